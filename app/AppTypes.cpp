@@ -3,6 +3,7 @@
 #include "app/audio/registerAudioTypes.h"
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/FetchServerData.h"
+#include "app/recording/VideoPreviewScreen.h"
 
 namespace zorvik {
 
@@ -11,6 +12,7 @@ void registerAppTypes() {
     registerCatalogueTypes();
     registerAudioTypes();
     FetchServerData::registerType();
+    VideoPreviewScreen::registerType();
 }
 
 }  // namespace zorvik

@@ -14,13 +14,14 @@
 namespace zorvik {
 namespace {
 
-// Shown in a thumbnail's place until its picture has arrived.
-constexpr eng::Color kThumbnailPlaceholder{0.91f, 0.87f, 0.97f, 1.0f};
-
-void show(eng::Ref<eng::Object>& object, bool shown) {
-    if (object && object->activeSelf() != shown) {
+void show(eng::Object* object, bool shown) {
+    if (object != nullptr && object->activeSelf() != shown) {
         object->setActive(shown);
     }
+}
+
+eng::Object* objectOf(const eng::Ref<HomeVideo_Data>& item) {
+    return item ? &item->gameObject() : nullptr;
 }
 
 void setChildText(eng::Object& item, const char* child, const std::string& value) {
@@ -46,18 +47,18 @@ void CellViewRow::SetData(const RowData& data) {
     const std::size_t count = parentObject->homeContent_imgThumbnaiPath.size();
     const std::size_t k = 2 * r;
     if (k < count && _videoData) {
-        show(paddingObject, false);
-        show(_videoData, true);
-        setTemplateItem(*_videoData, 0, k);
+        show(paddingObject.get(), false);
+        show(objectOf(_videoData), true);
+        setTemplateItem(*_videoData, k);
     }
     if (k + 1 < count && _videoData_1) {
-        show(paddingObject, false);
-        show(_videoData_1, true);
-        setTemplateItem(*_videoData_1, 1, k + 1);
+        show(paddingObject.get(), false);
+        show(objectOf(_videoData_1), true);
+        setTemplateItem(*_videoData_1, k + 1);
     }
     if (k + 1 >= count) {
-        show(_videoData_1, false);
-        show(paddingObject, true);
+        show(objectOf(_videoData_1), false);
+        show(paddingObject.get(), true);
     }
 }
 
@@ -70,23 +71,9 @@ void CellViewRow::setAudioItem(std::size_t index) {
     setChildText(*_audioData, "Name", name);
 }
 
-void CellViewRow::setTemplateItem(eng::Object& item, std::size_t slot, std::size_t index) {
+void CellViewRow::setTemplateItem(HomeVideo_Data& item, std::size_t index) {
     const HomeContentRecord record = parentObject->at(index);
-    item.setName(record.name);
-    setChildText(item, "Name", record.name);
-    eng::Object* thumbnail = item.find("Thumbnail");
-    auto* image = thumbnail != nullptr ? thumbnail->getComponent<eng::ui::Image>() : nullptr;
-    const std::string url = Const::home_video_thumbanail + record.image;
-    if (image == nullptr || shownThumbnail_[slot] == url) {
-        return;
-    }
-    shownThumbnail_[slot] = url;
-    // A reused row must not keep showing the previous template's picture.
-    image->sprite = nullptr;
-    image->color = kThumbnailPlaceholder;
-    if (FetchServerData* controller = FetchServerData::_instance.get()) {
-        controller->fetchImgHomeData(url, image);
-    }
+    item.setData(record.image, record.name, record.android_asset, record.audio, record.android_crc);
 }
 
 void CellViewRow::registerType() {

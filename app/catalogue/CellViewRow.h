@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/catalogue/HomeContent_ScrollData.h"
+#include "app/catalogue/HomeVideo_Data.h"
 #include "app/catalogue/RowData.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RecycledListCell.h"
@@ -13,14 +14,14 @@ namespace zorvik {
 
 // One visible row of a recycled template list: two template items side by side (the second
 // replaced by an empty filler when the list has an odd count), or one music item.
-// A template item is an object with a "Thumbnail" image, a "Name" text and an "ActionButton"
-// child; filling it names the object after the template, so scripts find it by name.
+// Each template item is a HomeVideo_Data; filling it names its object after the template, so
+// scripts find it by name.
 class CellViewRow : public eng::ui::RecycledListCell {
   public:
     RowData _rowData;
     bool isAudioData = false;
-    eng::Ref<eng::Object> _videoData;
-    eng::Ref<eng::Object> _videoData_1;
+    eng::Ref<HomeVideo_Data> _videoData;
+    eng::Ref<HomeVideo_Data> _videoData_1;
     eng::Ref<eng::Object> _audioData;
     eng::Ref<eng::Object> paddingObject;
     // The templates of the list this row belongs to.
@@ -33,11 +34,7 @@ class CellViewRow : public eng::ui::RecycledListCell {
 
   private:
     void setAudioItem(std::size_t index);
-    void setTemplateItem(eng::Object& item, std::size_t slot, std::size_t index);
-
-    // The thumbnail each item shows or is fetching, so binding a row again to the same
-    // templates (the list asks more than once) starts no second download of the same file.
-    std::string shownThumbnail_[2];
+    void setTemplateItem(HomeVideo_Data& item, std::size_t index);
 };
 
 }  // namespace zorvik

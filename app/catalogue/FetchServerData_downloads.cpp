@@ -45,6 +45,27 @@ ToFileDownloadHandler* attachFileHandler(WebRequest& request, const std::string&
     return fileHandlerOf(request);
 }
 
+// Clears a controller's handler field when the routine holding the handler ends in any way,
+// also when it is destroyed mid-way, unless the field names a newer download by then.
+class HandlerFieldGuard {
+  public:
+    using Field = ToFileDownloadHandler* FetchServerData::*;
+    HandlerFieldGuard(FetchServerData* owner, Field field, const ToFileDownloadHandler* handler)
+        : owner_(owner), field_(field), handler_(handler) {}
+    ~HandlerFieldGuard() {
+        if (FetchServerData* owner = owner_.get(); owner != nullptr && owner->*field_ == handler_) {
+            owner->*field_ = nullptr;
+        }
+    }
+    HandlerFieldGuard(const HandlerFieldGuard&) = delete;
+    HandlerFieldGuard& operator=(const HandlerFieldGuard&) = delete;
+
+  private:
+    eng::Ref<FetchServerData> owner_;
+    Field field_;
+    const ToFileDownloadHandler* handler_;
+};
+
 }  // namespace
 
 FetchServerData::Request FetchServerData::standardRequest(const std::string& url) {
@@ -179,6 +200,19 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
             downloadBtnTxt->sprite = downloaded ? playBtnImg : downloadBtnImg;
         }
     };
+    const std::string folderName = CacheNaming::templateFolderName(fileName);
+    if (folderName.empty()) {
+        // The archive's name decides the folder it is extracted into: a name that gives no
+        // folder of its own (".zip", "..zip") would spill the archive into the cache itself.
+        eng::Log::error("template archive " + url + " has no usable folder name; not downloaded");
+        eng::platform::Services::toast().show(kSomethingWentWrong);
+        hideDownloadPopup();
+        showPicture(false);
+        if (onFinished) {
+            onFinished(false);
+        }
+        co_return;
+    }
     const std::string zip = path + fileName;
     Request request = standardRequest(url);
     ToFileDownloadHandler* handler = attachFileHandler(*request, zip);
@@ -205,7 +239,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
     request.reset();
     co_await eng::endOfFrame();
 
-    const std::string target = path + CacheNaming::templateFolderName(fileName);
+    const std::string target = path + folderName;
     const auto extracted = eng::net::ZipExtractor(Const::maxArchiveBytes).extract(zip, target);
     if (!extracted.ok) {
         // The flow has no error path of its own here: the user is told, and the item shows its
@@ -249,6 +283,9 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     Request request = standardRequest(url);
     ToFileDownloadHandler* handler = attachFileHandler(*request, path);
     _dhVideo = handler;
+    // The routine may be stopped with the item that started it; the field must not outlive the
+    // handler then.
+    const HandlerFieldGuard forget(this, &FetchServerData::_dhVideo, handler);
     isBackLoadingPreview = false;
     request->SendWebRequest();
     co_await DownloadVideoProgress(request, url, false);
@@ -267,12 +304,12 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
 }
 
 void FetchServerData::fetchImgHomeData(std::string url, eng::Ref<eng::ui::Image> image,
-                                       std::function<void()> markPresent) {
-    startRoutine("fetchImg", fetchImg(std::move(url), image, std::move(markPresent)));
+                                       ThumbnailClaim claim) {
+    startRoutine("fetchImg", fetchImg(std::move(url), image, std::move(claim)));
 }
 
 eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image> image,
-                                       std::function<void()> markPresent) {
+                                       ThumbnailClaim claim) {
     const std::string name = CacheNaming::fileNameOf(url);
     if (name.empty()) {
         co_return;
@@ -287,19 +324,15 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
                 eng::until([this, cached] { return !thumbnailsArriving_.contains(cached); });
             co_await arrived;
         }
-        co_await fetchImageForCategory(cached, image, markPresent, false);
+        co_await fetchImageForCategory(cached, image, claim, false);
         co_return;
     }
     thumbnailsArriving_.insert(cached);
     // Arguments of an awaited routine are named, never temporaries of the co_await expression:
     // GCC 12 destroys such temporaries twice.
     std::function<void(const std::string&)> onThumbnail = [this, image,
-                                                           markPresent](const std::string& path) {
-        if (markPresent) {
-            markPresent();
-        }
-        startRoutine("fetchImageForCategory",
-                     fetchImageForCategory(path, image, markPresent, false));
+                                                           claim](const std::string& path) {
+        startRoutine("fetchImageForCategory", fetchImageForCategory(path, image, claim, false));
     };
     Request request = standardRequest(url);
     co_await FireWebRequest(cached, url, request, false, true, std::move(onThumbnail));
@@ -307,15 +340,14 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
 }
 
 eng::Routine FetchServerData::fetchImageForCategory(std::string url, eng::Ref<eng::ui::Image> image,
-                                                    std::function<void()> markPresent,
-                                                    bool /*isDirectSet*/) {
+                                                    ThumbnailClaim claim, bool /*isDirectSet*/) {
     const std::string name = CacheNaming::fileNameOf(url);
     const std::string file = Const::appDataStorePath + "/00TestData/" + name;
     if (name.empty() || !std::filesystem::exists(file)) {
         co_return;
     }
-    if (markPresent) {
-        markPresent();
+    if (claim && !claim()) {
+        co_return;
     }
     eng::render::DecodeOptions options;
     options.mipmap = false;

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/CellViewRow.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/HomeVideo_Data.h"
 #include "app/catalogue/Home_cat_button.h"
 #include "app/catalogue/InfiniteScroll.h"
 #include "app/catalogue/LoadingPanel.h"
@@ -18,6 +19,7 @@ void registerCatalogueTypes() {
     HomeContent_Cat_Button_Handler::registerType();
     Home_cat_button::registerType();
     MultipleCellTypesDemo::registerType();
+    HomeVideo_Data::registerType();
     CellViewRow::registerType();
     SeachContentElemetn::registerType();
     ScrollContent::registerType();

@@ -1,11 +1,19 @@
 #include "app/editor/FetchServerData.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace zorvik {
+
+void FetchServerData::onDoneCropActivity() {
+    // The editor's song and theme load start here; until they exist the template waits on the
+    // loading screen with its photo slots made.
+    eng::Log::log("template ready for the editor: " + fetchDataStringPath + audio_path +
+                  " with theme " + bundle_asset_path);
+}
 
 void FetchServerData::registerType() {
     auto type = eng::Registry::instance().add<FetchServerData>("FetchServerData");
@@ -51,6 +59,7 @@ void FetchServerData::registerType() {
         .field("downloadBtnImg", &FetchServerData::downloadBtnImg)
         .field("playBtnImg", &FetchServerData::playBtnImg)
         .method("cancelAllVideoData", &FetchServerData::cancelAllVideoData)
+        .method("previewLoadingVideoBackBtn", &FetchServerData::previewLoadingVideoBackBtn)
         .method("openPopup", &FetchServerData::openPopup)
         .method("OnLowMemory", &FetchServerData::OnLowMemory)
         .method("ExitApp", &FetchServerData::ExitApp);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,11 +20,12 @@ class Image;
 class Text;
 }  // namespace eng::ui
 namespace eng::render {
-class Sprite;
+struct Sprite;
 }  // namespace eng::render
 
 namespace zorvik {
 
+class HomeVideo_Data;
 class ToFileDownloadHandler;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
@@ -105,6 +108,7 @@ class FetchServerData : public eng::Component {
     ToFileDownloadHandler* dh = nullptr;
     ToFileDownloadHandler* _dhVideo = nullptr;
     ToFileDownloadHandler* _zipDownloadHandler = nullptr;
+    ToFileDownloadHandler* newDownloadHandler = nullptr;
     std::shared_ptr<eng::net::WebRequest> _zipWebRequest;
     std::uint64_t totalData = 0;
     std::vector<std::uint8_t> data;
@@ -161,16 +165,50 @@ class FetchServerData : public eng::Component {
     eng::Routine FireWebRequestForVideoDownload(
         std::string path, std::string url,
         std::function<void(const std::string&)> onReadyToPlay = {});
+    // Asked when a thumbnail is on disk and about to be shown: true marks the asking item's
+    // thumbnail present and lets the picture be shown; false (the item shows another template
+    // by now) leaves the image alone. Empty: always shown.
+    using ThumbnailClaim = std::function<bool()>;
     // Thumbnails: the cached file when there is one, else a download into the cache, then shown
-    // in image. markPresent is called when the item's thumbnail is known to be on disk.
+    // in image.
     void fetchImgHomeData(std::string url, eng::Ref<eng::ui::Image> image,
-                          std::function<void()> markPresent = {});
-    eng::Routine fetchImg(std::string url, eng::Ref<eng::ui::Image> image,
-                          std::function<void()> markPresent);
+                          ThumbnailClaim claim = {});
+    eng::Routine fetchImg(std::string url, eng::Ref<eng::ui::Image> image, ThumbnailClaim claim);
     // Shows the cached file named like url in image (nothing when it is not cached).
     eng::Routine fetchImageForCategory(std::string url, eng::Ref<eng::ui::Image> image,
-                                       std::function<void()> markPresent, bool isDirectSet);
+                                       ThumbnailClaim claim, bool isDirectSet);
     void cancelAllVideoData();
+
+    // ---- template items ----------------------------------------------------------------------
+    // Shows the template popup and starts the theme bundle and archive downloads side by side;
+    // downloadBtnTxt is the item's button picture.
+    void downloadAllVideoData(const std::string& url, eng::Ref<eng::ui::Image> downloadBtnTxt,
+                              const std::string& theme);
+    // The template archive into "/00HomeData_Video/", extracted there.
+    eng::Routine downloadHomeVideoZipData(const std::string& url,
+                                          eng::Ref<eng::ui::Image> downloadBtnTxt);
+    // The preview video into "/00HomeData_Video/"; the preview player starts on it when its
+    // loading screen is still shown. item (optional) is marked as downloading.
+    eng::Routine downloadHomeVideo(const std::string& url, HomeVideo_Data* item);
+    // The back control of the preview's loading screen: stops the buffering download.
+    void previewLoadingVideoBackBtn();
+    // Opens a downloaded template in the editor: paths and numbers from its description file,
+    // six photo slots, the loading screen, then the song and theme load.
+    void setVideoData(const std::string& directoryVideoData, const std::string& thubnail_Name,
+                      const std::string& theme_bundle_path,
+                      const std::string& theme_bundle_path_crc);
+    // A checksum written as decimal text; 0 when it is not a 32-bit unsigned number.
+    static std::uint32_t parseBundleCrc(const std::string& text);
+
+    // ---- theme bundles -----------------------------------------------------------------------
+    // Makes sure the bundle named theme is in "/magic/" (its download goes on by itself).
+    eng::Routine downloadDefaultTheme(std::string theme);
+    // Downloads the bundle named url (a bundle name) into "/magic/".
+    eng::Routine WaitForReqForTheme(std::string url);
+
+    // ---- editor --------------------------------------------------------------------------
+    // The template's photos are in place: the song and the theme bundle load next.
+    void onDoneCropActivity();
 
     // The catalogue refresh: five downloads one after another, then the home lists and the
     // music library.
@@ -202,6 +240,8 @@ class FetchServerData : public eng::Component {
     void hideDownloadPopup();
     // End of the catalogue refresh and of the offline start: the home lists and the music library.
     void buildHomeAndMusic();
+    // count copies of the photo slot template under its parent, named "0", "1", ...
+    void createPhotoSlots(int count);
 
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.

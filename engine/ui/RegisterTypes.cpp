@@ -11,6 +11,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/ImageEffect.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/ObjectSwitch.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RecycledListCell.h"
 #include "engine/ui/Toggle.h"
@@ -70,6 +71,11 @@ void registerStructure(Registry& r) {
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
     r.add<Mask>("Mask").field("showMaskGraphic", &Mask::showMaskGraphic);
+    r.add<ObjectSwitch>("ObjectSwitch")
+        .field("target", &ObjectSwitch::target)
+        .method("show", &ObjectSwitch::show)
+        .method("hide", &ObjectSwitch::hide)
+        .method("toggle", &ObjectSwitch::toggle);
     r.add<EventSystem>("EventSystem")
         .field("dragThreshold", &EventSystem::dragThreshold)
         .field("multiClickTime", &EventSystem::multiClickTime)

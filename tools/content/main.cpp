@@ -9,6 +9,7 @@
 #include "tools/content/ContentCommand.h"
 #include "tools/content/DecryptCommand.h"
 #include "tools/content/EncryptCommand.h"
+#include "tools/content/IconsCommand.h"
 #include "tools/content/Lrc2JsonCommand.h"
 #include "tools/content/ServeCommand.h"
 #include "tools/content/ValidateCommand.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<zorvik::content::ServeCommand>(program));
     commands.push_back(std::make_unique<zorvik::content::ValidateCommand>(program));
     commands.push_back(std::make_unique<zorvik::content::Lrc2JsonCommand>(program));
+    commands.push_back(std::make_unique<zorvik::content::IconsCommand>(program));
 
     try {
         program.parse(argc, argv);

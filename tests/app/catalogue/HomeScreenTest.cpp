@@ -77,11 +77,16 @@ constexpr const char* kScene = R"({"objects": [
       "children": [{"name": "Content", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1],
                                                 "pivot": [0.5, 1]}}]}]},
    {"name": "Row", "components": [{"type": "CellViewRow", "fields": {
-       "_videoData": "@/Templates/Row/Item0", "_videoData_1": "@/Templates/Row/Item1",
+       "_videoData": "@/Templates/Row/Item0#HomeVideo_Data",
+       "_videoData_1": "@/Templates/Row/Item1#HomeVideo_Data",
        "paddingObject": "@/Templates/Row/Padding"}}],
     "children": [
-     {"name": "Item0", "children": [{"name": "Name", "components": [{"type": "Text"}]}]},
-     {"name": "Item1", "children": [{"name": "Name", "components": [{"type": "Text"}]}]},
+     {"name": "Item0", "children": [{"name": "Name", "components": [{"type": "Text"}]}],
+      "components": [{"type": "HomeVideo_Data", "fields": {
+        "video_name_txt": "@/Templates/Row/Item0/Name#Text"}}]},
+     {"name": "Item1", "children": [{"name": "Name", "components": [{"type": "Text"}]}],
+      "components": [{"type": "HomeVideo_Data", "fields": {
+        "video_name_txt": "@/Templates/Row/Item1/Name#Text"}}]},
      {"name": "Padding", "active": false}]}]}
 ]})";
 
@@ -195,13 +200,13 @@ TEST_F(HomeScreen, ListsShowTwoTemplatesPerRowAndAFillerAfterAnOddOne) {
         auto* last = dynamic_cast<zorvik::CellViewRow*>(view.activeCell(c.rows - 1));
         ASSERT_NE(last, nullptr);
         const int first = 2 * (c.rows - 1);
-        EXPECT_EQ(last->_videoData->name(), "t" + std::to_string(first));
-        EXPECT_EQ(last->_videoData->find("Name")->getComponent<eng::ui::Text>()->text,
+        EXPECT_EQ(last->_videoData->gameObject().name(), "t" + std::to_string(first));
+        EXPECT_EQ(last->_videoData->gameObject().find("Name")->getComponent<eng::ui::Text>()->text,
                   "t" + std::to_string(first));
         EXPECT_EQ(last->paddingObject->activeSelf(), c.lastRowHasFiller);
-        EXPECT_EQ(last->_videoData_1->activeSelf(), !c.lastRowHasFiller);
+        EXPECT_EQ(last->_videoData_1->gameObject().activeSelf(), !c.lastRowHasFiller);
         if (!c.lastRowHasFiller) {
-            EXPECT_EQ(last->_videoData_1->name(), "t" + std::to_string(first + 1));
+            EXPECT_EQ(last->_videoData_1->gameObject().name(), "t" + std::to_string(first + 1));
         }
     }
 }

@@ -1,0 +1,173 @@
+// The main controller's side of the template items: downloading a template with its theme
+// bundle, streaming its preview video, and handing a downloaded template to the editor.
+#include <charconv>
+#include <exception>
+#include <filesystem>
+
+#include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/HomeVideo_Data.h"
+#include "app/catalogue/TemplateDescription.h"
+#include "app/catalogue/ToFileDownloadHandler.h"
+#include "app/editor/FetchServerData.h"
+#include "app/foundation/Const.h"
+#include "app/recording/VideoPreviewScreen.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+
+namespace zorvik {
+namespace {
+
+// Every template takes six photos.
+const std::string kPhotoSlots = "6";
+
+std::string videoFolder() {
+    return Const::appDataStorePath + "/00HomeData_Video/";
+}
+
+std::string magicFolder() {
+    return Const::appDataStorePath + "/magic/";
+}
+
+void setShown(const eng::Ref<eng::Object>& object, bool shown) {
+    if (object && object->activeSelf() != shown) {
+        object->setActive(shown);
+    }
+}
+
+// Starts the preview player on a freshly downloaded preview, if the user is still waiting for it.
+void playWhenStillWaiting(const std::string& file) {
+    VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
+    if (screen != nullptr && screen->isLoadingShown()) {
+        screen->setVideoPath(file);
+        screen->setupVideoPlayer();
+    }
+}
+
+eng::Routine nothingToDo() {
+    co_return;
+}
+
+}  // namespace
+
+void FetchServerData::downloadAllVideoData(const std::string& url,
+                                           eng::Ref<eng::ui::Image> downloadBtnTxt,
+                                           const std::string& theme) {
+    setShown(downLoadVideoDataPopup, true);
+    startRoutine("downloadDefaultTheme", downloadDefaultTheme(theme));
+    startRoutine("downloadHomeVideoZipData", downloadHomeVideoZipData(url, downloadBtnTxt));
+}
+
+eng::Routine FetchServerData::downloadHomeVideoZipData(const std::string& url,
+                                                       eng::Ref<eng::ui::Image> downloadBtnTxt) {
+    return FireWebRequestForVideoZipDownload(videoFolder(), CacheNaming::fileNameOf(url), url,
+                                             downloadBtnTxt);
+}
+
+eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVideo_Data* item) {
+    if (item != nullptr) {
+        item->VideoDownloadStatus = DownloadPreviewStatus::Downloading;
+    }
+    const std::string name = CacheNaming::fileNameOf(url);
+    if (name.empty()) {
+        eng::Log::error("preview video " + url + " has no file name; not downloaded");
+        return nothingToDo();
+    }
+    return FireWebRequestForVideoDownload(videoFolder() + name, url, &playWhenStillWaiting);
+}
+
+void FetchServerData::previewLoadingVideoBackBtn() {
+    if (_dhVideo != nullptr) {
+        _dhVideo->Cancel();
+    }
+    isBackLoadingPreview = true;
+}
+
+std::uint32_t FetchServerData::parseBundleCrc(const std::string& text) {
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+void FetchServerData::setVideoData(const std::string& directoryVideoData,
+                                   const std::string& /*thubnail_Name*/,
+                                   const std::string& theme_bundle_path,
+                                   const std::string& theme_bundle_path_crc) {
+    std::error_code ec;
+    if (!std::filesystem::exists(directoryVideoData + "system_log.json", ec)) {
+        return;
+    }
+    setShown(loadingScreen, true);
+    std::optional<TemplateDescription> description;
+    try {
+        description = TemplateDescription::read(directoryVideoData);
+    } catch (const std::exception& error) {
+        // The loading screen stays up: the template cannot be opened, and the log says why.
+        eng::Log::error(error.what());
+        return;
+    }
+    if (!description) {
+        return;
+    }
+    if (HomeContent_Cat_Button_Handler* home = HomeContent_Cat_Button_Handler::_instance.get()) {
+        home->resetInputSearch();
+    }
+    lyrics_path = description->lyricsPath;
+    bundle_asset_path = theme_bundle_path;
+    bundle_asset_crc = parseBundleCrc(theme_bundle_path_crc);
+    total_no_photos = kPhotoSlots;
+    audio_path = description->songName;
+    createPhotoSlots(std::stoi(total_no_photos));
+    setShown(mainScreen, false);
+    fetchDataStringPath = directoryVideoData;
+    onDoneCropActivity();
+}
+
+void FetchServerData::createPhotoSlots(int count) {
+    if (!photoSelectionButtonTemplate || !photoSelectionButtonParent) {
+        eng::Log::error("the editor has no photo slot template or parent; no slots created");
+        return;
+    }
+    for (int slot = 0; slot < count; ++slot) {
+        eng::Object& button =
+            eng::instantiate(*photoSelectionButtonTemplate, photoSelectionButtonParent.get());
+        button.setName(std::to_string(slot));
+        button.setActive(true);
+        photoSelectionSetRaw.emplace_back(button);
+    }
+}
+
+eng::Routine FetchServerData::downloadDefaultTheme(std::string theme) {
+    std::error_code ec;
+    if (!std::filesystem::exists(magicFolder() + theme, ec)) {
+        startRoutine("WaitForReqForTheme", WaitForReqForTheme(theme));
+    }
+    co_await eng::seconds(1.0);
+}
+
+eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
+    if (!CacheNaming::isSafeFileName(url)) {
+        // The name comes from the catalogue and becomes a file under "/magic/".
+        eng::Log::error("theme bundle name \"" + url +
+                        "\" is not a plain file name; not downloaded");
+        co_return;
+    }
+    Request request = standardRequest(Const::magic_bundle_path + url);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(magicFolder() + url);
+    auto* handler = static_cast<ToFileDownloadHandler*>(request->downloadHandler.get());
+    newDownloadHandler = handler;
+    request->SendWebRequest();
+    co_await request;
+    if (newDownloadHandler == handler) {
+        newDownloadHandler = nullptr;
+    }
+    if (request->result() != eng::net::WebRequest::Result::Success) {
+        handler->Cancel();
+        request->Abort();
+        co_return;
+    }
+    request.reset();
+    co_await eng::endOfFrame();
+}
+
+}  // namespace zorvik

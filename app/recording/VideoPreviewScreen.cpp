@@ -1,0 +1,60 @@
+#include "app/recording/VideoPreviewScreen.h"
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Text.h"
+
+namespace zorvik {
+namespace {
+
+void setShown(const eng::Ref<eng::Object>& object, bool shown) {
+    if (object && object->activeSelf() != shown) {
+        object->setActive(shown);
+    }
+}
+
+}  // namespace
+
+void VideoPreviewScreen::Awake() {
+    if (!_instance) {
+        _instance = this;
+    }
+}
+
+void VideoPreviewScreen::setupVideoPlayer() {
+    setShown(mediaPlayerScreen, true);
+    setShown(previewControlScreen, true);
+    eng::Log::log("preview video opened: " + videoPath_);
+    if (videoTitle) {
+        videoTitle->setText(std::filesystem::path(videoPath_).filename().string());
+    }
+    // The file is complete on disk, which is what the first decoded frame would confirm.
+    setShown(loadingScreen, false);
+}
+
+void VideoPreviewScreen::onbackBtnClick() {
+    videoPath_.clear();
+    setShown(previewControlScreen, false);
+    setShown(mediaPlayerScreen, false);
+}
+
+bool VideoPreviewScreen::isLoadingShown() const {
+    return loadingScreen && loadingScreen->activeInHierarchy();
+}
+
+void VideoPreviewScreen::registerType() {
+    eng::Registry::instance()
+        .add<VideoPreviewScreen>("VideoPreviewScreen")
+        .field("loadingScreen", &VideoPreviewScreen::loadingScreen)
+        .field("mediaPlayerScreen", &VideoPreviewScreen::mediaPlayerScreen)
+        .field("previewControlScreen", &VideoPreviewScreen::previewControlScreen)
+        .field("playBtn", &VideoPreviewScreen::playBtn)
+        .field("pauseBtn", &VideoPreviewScreen::pauseBtn)
+        .field("videoTitle", &VideoPreviewScreen::videoTitle)
+        .method("setupVideoPlayer", &VideoPreviewScreen::setupVideoPlayer)
+        .method("onbackBtnClick", &VideoPreviewScreen::onbackBtnClick);
+}
+
+}  // namespace zorvik

@@ -1,0 +1,21 @@
+#include "engine/ui/ObjectSwitch.h"
+
+namespace eng::ui {
+
+void ObjectSwitch::toggle() {
+    if (Object* object = targetObject()) {
+        setTargetActive(!object->activeSelf());
+    }
+}
+
+Object* ObjectSwitch::targetObject() const {
+    return target ? target.get() : &gameObject();
+}
+
+void ObjectSwitch::setTargetActive(bool active) {
+    if (Object* object = targetObject(); object != nullptr && object->activeSelf() != active) {
+        object->setActive(active);
+    }
+}
+
+}  // namespace eng::ui
