@@ -1,6 +1,7 @@
 // End-to-end run of the built zorvik program on its main scene against the bundled sample
 // content: the home screen comes up, a category tab shows its templates, the search finds one,
-// and the screen is captured for a look.
+// and the screen is captured for a look; a template downloads with its progress popup, opens on
+// the loading screen with its six photo slots, and a download cancelled mid-way leaves nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,12 +15,71 @@
 #include <utility>
 #include <vector>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "ZorvikE2ETest.h"
 
 namespace zorvik::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// `zorvik-content serve` on the sample site, sending file bodies slowly enough for a script to
+// watch a download move and to cancel it half-way.
+class SlowSampleServer {
+  public:
+    SlowSampleServer(const fs::path& dir, int bytesPerSecond) : log_(dir / "serve.log") {
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ZORVIK_CONTENT_TOOL, "serve", ZORVIK_SAMPLE_SITE_DIR, "--port",
+                                     "0", "--rate", std::to_string(bytesPerSecond)},
+            std::map<std::string, std::string>{}, log_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
+            const std::string text = readFile(log_);
+            if (const auto at = text.find("http://"); at != std::string::npos) {
+                if (const auto end = text.find('\n', at); end != std::string::npos) {
+                    url_ = text.substr(at, end - at);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const std::string& url() const { return url_; }
+    std::string log() const { return readFile(log_); }
+
+  private:
+    fs::path log_;
+    std::unique_ptr<ChildProcess> process_;
+    std::string url_;
+};
+
+// Where the download popup's bar and the first template tile's action icon sit in a 720 x 1280
+// screenshot of the Love list.
+constexpr int kBarRow = 686;
+constexpr int kBarLeft = 120;
+constexpr int kBarRight = 600;
+// A point inside the "open" triangle that the "download" arrow leaves empty.
+constexpr int kIconProbeX = 303;
+constexpr int kIconProbeY = 634;
+
+// How much of the popup's bar is filled, 0..1, by counting the fill colour along it.
+double barFill(const eng::render::Texture& frame) {
+    int filled = 0;
+    for (int x = kBarLeft; x < kBarRight; ++x) {
+        const Rgb c = pixel(frame, x, kBarRow);
+        if (c.r < 0x90 && c.b > 0x80) {  // the deep purple fill, not the pale track
+            ++filled;
+        }
+    }
+    return static_cast<double>(filled) / (kBarRight - kBarLeft);
+}
+
+bool iconShowsOpen(const eng::render::Texture& frame) {
+    const Rgb c = pixel(frame, kIconProbeX, kIconProbeY);
+    return c.r > 0xE0 && c.g > 0xE0 && c.b > 0xE0;
+}
 
 class HomeScreenE2E : public ZorvikE2ETest {
   protected:
@@ -29,6 +89,30 @@ class HomeScreenE2E : public ZorvikE2ETest {
         const fs::path script = write("home.script", text);
         return runZorvik({"--headless", "--script", script.string()}, "run.log",
                          {{"ZORVIK_SERVER_URL", ""}});
+    }
+    // The same against a server of the test's own.
+    int runScriptAgainst(const std::string& server, const std::string& text) {
+        const fs::path script = write("download.script", text);
+        return runZorvik({"--headless", "--server", server, "--script", script.string()},
+                         "run.log");
+    }
+    std::string shot(const std::string& name) const { return (dir / name).string(); }
+    fs::path templateFolder(const std::string& name) const {
+        return dir / "data" / "app_cacheFile" / "00HomeData_Video" / name;
+    }
+
+    // From the start to the Love list with Golden Hour's action button pictured.
+    static std::string toGoldenHour(const std::string& before) {
+        return R"(wait-until //mainScreen shown 10
+wait-until //loadingScreen gone 30
+tap //Love
+wait-until "//Golden Hour/ActionButton" shown 10
+wait 30
+screenshot )" + before +
+               R"(
+tap "//Golden Hour/ActionButton"
+wait-until //downLoadVideoDataPopup shown 10
+)";
     }
 };
 
@@ -77,6 +161,67 @@ wait-until "//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellVie
             std::abs(c.r - 0.91f) + std::abs(c.g - 0.87f) + std::abs(c.b - 0.97f);
         EXPECT_GT(fromPlaceholder, 0.1f) << "thumbnail at (" << x << ", " << y << ")";
     }
+}
+
+TEST_F(HomeScreenE2E, ATemplateDownloadsWithItsProgressThenOpensOnTheLoadingScreenWithSixSlots) {
+    SlowSampleServer server(dir, 150'000);
+    ASSERT_FALSE(server.url().empty()) << server.log();
+    const std::string script = toGoldenHour(shot("before.png")) + R"(wait 8
+screenshot )" + shot("early.png") +
+                               R"(
+wait 24
+screenshot )" + shot("later.png") +
+                               R"(
+wait-until //downLoadVideoDataPopup gone 30
+wait 2
+screenshot )" + shot("after.png") +
+                               R"(
+tap "//Golden Hour/ActionButton"
+wait-until //loadingScreen shown 5
+wait-until //mainScreen hidden 5
+wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/0 exists 5
+wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/5 exists 1
+wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/6 gone 1
+expect-log "template ready for the editor"
+quit
+)";
+    ASSERT_EQ(runScriptAgainst(server.url(), script), 0) << log;
+
+    const auto before = load(dir / "before.png");
+    const auto early = load(dir / "early.png");
+    const auto later = load(dir / "later.png");
+    const auto after = load(dir / "after.png");
+    ASSERT_TRUE(before && early && later && after);
+    EXPECT_FALSE(iconShowsOpen(*before)) << "a template not on the device offers its download";
+    EXPECT_LT(barFill(*early), barFill(*later)) << "the popup follows the download";
+    EXPECT_GT(barFill(*later), 0.0);
+    EXPECT_LT(barFill(*later), 1.0);
+    EXPECT_TRUE(iconShowsOpen(*after)) << "a downloaded template offers to open";
+
+    EXPECT_TRUE(fs::exists(templateFolder("golden_hour") / "system_log.json"));
+    EXPECT_FALSE(fs::exists(templateFolder("golden_hour.zip"))) << "the archive is removed";
+    EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "magic" / "golden_hour_theme"))
+        << "the theme bundle arrives beside the archive";
+}
+
+TEST_F(HomeScreenE2E, ADownloadCancelledHalfWayLeavesNoFileAndOffersTheDownloadAgain) {
+    SlowSampleServer server(dir, 100'000);
+    ASSERT_FALSE(server.url().empty()) << server.log();
+    const std::string script = toGoldenHour(shot("before.png")) + R"(wait 15
+tap //downLoadVideoDataPopup/Card/CancelButton
+wait-until //downLoadVideoDataPopup gone 5
+wait 10
+screenshot )" + shot("after.png") +
+                               R"(
+quit
+)";
+    ASSERT_EQ(runScriptAgainst(server.url(), script), 0) << log;
+
+    const auto after = load(dir / "after.png");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(iconShowsOpen(*after)) << "the download is offered again";
+    EXPECT_FALSE(fs::exists(templateFolder("golden_hour")));
+    EXPECT_FALSE(fs::exists(templateFolder("golden_hour.zip"))) << "the partial archive is gone";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -44,6 +46,7 @@ struct ContentServer::Impl {
     AccessLog accessLog;
     std::unique_ptr<SongRequestStore> requests;
     int port = 0;
+    std::size_t bytesPerSecond = 0;
 
     void handle(const httplib::Request& request, httplib::Response& response) {
         const std::string path = SitePath::collapseSlashes(request.path);
@@ -65,12 +68,13 @@ struct ContentServer::Impl {
                 answerText(response, 404, "Not Found");
                 return;
             case SitePath::Outcome::File:
-                serveFile(resolved.file, response);
+                serveFile(resolved.file, response, bytesPerSecond);
                 return;
         }
     }
 
-    static void serveFile(const fs::path& file, httplib::Response& response) {
+    static void serveFile(const fs::path& file, httplib::Response& response,
+                          std::size_t bytesPerSecond) {
         std::error_code error;
         const auto size = fs::file_size(file, error);
         auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
@@ -80,15 +84,25 @@ struct ContentServer::Impl {
         }
         response.set_content_provider(
             static_cast<std::size_t>(size), contentTypeOf(file),
-            [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [stream, bytesPerSecond](std::size_t offset, std::size_t length,
+                                     httplib::DataSink& sink) {
                 std::array<char, kChunkBytes> buffer{};
                 stream->clear();
                 stream->seekg(static_cast<std::streamoff>(offset));
-                const std::size_t wanted = std::min(length, buffer.size());
+                // A slow link sends smaller chunks, so progress moves smoothly.
+                const std::size_t chunk =
+                    bytesPerSecond == 0
+                        ? buffer.size()
+                        : std::clamp<std::size_t>(bytesPerSecond / 10, 1, buffer.size());
+                const std::size_t wanted = std::min(length, chunk);
                 stream->read(buffer.data(), static_cast<std::streamsize>(wanted));
                 const auto got = static_cast<std::size_t>(stream->gcount());
                 if (got == 0) {
                     return false;  // the file shrank under us: end the response
+                }
+                if (bytesPerSecond != 0) {
+                    std::this_thread::sleep_for(
+                        std::chrono::microseconds(got * std::size_t{1'000'000} / bytesPerSecond));
                 }
                 return sink.write(buffer.data(), got);
             });
@@ -120,6 +134,10 @@ ContentServer::~ContentServer() {
 
 void ContentServer::setRequestDatabase(fs::path database) {
     impl_->requestDatabase = std::move(database);
+}
+
+void ContentServer::setRateLimit(std::size_t bytesPerSecond) {
+    impl_->bytesPerSecond = bytesPerSecond;
 }
 
 void ContentServer::setAccessLog(AccessLog log) {

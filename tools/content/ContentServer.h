@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ class ContentServer {
     // the server's threads (the callback must be thread-safe). Call before start().
     using AccessLog = std::function<void(const std::string& line)>;
     void setAccessLog(AccessLog log);
+
+    // Sends file bodies at about this many bytes per second (0: as fast as possible), to watch
+    // download progress and cancel mid-way against a local server. Call before start().
+    void setRateLimit(std::size_t bytesPerSecond);
 
     // Serves `dir` on host:port (port 0: any free port) and returns the bound port once the
     // server accepts connections. Throws std::runtime_error when the folder is missing, the

@@ -24,6 +24,9 @@ ServeCommand::ServeCommand(CLI::App& program)
         .add_option("--port", port_, "Port (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    command().add_option("--rate", rate_,
+                         "Send file bodies at about this many bytes per second (default: no "
+                         "limit), to watch downloads move");
     command().add_option("--requests", requests_,
                          "SQLite file for song requests (default: kept in memory)");
 }
@@ -41,6 +44,7 @@ int ServeCommand::run() {
         if (!requests_.empty()) {
             server.setRequestDatabase(requests_);
         }
+        server.setRateLimit(rate_);
         const int port = server.start(dir_, host_, port_);
         std::cout << fmt::format("serving {} on http://{}:{}/", dir_, host_, port) << std::endl;
         int received = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tools/content/ContentCommand.h"
@@ -18,6 +19,7 @@ class ServeCommand : public ContentCommand {
     std::string host_ = "127.0.0.1";
     int port_ = 0;
     std::string requests_;
+    std::size_t rate_ = 0;
 };
 
 }  // namespace zorvik::content
