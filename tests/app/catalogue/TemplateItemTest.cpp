@@ -1,0 +1,341 @@
+// Template tiles of the real main scene on a cached catalogue: opening a downloaded template
+// hands it to the editor, the action button's pictures and guards, the preview video download
+// and its cancellation, the clean-up of abandoned files, and recycled tiles that change template
+// while their picture is still arriving.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/catalogue/HomeVideo_Data.h"
+#include "app/editor/FetchServerData.h"
+#include "app/foundation/Const.h"
+#include "app/foundation/CryptoHelper.h"
+#include "app/recording/VideoPreviewScreen.h"
+#include "engine/core/Log.h"
+#include "engine/host/ObjectPath.h"
+#include "engine/platform/Services.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "tests/app/catalogue/CatalogueFixture.h"
+#include "tests/support/AppTestEnvironment.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zorvik::FetchServerData;
+using zorvik::HomeVideo_Data;
+using zorvik::testing::CatalogueFixture;
+
+std::string pngOf(eng::Color colour) {
+    auto texture = eng::render::Texture::create(8, 8);
+    texture->fill(colour);
+    const auto bytes = eng::render::ImageCodec::encodePng(*texture);
+    return {bytes.begin(), bytes.end()};
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A body that sends its first bytes and then holds the connection open until released, as a
+// preview or thumbnail on a very slow link does.
+class HeldBody {
+  public:
+    ~HeldBody() { release(); }
+    void release() { released_ = true; }
+    void serveOn(httplib::Server& server, const std::string& path, std::string bytes) {
+        server.Get(path, [this, bytes](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(
+                bytes.size(), "application/octet-stream",
+                [this, bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write(bytes.data(), bytes.size() / 2);
+                    }
+                    while (!released_) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    return sink.write(bytes.data() + offset, bytes.size() - offset);
+                });
+        });
+    }
+
+  private:
+    std::atomic<bool> released_{false};
+};
+
+class TemplateItems : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // One request per connection, so the server stops at once when the test ends.
+        server_.server().set_keep_alive_max_count(1);
+        server_.server().Get("/uploads/previewvideo/home_contents/Quick_theme",
+                             [](const httplib::Request&, httplib::Response& response) {
+                                 response.set_content(std::string(20'000, 'v'), "video/mp4");
+                             });
+        held_.serveOn(server_.server(), "/uploads/previewvideo/home_contents/Abba_theme",
+                      std::string(40'000, 'p'));
+        held_.serveOn(server_.server(), "/images/home_contents/thumbs/Slow.jpg",
+                      pngOf({0, 0, 1, 1}));
+        server_.start();
+        seedCatalogue({"Abba", "Quick"});
+    }
+    void TearDown() override { held_.release(); }
+
+    std::string root() const { return env_.dataDir() + "/app_cacheFile"; }
+    std::string videoFolder() const { return root() + "/00HomeData_Video/"; }
+
+    void seedCatalogue(const std::vector<std::string>& names) const {
+        nlohmann::json categories = {
+            {"HOME_CATEGORY",
+             {{{"name", "New"}, {"image", "new.png"}}, {{"name", "Love"}, {"image", "love.png"}}}}};
+        writeFile(root() + "/00TestData/homecategory.json", categories.dump());
+        nlohmann::json records = nlohmann::json::array();
+        for (const auto& name : names) {
+            records.push_back(CatalogueFixture::record(name, "Love"));
+        }
+        const nlohmann::json contents = {{"HOME_CONTENT", records}};
+        writeFile(root() + "/00HomeData/homecontents.json",
+                  zorvik::CryptoHelper::EncryptString(
+                      contents.dump(),
+                      zorvik::CryptoHelper::deriveKey(zorvik::Const::homeContent_json_DecriptPass),
+                      zorvik::CryptoHelper::zeroVector()));
+    }
+    // An extracted template folder as the archive download leaves it.
+    void extractTemplate(const std::string& folder, const std::string& lyricsValue) const {
+        const nlohmann::json description = {
+            {"MUSIC_CONTENT",
+             {{{"music_json_file", lyricsValue},
+               {"music_mp3_file", CatalogueFixture::encryptValue("song.mp3")}}}}};
+        writeFile(videoFolder() + folder + "/system_log.json", description.dump());
+        writeFile(videoFolder() + folder + "/song.mp3", "mp3");
+        writeFile(videoFolder() + folder + "/lyrics.json", "[]");
+    }
+
+    static std::string closedUrl() {
+        return "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) +
+               "/";
+    }
+    // Starts offline: the home screen comes from the cache. server: where downloads go.
+    void startOffline(const std::string& server) {
+        driver_ = &env_.start(server, closedUrl());
+        ASSERT_TRUE(env_.runStartup());
+        driver_->frames(3);
+    }
+    HomeVideo_Data& item(const std::string& name) {
+        eng::Object* object = eng::host::ObjectPath::parse("//" + name).resolve(driver_->scene());
+        EXPECT_NE(object, nullptr) << name;
+        auto* data = object != nullptr ? object->getComponent<HomeVideo_Data>() : nullptr;
+        EXPECT_NE(data, nullptr) << name;
+        return *data;
+    }
+    static FetchServerData& controller() { return *FetchServerData::_instance; }
+    std::size_t slotCount() const {
+        const auto& parent = controller().photoSelectionButtonParent;
+        return parent ? parent->children().size() : 0;
+    }
+    template <typename Condition>
+    bool runUntil(Condition condition) {
+        return driver_->runUntil(condition, 600);
+    }
+
+    zorvik::testing::AppTestEnvironment env_{"template-items"};
+    eng::testing::LocalHttpServer server_;
+    HeldBody held_;
+    eng::testing::FrameDriver* driver_ = nullptr;
+};
+
+TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWithSixSlots) {
+    extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    startOffline(closedUrl());
+    HomeVideo_Data& abba = item("Abba");
+    ASSERT_TRUE(abba.isOnDevice());
+    EXPECT_EQ(abba.downloadBtn->sprite, abba.playBtn) << "a template on the device offers to open";
+
+    abba.downloadVideoAllData();
+    driver_->frames(2);
+
+    FetchServerData& c = controller();
+    EXPECT_TRUE(c.loadingScreen->activeSelf());
+    EXPECT_FALSE(c.mainScreen->activeSelf());
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr) << "no network was needed";
+    EXPECT_EQ(c.fetchDataStringPath, videoFolder() + "Abba/");
+    EXPECT_EQ(c.lyrics_path, videoFolder() + "Abba/lyrics.json");
+    EXPECT_EQ(c.audio_path, "song.mp3");
+    EXPECT_EQ(c.bundle_asset_path, "Abba_theme");
+    EXPECT_EQ(c.bundle_asset_crc, 12345u);
+    EXPECT_EQ(c.total_no_photos, "6");
+    ASSERT_EQ(c.photoSelectionSetRaw.size(), 6u);
+    ASSERT_EQ(slotCount(), 6u);
+    for (std::size_t slot = 0; slot < 6; ++slot) {
+        ASSERT_TRUE(c.photoSelectionSetRaw[slot]);
+        EXPECT_EQ(c.photoSelectionSetRaw[slot]->name(), std::to_string(slot));
+        EXPECT_TRUE(c.photoSelectionSetRaw[slot]->activeSelf());
+        EXPECT_EQ(c.photoSelectionSetRaw[slot]->parent(), c.photoSelectionButtonParent.get());
+    }
+}
+
+TEST_F(TemplateItems, OpeningStopsQuietlyWithoutADescriptionAndVisiblyOnOneThatDoesNotDecrypt) {
+    fs::create_directories(videoFolder() + "Abba");  // extracted, but no description file
+    extractTemplate("Quick", "not a cipher text");
+    startOffline(closedUrl());
+    FetchServerData& c = controller();
+
+    item("Abba").downloadVideoAllData();
+    driver_->frames(2);
+    EXPECT_FALSE(c.loadingScreen->activeSelf()) << "nothing happens without a description";
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+
+    eng::Log::Capture log;
+    item("Quick").downloadVideoAllData();
+    driver_->frames(2);
+    EXPECT_TRUE(c.loadingScreen->activeSelf()) << "the loading screen stays on a bad template";
+    EXPECT_EQ(slotCount(), 0u);
+    EXPECT_TRUE(c.fetchDataStringPath.empty());
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "")) << "the log says why";
+}
+
+TEST_F(TemplateItems, AnEmptyArchiveNameNeverOffersTheDownloadAndOpeningItDoesNothing) {
+    // A description directly in the video folder is what the doubled separator would find.
+    startOffline(closedUrl());
+    HomeVideo_Data& abba = item("Abba");
+    abba.downloadBtn->sprite = nullptr;
+    abba.setData("thumbs/Abba.jpg", "Abba", "Abba_theme", "", "1");
+    EXPECT_NE(abba.downloadBtn->sprite, abba.downloadBtnImg);
+    EXPECT_FALSE(abba.isOnDevice());
+    EXPECT_EQ(abba.templateFolder(), videoFolder() + "/");
+
+    abba.downloadVideoAllData();
+    driver_->frames(2);
+    EXPECT_FALSE(controller().loadingScreen->activeSelf());
+    EXPECT_EQ(slotCount(), 0u);
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr);
+}
+
+TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading) {
+    startOffline(server_.baseUrl());
+    HomeVideo_Data& abba = item("Abba");
+    EXPECT_EQ(abba.downloadBtn->sprite, abba.downloadBtnImg);
+
+    abba.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([] { return eng::platform::Services::dialog().current() != nullptr; }));
+    EXPECT_EQ(eng::platform::Services::dialog().current()->title, "No Internet Connection");
+    EXPECT_FALSE(controller().downLoadVideoDataPopup->activeSelf());
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+}
+
+TEST_F(TemplateItems, BundleChecksumsParseAsUnsigned32BitOrGiveZero) {
+    const std::vector<std::pair<std::string, std::uint32_t>> cases = {
+        {"12345", 12345u},  {"0", 0u},   {"4294967295", 4294967295u},
+        {"4294967296", 0u}, {"abc", 0u}, {"-1", 0u},
+        {"", 0u},           {" 7", 0u},  {"7 ", 0u},
+        {"1e3", 0u}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(FetchServerData::parseBundleCrc(text), value) << '"' << text << '"';
+    }
+}
+
+TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
+    extractTemplate("Quick", CatalogueFixture::encryptValue("lyrics.json"));
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    const std::string preview = videoFolder() + "Quick_theme";
+
+    item("Quick").playOrDownload();
+    ASSERT_TRUE(runUntil([&] { return !screen.videoPath().empty(); }));
+    EXPECT_EQ(screen.videoPath(), preview);
+    EXPECT_EQ(fs::file_size(preview), 20'000u);
+    EXPECT_FALSE(screen.isLoadingShown());
+    EXPECT_TRUE(screen.mediaPlayerScreen->activeSelf());
+
+    screen.onbackBtnClick();
+    const int requests = server_.requestCount();
+    item("Quick").playOrDownload();
+    driver_->frames(1);
+    EXPECT_EQ(screen.videoPath(), preview) << "the cached preview plays without a request";
+    EXPECT_EQ(server_.requestCount(), requests);
+}
+
+TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
+    extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    const std::string partial = videoFolder() + "Abba_theme";
+
+    HomeVideo_Data& abba = item("Abba");
+    abba.playOrDownload();
+    EXPECT_TRUE(screen.isLoadingShown());
+    ASSERT_TRUE(runUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
+    EXPECT_EQ(abba.VideoDownloadStatus, zorvik::DownloadPreviewStatus::Downloading);
+
+    controller().previewLoadingVideoBackBtn();
+    screen.onbackBtnClick();
+    driver_->frames(3);
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(controller()._dhVideo, nullptr);
+    EXPECT_TRUE(screen.videoPath().empty()) << "the player is not started after leaving";
+    EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf());
+}
+
+TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAndForgetsIt) {
+    extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    startOffline(server_.baseUrl());
+    const std::string partial = videoFolder() + "Abba_theme";
+    HomeVideo_Data& abba = item("Abba");
+    abba.playOrDownload();
+    ASSERT_TRUE(runUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
+
+    abba.gameObject().setActive(false);  // its routines end with it
+    driver_->frames(2);
+    EXPECT_EQ(controller()._dhVideo, nullptr) << "no handler is named after its download ended";
+    EXPECT_FALSE(fs::exists(partial));
+    controller().previewLoadingVideoBackBtn();  // must not touch the ended download
+    driver_->frames(2);
+}
+
+TEST_F(TemplateItems, ATileDestroyedBeforeItsFilesArrivedRemovesThem) {
+    startOffline(server_.baseUrl());
+    HomeVideo_Data& abba = item("Abba");
+    abba.setData("thumbs/Slow.jpg", "Abba", "Abba_theme", "Abba.zip", "1");
+    abba.VideoDownloadStatus = zorvik::DownloadPreviewStatus::Downloading;
+    const std::string thumbnail = root() + "/00TestData/Slow.jpg";
+    const std::string preview = videoFolder() + "Abba_theme";
+    writeFile(preview, "partial");
+    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail); }));
+    ASSERT_FALSE(abba.checkImg_Download);
+
+    eng::destroyImmediate(abba.gameObject());
+    EXPECT_FALSE(fs::exists(thumbnail));
+    EXPECT_FALSE(fs::exists(preview));
+}
+
+TEST_F(TemplateItems, ARecycledTileKeepsTheNewTemplatesPictureWhenTheOldOneArrivesLate) {
+    writeFile(root() + "/00TestData/Quick.jpg", pngOf({1, 0, 0, 1}));
+    startOffline(server_.baseUrl());
+    HomeVideo_Data& tile = item("Abba");
+    tile.setData("thumbs/Slow.jpg", "Slow", "Slow_theme", "Slow.zip", "1");
+    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg"); }));
+
+    tile.setData("thumbs/Quick.jpg", "Quick", "Quick_theme", "Quick.zip", "1");
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(tile.thumbnai_img->sprite); }));
+    held_.release();
+    driver_->frames(30);
+
+    ASSERT_TRUE(tile.thumbnai_img->sprite);
+    const eng::Color shown = tile.thumbnai_img->sprite->texture->getPixel(4, 4);
+    EXPECT_GT(shown.r, 0.9f) << "the tile shows Quick's red picture, not Slow's blue one";
+    EXPECT_LT(shown.b, 0.1f);
+    EXPECT_TRUE(tile.checkImg_Download);
+}
+
+}  // namespace
