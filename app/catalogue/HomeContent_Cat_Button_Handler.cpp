@@ -228,15 +228,11 @@ void HomeContent_Cat_Button_Handler::resetInputSearch() {
 }
 
 void HomeContent_Cat_Button_Handler::shareApp() {
-    // There is no share sheet service yet: the text is shown and logged, subject first.
-    eng::Log::log("Share: " + Const::shareText());
-    eng::platform::Services::toast().show(Const::shareText(),
-                                          eng::platform::ToastService::Length::Long);
+    eng::platform::Services::shareSheet().share({.text = Const::shareText(), .subject = "Share"});
 }
 
 void HomeContent_Cat_Button_Handler::rateUs() {
-    // No store review service yet: the store page is named in the log.
-    eng::Log::log("rate the app at " + Const::storeLink);
+    eng::platform::Services::storeReview().requestReview(Const::storeLink);
 }
 
 void HomeContent_Cat_Button_Handler::registerType() {

@@ -101,12 +101,13 @@ void readArguments(ScriptCommand& c, const Tokens& t) {
         }
         c.kind = Kind::KeyBack;
     } else if (verb == "pick" || verb == "dialog" || verb == "expect-log" ||
-               verb == "expect-toast") {
+               verb == "expect-toast" || verb == "expect-share") {
         static const std::map<std::string, std::pair<Kind, const char*>, std::less<>> textVerbs{
             {"pick", {Kind::Pick, "pick FILE"}},
             {"dialog", {Kind::Dialog, "dialog BUTTON"}},
             {"expect-log", {Kind::ExpectLog, "expect-log TEXT"}},
-            {"expect-toast", {Kind::ExpectToast, "expect-toast TEXT"}}};
+            {"expect-toast", {Kind::ExpectToast, "expect-toast TEXT"}},
+            {"expect-share", {Kind::ExpectShare, "expect-share TEXT"}}};
         const auto& [kind, usage] = textVerbs.at(verb);
         expectArguments(t, 1, usage);
         c.kind = kind;

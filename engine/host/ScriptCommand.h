@@ -22,6 +22,7 @@ struct ScriptCommand {
         Dialog,       // text = button label
         ExpectLog,    // text
         ExpectToast,  // text
+        ExpectShare,  // text
         Screenshot,   // text = file
         Quit,
     };

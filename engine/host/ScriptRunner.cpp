@@ -13,6 +13,7 @@
 #include "engine/host/ObjectVisibility.h"
 #include "engine/host/ScriptError.h"
 #include "engine/platform/QueuedGalleryPicker.h"
+#include "engine/platform/RecordingShareService.h"
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
 #include "engine/render/Camera.h"
@@ -121,6 +122,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             break;
         case Kind::ExpectToast:
             expectToast(command);
+            break;
+        case Kind::ExpectShare:
+            expectShare(command);
             break;
         case Kind::Screenshot:
             screenshot(command);
@@ -340,6 +344,36 @@ void ScriptRunner::expectToast(const ScriptCommand& command) {
         "expect-toast {}: no such toast ({})", quoted(command.text),
         seen.empty() ? (toastCursor_ > 0 ? "none shown since the last match" : "no toast was shown")
                      : "shown: " + seen)};
+}
+
+void ScriptRunner::expectShare(const ScriptCommand& command) {
+    auto* shares =
+        dynamic_cast<platform::RecordingShareService*>(&platform::Services::shareSheet());
+    if (shares == nullptr) {
+        throw Failure{"expect-share: this host does not record share requests"};
+    }
+    const auto& history = shares->history();
+    auto matches = [&](const platform::ShareService::Request& request) {
+        return request.text.find(command.text) != std::string::npos ||
+               (request.file && request.file->string().find(command.text) != std::string::npos);
+    };
+    for (std::size_t i = shareCursor_; i < history.size(); ++i) {
+        if (matches(history[i])) {
+            shareCursor_ = i + 1;
+            return;
+        }
+    }
+    std::string seen;
+    for (std::size_t i = shareCursor_; i < history.size(); ++i) {
+        seen += (seen.empty() ? "" : ", ") + quoted(history[i].text);
+        if (history[i].file) {
+            seen += " with " + history[i].file->string();
+        }
+    }
+    throw Failure{fmt::format(
+        "expect-share {}: no such share request ({})", quoted(command.text),
+        seen.empty() ? (shareCursor_ > 0 ? "none since the last match" : "nothing was shared")
+                     : "shared: " + seen)};
 }
 
 void ScriptRunner::screenshot(const ScriptCommand& command) {

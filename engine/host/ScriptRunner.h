@@ -66,6 +66,7 @@ class ScriptRunner {
     void pressDialogButton(const ScriptCommand& command);
     void expectLog(const ScriptCommand& command);
     void expectToast(const ScriptCommand& command);
+    void expectShare(const ScriptCommand& command);
     void screenshot(const ScriptCommand& command);
 
     HeadlessHost& host_;
@@ -73,6 +74,7 @@ class ScriptRunner {
     std::vector<std::string> logLines_;
     std::size_t logCursor_ = 0;
     std::size_t toastCursor_ = 0;
+    std::size_t shareCursor_ = 0;
 };
 
 }  // namespace eng::host

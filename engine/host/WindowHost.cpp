@@ -13,9 +13,15 @@
 #include "engine/host/FrameRenderer.h"
 #include "engine/host/OverlayDialogService.h"
 #include "engine/host/OverlayToastService.h"
+#include "engine/platform/BrowserStoreReviewService.h"
+#include "engine/platform/ClipboardShareService.h"
 #include "engine/platform/RecordingDialogService.h"
+#include "engine/platform/RecordingShareService.h"
+#include "engine/platform/RecordingStoreReviewService.h"
 #include "engine/platform/RecordingToastService.h"
+#include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/XdgUrlOpener.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
@@ -91,6 +97,13 @@ Key keyFor(SDL_Keycode code) {
     }
 }
 
+std::optional<std::string> copyToClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        return std::string(SDL_GetError());
+    }
+    return std::nullopt;
+}
+
 // SDL's video subsystem for the lifetime of the host.
 void initVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -130,13 +143,21 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
     platform::Services::setDialog(std::make_unique<OverlayDialogService>());
     platform::Services::setToast(
         std::make_unique<OverlayToastService>([this] { return clock_.now(); }));
+    platform::Services::setUrlOpener(std::make_unique<platform::XdgUrlOpener>());
+    platform::Services::setShareSheet(
+        std::make_unique<platform::ClipboardShareService>(copyToClipboard));
+    platform::Services::setStoreReview(std::make_unique<platform::BrowserStoreReviewService>());
     updateLayout();
 }
 
 WindowHost::~WindowHost() {
-    // The drawn services read this host's clock; leave recording ones behind.
+    // The drawn services read this host's clock and the clipboard needs its video subsystem; leave
+    // recording ones behind.
     platform::Services::setDialog(std::make_unique<platform::RecordingDialogService>());
     platform::Services::setToast(std::make_unique<platform::RecordingToastService>());
+    platform::Services::setShareSheet(std::make_unique<platform::RecordingShareService>());
+    platform::Services::setStoreReview(std::make_unique<platform::RecordingStoreReviewService>());
+    platform::Services::setUrlOpener(std::make_unique<platform::RecordingUrlOpener>());
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -149,6 +170,13 @@ OverlayDialogService* WindowHost::dialogs() const {
 
 OverlayToastService* WindowHost::toasts() const {
     return dynamic_cast<OverlayToastService*>(&platform::Services::toast());
+}
+
+void WindowHost::reportFinishedLaunches() {
+    // A browser that failed to start shows up in the log soon after, not at the next link.
+    if (auto* opener = dynamic_cast<platform::XdgUrlOpener*>(&platform::Services::urlOpener())) {
+        opener->reportFinished();
+    }
 }
 
 std::int64_t WindowHost::run() {
@@ -175,6 +203,7 @@ std::int64_t WindowHost::run() {
         for (const auto& hook : hooks_.afterFrame) {
             hook();
         }
+        reportFinishedLaunches();
         ++frames;
         const bool screenshot = options_.screenshotAfter && frames >= *options_.screenshotAfter;
         present(screenshot);

@@ -38,7 +38,8 @@ class WindowHost {
         std::filesystem::path screenshotFile;
     };
 
-    // Opens the window and installs the drawn dialog and toast services; throws
+    // Opens the window and installs the drawn dialog and toast services, the clipboard share
+    // sheet, the xdg-open URL opener and the store page as rating prompt; throws
     // WindowHostError when there is no display.
     WindowHost(Options options, FrameHooks hooks);
     ~WindowHost();
@@ -72,6 +73,7 @@ class WindowHost {
     Vector2 toDrawable(int windowX, int windowY) const;
     OverlayDialogService* dialogs() const;
     OverlayToastService* toasts() const;
+    void reportFinishedLaunches();
 
     Options options_;
     FrameHooks hooks_;

@@ -2,7 +2,10 @@
 
 #include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/RecordingDialogService.h"
+#include "engine/platform/RecordingShareService.h"
+#include "engine/platform/RecordingStoreReviewService.h"
 #include "engine/platform/RecordingToastService.h"
+#include "engine/platform/RecordingUrlOpener.h"
 
 namespace eng::platform {
 namespace {
@@ -11,6 +14,10 @@ struct ServiceState {
     std::unique_ptr<DialogService> dialog = std::make_unique<RecordingDialogService>();
     std::unique_ptr<ToastService> toast = std::make_unique<RecordingToastService>();
     std::unique_ptr<GalleryPicker> gallery = std::make_unique<QueuedGalleryPicker>();
+    std::unique_ptr<ShareService> share = std::make_unique<RecordingShareService>();
+    std::unique_ptr<StoreReviewService> storeReview =
+        std::make_unique<RecordingStoreReviewService>();
+    std::unique_ptr<UrlOpener> urlOpener = std::make_unique<RecordingUrlOpener>();
 };
 
 ServiceState& state() {
@@ -29,6 +36,15 @@ ToastService& Services::toast() {
 GalleryPicker& Services::galleryPicker() {
     return *state().gallery;
 }
+ShareService& Services::shareSheet() {
+    return *state().share;
+}
+StoreReviewService& Services::storeReview() {
+    return *state().storeReview;
+}
+UrlOpener& Services::urlOpener() {
+    return *state().urlOpener;
+}
 
 void Services::setDialog(std::unique_ptr<DialogService> service) {
     state().dialog = std::move(service);
@@ -38,6 +54,15 @@ void Services::setToast(std::unique_ptr<ToastService> service) {
 }
 void Services::setGalleryPicker(std::unique_ptr<GalleryPicker> service) {
     state().gallery = std::move(service);
+}
+void Services::setShareSheet(std::unique_ptr<ShareService> service) {
+    state().share = std::move(service);
+}
+void Services::setStoreReview(std::unique_ptr<StoreReviewService> service) {
+    state().storeReview = std::move(service);
+}
+void Services::setUrlOpener(std::unique_ptr<UrlOpener> service) {
+    state().urlOpener = std::move(service);
 }
 
 void Services::reset() {

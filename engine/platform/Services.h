@@ -4,7 +4,10 @@
 
 #include "engine/platform/DialogService.h"
 #include "engine/platform/GalleryPicker.h"
+#include "engine/platform/ShareService.h"
+#include "engine/platform/StoreReviewService.h"
 #include "engine/platform/ToastService.h"
+#include "engine/platform/UrlOpener.h"
 
 namespace eng::platform {
 
@@ -15,10 +18,16 @@ class Services {
     static DialogService& dialog();
     static ToastService& toast();
     static GalleryPicker& galleryPicker();
+    static ShareService& shareSheet();
+    static StoreReviewService& storeReview();
+    static UrlOpener& urlOpener();
 
     static void setDialog(std::unique_ptr<DialogService> service);
     static void setToast(std::unique_ptr<ToastService> service);
     static void setGalleryPicker(std::unique_ptr<GalleryPicker> service);
+    static void setShareSheet(std::unique_ptr<ShareService> service);
+    static void setStoreReview(std::unique_ptr<StoreReviewService> service);
+    static void setUrlOpener(std::unique_ptr<UrlOpener> service);
     // Back to fresh recording services (tests, a new host).
     static void reset();
 };

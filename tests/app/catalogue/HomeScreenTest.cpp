@@ -16,6 +16,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/RecordingDialogService.h"
+#include "engine/platform/RecordingShareService.h"
+#include "engine/platform/RecordingStoreReviewService.h"
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
@@ -283,6 +285,29 @@ TEST_F(HomeScreen, WithoutACachedCategoryFileNothingIsBuiltAndTheUserIsTold) {
         dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast());
     EXPECT_EQ(toasts.history(),
               std::vector<std::string>{"Something Went Wrong. Please Try Again..."});
+}
+
+TEST_F(HomeScreen, ShareOpensTheShareSheetAndRateAsksTheStoreForAReview) {
+    cache({"New"}, {{"Alpha", "New"}});
+    HomeContent_Cat_Button_Handler& home = build();
+    home.shareApp();
+    home.rateUs();
+
+    const auto& shares =
+        dynamic_cast<eng::platform::RecordingShareService&>(eng::platform::Services::shareSheet())
+            .history();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].text, "Get free Zorvik App: " + zorvik::Const::storeLink);
+    EXPECT_EQ(shares[0].subject, "Share");
+    EXPECT_FALSE(shares[0].file);
+    EXPECT_EQ(dynamic_cast<eng::platform::RecordingStoreReviewService&>(
+                  eng::platform::Services::storeReview())
+                  .history(),
+              std::vector<std::string>{zorvik::Const::storeLink});
+    EXPECT_TRUE(
+        dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history()
+            .empty());
 }
 
 }  // namespace

@@ -260,6 +260,24 @@ TEST_F(ScriptRunnerTest, ExpectToastMatchesEachToastOnce) {
               "match)");
 }
 
+TEST_F(ScriptRunnerTest, ExpectShareMatchesTextOrFileOfEachRequestOnce) {
+    auto result = run("expect-share free");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.message,
+              "t.script:1: expect-share \"free\": no such share request (nothing was shared)");
+
+    platform::Services::shareSheet().share({.text = "Get free Zorvik App", .subject = "Share"});
+    platform::Services::shareSheet().share({.text = "My video", .file = "/videos/clip.mp4"});
+    result = run("expect-share \"free Zorvik\"\nexpect-share clip.mp4\nexpect-share free");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.message,
+              "t.script:3: expect-share \"free\": no such share request (none since the last "
+              "match)");
+
+    platform::Services::shareSheet().share({.text = "Get free Zorvik App"});
+    EXPECT_EQ(run("expect-share free").exitCode, 0);
+}
+
 TEST_F(ScriptRunnerTest, ExpectLogReportsTheLatestLines) {
     Log::log("catalogue ready");
     const auto result = run("expect-log ready\nexpect-log ready");
