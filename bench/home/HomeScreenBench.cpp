@@ -80,6 +80,7 @@ void BM_SetButtonsToFirstFrame(benchmark::State& state) {
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["frames"] = static_cast<double>(frames) / iterations;
     state.counters["setButtons_ms"] = 1000.0 * setButtons / iterations;
+    state.counters["first_frame_ms"] = 1000.0 * (built - setButtons) / iterations;
     state.counters["plain_frame_ms"] = 1000.0 * reference / iterations;
     state.counters["home_frame_ms"] = 1000.0 * homeFrame / iterations;
     state.counters["ratio_to_plain_frame"] = reference > 0.0 ? built / reference : 0.0;
@@ -134,7 +135,8 @@ class ScrollingList {
     float position_ = 0.0f;
 };
 
-// Arguments: scroll speed in reference units per frame, and 1 to render each frame (0 runs the
+// Arguments: scroll speed in reference units per frame (40: a brisk drag, a row every nine
+// frames; 160: a fling, about one row in two frames), and 1 to render each frame (0 runs the
 // frame without its render, to tell the list's own work from the drawing).
 void BM_ScrollTemplateList(benchmark::State& state) {
     ScrollingList s(static_cast<float>(state.range(0)));
@@ -185,7 +187,7 @@ void BM_ScrollTemplateList(benchmark::State& state) {
     state.counters["max_frame_ms"] = 1000.0 * frameSeconds.back();
 }
 BENCHMARK(BM_ScrollTemplateList)
-    ->ArgsProduct({{40}, {1, 0}})
+    ->ArgsProduct({{40, 160}, {1, 0}})
     ->ArgNames({"units_per_frame", "render"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2000);
