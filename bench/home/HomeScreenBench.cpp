@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/MultipleCellTypesDemo.h"
 #include "bench/home/AllocationCounter.h"
 #include "bench/home/HomeSceneRig.h"
 #include "bench/home/WarmHomeCache.h"
@@ -121,12 +122,16 @@ class ScrollingList {
             position_ = 0.0f;
         }
         list_->setScrollPosition(position_);
+        frame(render);
+    }
+    void frame(bool render) {
         if (render) {
             rig_.frame();
         } else {
             rig_.frameWithoutRender();
         }
     }
+    float position() const { return position_; }
 
   private:
     HomeSceneRig rig_;
@@ -139,7 +144,8 @@ class ScrollingList {
 // frames; 160: a fling, about one row in two frames), and 1 to render each frame (0 runs the
 // frame without its render, to tell the list's own work from the drawing).
 void BM_ScrollTemplateList(benchmark::State& state) {
-    ScrollingList s(static_cast<float>(state.range(0)));
+    // A little over whole units, so rows land between pixels as they do under a finger.
+    ScrollingList s(static_cast<float>(state.range(0)) + 0.37f);
     const bool render = state.range(1) != 0;
     if (s.list().numberOfCells() != 500) {
         state.SkipWithError("the list does not have 500 rows");
@@ -148,20 +154,29 @@ void BM_ScrollTemplateList(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) {  // warm-up: every recycled row bound several times over
         s.scrollOneFrame(render);
     }
-    // Reference in the same run: the same list standing still, frame by frame.
-    constexpr int kStillFrames = 120;
-    const long long stillAllocations = AllocationCounter::count();
-    const Clock::time_point still = Clock::now();
-    for (int i = 0; i < kStillFrames; ++i) {
-        if (render) {
-            s.rig().frame();
-        } else {
-            s.rig().frameWithoutRender();
+    // Reference in the same run: the same list standing still. What a frame draws depends on how
+    // much of which rows shows, so it stands at a dozen offsets across one row's height, ten
+    // frames each after one that binds and draws what came into view.
+    constexpr int kOffsets = 12;
+    constexpr int kFramesPerOffset = 10;
+    double stillSeconds = 0.0;
+    long long stillAllocations = 0;
+    const float base = s.position();
+    for (int k = 0; k < kOffsets; ++k) {
+        s.list().setScrollPosition(base + zorvik::MultipleCellTypesDemo::kTemplateRowSize *
+                                              static_cast<float>(k) / kOffsets);
+        s.frame(render);
+        const long long allocationsBefore = AllocationCounter::count();
+        const Clock::time_point still = Clock::now();
+        for (int i = 0; i < kFramesPerOffset; ++i) {
+            s.frame(render);
         }
+        stillSeconds += secondsSince(still);
+        stillAllocations += AllocationCounter::count() - allocationsBefore;
     }
-    const double stillFrame = secondsSince(still) / kStillFrames;
+    const double stillFrame = stillSeconds / (kOffsets * kFramesPerOffset);
     const double stillAllocationsPerFrame =
-        static_cast<double>(AllocationCounter::count() - stillAllocations) / kStillFrames;
+        static_cast<double>(stillAllocations) / (kOffsets * kFramesPerOffset);
 
     std::vector<double> frameSeconds;
     frameSeconds.reserve(static_cast<std::size_t>(state.max_iterations));
