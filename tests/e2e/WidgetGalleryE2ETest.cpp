@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "VirtualDisplay.h"
 #include "ZorvikE2ETest.h"
 
 namespace zorvik::e2e {
@@ -100,64 +101,11 @@ TEST_F(WidgetGalleryE2E, ScriptFailuresExitWithTheirCodeAndSayWhere) {
 
 // ---- the window under a virtual X server ---------------------------------------------------
 
-fs::path findInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string d;
-    while (std::getline(dirs, d, ':')) {
-        const fs::path candidate = fs::path(d) / program;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
-// An Xvfb server on the first free display from :90 on, stopped with the test.
-class VirtualDisplay {
-  public:
-    VirtualDisplay(const fs::path& xvfb, const fs::path& logDir) {
-        for (int n = 90; n < 190 && !server_; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(n);
-            server_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{xvfb.string(), display, "-screen", "0", "720x1280x24",
-                                         "-nolisten", "tcp"},
-                std::map<std::string, std::string>{},
-                logDir / ("xvfb" + display.substr(1) + ".log"));
-            if (waitForSocket(n)) {
-                display_ = display;
-            } else {
-                server_.reset();  // lost a race for the number, or failed: try the next
-            }
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    static bool waitForSocket(int n) {
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 100; ++i) {
-            if (fs::exists(socket)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::unique_ptr<ChildProcess> server_;
-    std::string display_;
-};
-
 TEST_F(WidgetGalleryE2E, WindowShowsWhatTheHeadlessHostRenders) {
     const fs::path xvfb = findInPath("Xvfb");
     ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed; scripts/install-deps installs it "
                                   "(package xvfb). Window tests need it.";
-    VirtualDisplay display(xvfb, dir);
+    VirtualDisplay display(xvfb, dir, 90);
     ASSERT_FALSE(display.display().empty()) << "could not start Xvfb on a free display";
 
     const fs::path windowShot = dir / "window.png";

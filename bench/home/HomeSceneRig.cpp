@@ -1,0 +1,118 @@
+#include "bench/home/HomeSceneRig.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "app/AppTypes.h"
+#include "app/MainScene.h"
+#include "app/catalogue/CellViewRow.h"
+#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/HomeVideo_Data.h"
+#include "app/editor/FetchServerData.h"
+#include "app/foundation/Const.h"
+#include "bench/home/WarmHomeCache.h"
+#include "engine/core/Object.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/host/FrameRenderer.h"
+#include "engine/net/Network.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Services.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RecycledListView.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace zorvik::bench {
+namespace {
+
+bool showsThumbnail(const eng::Ref<HomeVideo_Data>& item) {
+    if (!item || !item->gameObject().activeSelf()) {
+        return true;  // the filler's place: nothing to wait for
+    }
+    return item->thumbnai_img && item->thumbnai_img->texture() != nullptr;
+}
+
+}  // namespace
+
+HomeSceneRig::HomeSceneRig(const WarmHomeCache& cache)
+    : scratch_(std::filesystem::temp_directory_path() /
+               ("zorvik-bench-home-data-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(scratch_);
+    eng::platform::Paths::configure({(scratch_ / "data").string(), (scratch_ / "videos").string()});
+    eng::platform::Services::reset();
+    eng::PlayerPrefs::open((scratch_ / "data" / "prefs.json").string());
+    // A server that refuses connections; nothing polls the network, so no request ever ends.
+    const std::string nowhere =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    Const::configure(nowhere, nowhere);
+    Const::appDataStorePath = cache.root();
+    FetchServerData::isInternetAvailable = false;
+    registerAppTypes();
+    eng::render::Screen::setSize(kWidth, kHeight);
+    frame_ = eng::render::Texture::create(kWidth, kHeight);
+}
+
+HomeSceneRig::~HomeSceneRig() {
+    driver_.reset();
+    eng::net::Network::shutdown();
+    eng::PlayerPrefs::close();
+    Const::restoreBuildSettings();
+    Const::appDataStorePath.clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+}
+
+void HomeSceneRig::startScene() {
+    driver_.reset();  // one scene at a time
+    driver_ =
+        std::make_unique<eng::testing::FrameDriver>(1.0 / 60.0, kMainSceneName, buildMainScene);
+    frame();
+    if (HomeContent_Cat_Button_Handler::_instance.get() == nullptr) {
+        throw std::runtime_error("the main scene has no home screen controller");
+    }
+}
+
+HomeContent_Cat_Button_Handler& HomeSceneRig::home() const {
+    return *HomeContent_Cat_Button_Handler::_instance;
+}
+
+void HomeSceneRig::frame() {
+    driver_->frame([this] { render(); });
+}
+
+void HomeSceneRig::frameWithoutRender() {
+    driver_->frame();
+}
+
+void HomeSceneRig::render() {
+    eng::host::FrameRenderer::render(*frame_);
+}
+
+eng::ui::RecycledListView& HomeSceneRig::list(const std::string& category) const {
+    const std::string name = category + HomeContent_Cat_Button_Handler::kListNameSuffix;
+    eng::Object* object = driver_->scene().root().findDeep(name);
+    auto* list = object != nullptr ? object->getComponent<eng::ui::RecycledListView>() : nullptr;
+    if (list == nullptr) {
+        throw std::runtime_error("no recycled list named " + name);
+    }
+    return *list;
+}
+
+bool HomeSceneRig::listShown(const std::string& category) const {
+    const eng::ui::RecycledListView& view = list(category);
+    if (!view.gameObject().activeInHierarchy() || view.activeCellCount() == 0) {
+        return false;
+    }
+    for (int i = view.firstVisibleIndex(); i <= view.lastVisibleIndex(); ++i) {
+        const auto* row = dynamic_cast<const CellViewRow*>(view.activeCell(i));
+        if (row == nullptr || !showsThumbnail(row->_videoData) ||
+            !showsThumbnail(row->_videoData_1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace zorvik::bench
