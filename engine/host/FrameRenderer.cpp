@@ -1,5 +1,7 @@
 #include "engine/host/FrameRenderer.h"
 
+#include <vector>
+
 #include "engine/core/SceneManager.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Camera.h"
@@ -29,7 +31,9 @@ void FrameRenderer::render(render::Texture& frame) {
         return;
     }
     const Scene* scene = SceneManager::activeScene();
-    const auto cameras = render::Camera::allCameras();
+    // Kept between frames so drawing one allocates nothing.
+    thread_local std::vector<render::Camera*> cameras;
+    render::Camera::collectCameras(cameras);
     if (cameras.empty()) {
         if (scene != nullptr) {
             renderWithoutCamera(*scene, frame);

@@ -29,14 +29,23 @@ void Camera::OnDisable() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> cameras;
-    for (const Ref<Camera>& c : enabledCameras()) {
-        if (c && c->isActiveAndEnabled()) {
-            cameras.push_back(c.get());
-        }
-    }
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    collectCameras(cameras);
     return cameras;
+}
+
+void Camera::collectCameras(std::vector<Camera*>& out) {
+    out.clear();
+    for (const Ref<Camera>& c : enabledCameras()) {
+        if (!c || !c->isActiveAndEnabled()) {
+            continue;
+        }
+        // Insertion keeps equal depths in enabling order without the buffer a stable sort
+        // asks for; a scene has a handful of cameras.
+        auto at =
+            std::upper_bound(out.begin(), out.end(), c->depth,
+                             [](float depth, const Camera* other) { return depth < other->depth; });
+        out.insert(at, c.get());
+    }
 }
 
 Camera* Camera::main() {

@@ -48,6 +48,8 @@ class Camera : public eng::Component {
 
     // Enabled cameras, by depth then by the order they were enabled.
     static std::vector<Camera*> allCameras();
+    // The same into out (cleared first); a caller that keeps out allocates nothing per frame.
+    static void collectCameras(std::vector<Camera*>& out);
     // The first of allCameras(), or null.
     static Camera* main();
 

@@ -47,8 +47,36 @@ cairo_matrix_t textureMatrix(const Texture& texture, Rect local, Rect uv) {
 
 }  // namespace
 
+std::vector<std::unique_ptr<Painter::Stacks>>& Painter::unusedStacks() {
+    thread_local std::vector<std::unique_ptr<Stacks>> unused;
+    return unused;
+}
+
+std::unique_ptr<Painter::Stacks> Painter::takeStacks() {
+    auto& unused = unusedStacks();
+    if (unused.empty()) {
+        return std::make_unique<Stacks>();
+    }
+    std::unique_ptr<Stacks> stacks = std::move(unused.back());
+    unused.pop_back();
+    return stacks;
+}
+
 Painter::Painter(cairo_t* cr, const Affine2D& worldToDevice)
-    : cr_(cr), worldToDevice_(worldToDevice), localToDevice_(worldToDevice) {}
+    : cr_(cr),
+      worldToDevice_(worldToDevice),
+      localToDevice_(worldToDevice),
+      stacks_(takeStacks()) {}
+
+Painter::~Painter() {
+    // A pass that ended with a mask still pushed (an exception mid-draw) releases its pattern.
+    for (cairo_pattern_t* pattern : stacks_->masks) {
+        cairo_pattern_destroy(pattern);
+    }
+    stacks_->masks.clear();
+    stacks_->alpha.clear();
+    unusedStacks().push_back(std::move(stacks_));
+}
 
 void Painter::setLocalToWorld(const Affine2D& localToWorld) {
     localToDevice_ = worldToDevice_ * localToWorld;
@@ -71,19 +99,19 @@ Rect Painter::deviceBounds(Rect local) const {
 }
 
 void Painter::pushAlpha(float factor) {
-    alphaStack_.push_back(alpha_);
+    stacks_->alpha.push_back(alpha_);
     alpha_ *= std::clamp(factor, 0.0f, 1.0f);
 }
 
 void Painter::pushAlphaOverride(float alpha) {
-    alphaStack_.push_back(alpha_);
+    stacks_->alpha.push_back(alpha_);
     alpha_ = std::clamp(alpha, 0.0f, 1.0f);
 }
 
 void Painter::popAlpha() {
-    if (!alphaStack_.empty()) {
-        alpha_ = alphaStack_.back();
-        alphaStack_.pop_back();
+    if (!stacks_->alpha.empty()) {
+        alpha_ = stacks_->alpha.back();
+        stacks_->alpha.pop_back();
     }
 }
 
@@ -390,7 +418,7 @@ bool Painter::pushTextureMaskLayer(const Texture& texture, Rect local, Rect uv,
                     std::ceil(f64(device.max.x)) - std::floor(f64(device.min.x)),
                     std::ceil(f64(device.max.y)) - std::floor(f64(device.min.y)));
     cairo_clip(cr_);
-    maskPatterns_.push_back(mask.release());
+    stacks_->masks.push_back(mask.release());
     cairo_push_group(cr_);  // the masked content
     return true;
 }
@@ -402,16 +430,16 @@ void Painter::beginMaskShape() {
 void Painter::endMaskShape() {
     popAlpha();
     cairo_identity_matrix(cr_);
-    maskPatterns_.push_back(cairo_pop_group(cr_));
+    stacks_->masks.push_back(cairo_pop_group(cr_));
     cairo_push_group(cr_);  // the masked content
 }
 
 void Painter::popLayerMasked() {
     cairo_identity_matrix(cr_);
     CairoPatternPtr content(cairo_pop_group(cr_));
-    CairoPatternPtr mask(maskPatterns_.empty() ? nullptr : maskPatterns_.back());
-    if (!maskPatterns_.empty()) {
-        maskPatterns_.pop_back();
+    CairoPatternPtr mask(stacks_->masks.empty() ? nullptr : stacks_->masks.back());
+    if (!stacks_->masks.empty()) {
+        stacks_->masks.pop_back();
     }
     cairo_set_source(cr_, content.get());
     if (mask) {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,9 @@ class Painter {
   public:
     // worldToDevice maps world (reference) coordinates to target pixels.
     Painter(cairo_t* cr, const Affine2D& worldToDevice);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     cairo_t* context() const { return cr_; }
     const Affine2D& worldToDevice() const { return worldToDevice_; }
@@ -103,8 +107,15 @@ class Painter {
     Affine2D worldToDevice_;
     Affine2D localToDevice_;
     float alpha_ = 1.0f;
-    std::vector<float> alphaStack_;
-    std::vector<cairo_pattern_t*> maskPatterns_;
+    // The alpha and mask stacks come from a per-thread pool and go back to it, keeping their
+    // capacity, so a frame drawn with a new painter allocates nothing once warmed up.
+    struct Stacks {
+        std::vector<float> alpha;
+        std::vector<cairo_pattern_t*> masks;
+    };
+    static std::vector<std::unique_ptr<Stacks>>& unusedStacks();
+    static std::unique_ptr<Stacks> takeStacks();
+    std::unique_ptr<Stacks> stacks_;
 };
 
 }  // namespace eng::render
