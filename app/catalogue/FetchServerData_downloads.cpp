@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/ZipExtractor.h"
 #include "engine/platform/Services.h"
+#include "engine/render/DownloadHandlerTexture.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -38,6 +39,15 @@ std::uint64_t parseLength(const std::string& text) {
 // The handler a request carries (set by the routines here, so the cast is safe).
 ToFileDownloadHandler* fileHandlerOf(WebRequest& request) {
     return static_cast<ToFileDownloadHandler*>(request.downloadHandler.get());
+}
+
+// A file:// address for a local path; "%" is escaped because the loader decodes escapes.
+std::string fileUrlOf(const std::string& path) {
+    std::string url = "file://";
+    for (const char c : path) {
+        url += c == '%' ? std::string("%25") : std::string(1, c);
+    }
+    return url;
 }
 
 ToFileDownloadHandler* attachFileHandler(WebRequest& request, const std::string& path) {
@@ -349,15 +359,21 @@ eng::Routine FetchServerData::fetchImageForCategory(std::string url, eng::Ref<en
     if (claim && !claim()) {
         co_return;
     }
-    eng::render::DecodeOptions options;
-    options.mipmap = false;
-    eng::render::DecodeResult decoded = eng::render::ImageCodec::decodeFile(file, options);
-    if (decoded && image) {
-        image->setTexture(decoded.texture);
-        image->color = eng::Color::white();
-    } else if (!decoded) {
+    // Decoded off the main thread, so a list bringing in new rows keeps its frame rate.
+    Request load = eng::render::DownloadHandlerTexture::GetTexture(fileUrlOf(file));
+    load->SendWebRequest();
+    co_await load;
+    const std::shared_ptr<eng::render::Texture> texture =
+        eng::render::DownloadHandlerTexture::GetContent(*load);
+    if (!texture) {
         // The image keeps what it showed; the next start downloads nothing new for it either.
-        eng::Log::warning("thumbnail " + file + " not shown: " + decoded.error);
+        eng::Log::warning("thumbnail " + file + " not shown: " + load->error());
+        co_return;
+    }
+    // The item may show another template by the time the picture is decoded.
+    if (image && (!claim || claim())) {
+        image->setTexture(texture);
+        image->color = eng::Color::white();
     }
     co_await eng::nextFrame();
 }

@@ -43,7 +43,8 @@ HomeSceneRig::HomeSceneRig(const WarmHomeCache& cache)
     eng::platform::Paths::configure({(scratch_ / "data").string(), (scratch_ / "videos").string()});
     eng::platform::Services::reset();
     eng::PlayerPrefs::open((scratch_ / "data" / "prefs.json").string());
-    // A server that refuses connections; nothing polls the network, so no request ever ends.
+    // A server that refuses connections. The start-up's reachability test is stopped once the
+    // scene runs, so the bench decides when the home screen is built.
     const std::string nowhere =
         "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
     Const::configure(nowhere, nowhere);
@@ -69,6 +70,9 @@ void HomeSceneRig::startScene() {
     driver_ =
         std::make_unique<eng::testing::FrameDriver>(1.0 / 60.0, kMainSceneName, buildMainScene);
     frame();
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        controller->stopRoutine("checkInternetConnection");
+    }
     if (HomeContent_Cat_Button_Handler::_instance.get() == nullptr) {
         throw std::runtime_error("the main scene has no home screen controller");
     }
@@ -79,10 +83,13 @@ HomeContent_Cat_Button_Handler& HomeSceneRig::home() const {
 }
 
 void HomeSceneRig::frame() {
+    // Thumbnails are decoded on the network's worker threads and handed over when it is polled.
+    eng::net::Network::poll();
     driver_->frame([this] { render(); });
 }
 
 void HomeSceneRig::frameWithoutRender() {
+    eng::net::Network::poll();
     driver_->frame();
 }
 

@@ -21,6 +21,10 @@ struct Backend {
     std::unordered_map<CURL*, WebRequest*> curlRequests;
     std::vector<WebRequest*> fileRequests;
     std::vector<WebRequest*> finishingRequests;
+    // What poll() walks over, kept so a poll allocates nothing once warmed up.
+    std::vector<WebRequest*> pollingFiles;
+    std::vector<WebRequest*> pollingFinishes;
+    bool polling = false;
     // Easy handles let go of while libcurl was running callbacks; removed right after.
     std::vector<std::pair<CURL*, std::shared_ptr<void>>> retired;
     bool performing = false;
@@ -79,17 +83,25 @@ void Network::poll() {
             request->onCurlDone(code);  // handler callbacks may add or drop other requests
         }
     }
-    // Work on copies: handler callbacks may create or destroy requests.
-    const auto files = b.fileRequests;
+    // Work on copies: handler callbacks may create or destroy requests. The copies live in the
+    // backend, unless a callback polls again from inside this poll.
+    std::vector<WebRequest*> nestedFiles;
+    std::vector<WebRequest*> nestedFinishes;
+    const bool nested = b.polling;
+    std::vector<WebRequest*>& files = nested ? nestedFiles : b.pollingFiles;
+    std::vector<WebRequest*>& finishing = nested ? nestedFinishes : b.pollingFinishes;
+    b.polling = true;
+    files.assign(b.fileRequests.begin(), b.fileRequests.end());
     for (WebRequest* request : files) {
         if (contains(b.fileRequests, request))
             request->pumpFile(kFileBytesPerPoll);
     }
-    const auto finishing = b.finishingRequests;
+    finishing.assign(b.finishingRequests.begin(), b.finishingRequests.end());
     for (WebRequest* request : finishing) {
         if (contains(b.finishingRequests, request))
             request->pollBackgroundFinish();
     }
+    b.polling = nested;
 }
 
 void Network::waitForActivity(int maxMs) {
