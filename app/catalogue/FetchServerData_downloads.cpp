@@ -269,13 +269,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
 
 eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url,
                                                     bool /*isDirectPreview*/) {
-    static constexpr const char* kBuffering = "Buffering... ";
-    auto show = [this](float ratio) {
-        if (DownloadVideoProgressText) {
-            DownloadVideoProgressText->setText(
-                kBuffering + eng::DotNetFormat::format("{0:P1}", {static_cast<double>(ratio)}));
-        }
-    };
+    auto show = [this](float ratio) { showBufferingProgress(ratio); };
     totalData = 0;
     show(0.0f);
     co_await probeTotal(url);
@@ -301,6 +295,8 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     co_await DownloadVideoProgress(request, url, false);
     if (request->isDone() && failed(*request)) {
         cancelWithLatest(handler, _dhVideo);
+        // The error page's bytes were counted as the preview's: it must not read as buffered.
+        showBufferingProgress(0.0f);
         request->Abort();
         co_return;
     }
@@ -396,6 +392,14 @@ void FetchServerData::showDownloadProgress(float ratio) {
     }
     if (downloadFiller) {
         downloadFiller->fillAmount = ratio;
+    }
+}
+
+void FetchServerData::showBufferingProgress(float ratio) {
+    static constexpr const char* kBuffering = "Buffering... ";
+    if (DownloadVideoProgressText) {
+        DownloadVideoProgressText->setText(
+            kBuffering + eng::DotNetFormat::format("{0:P1}", {static_cast<double>(ratio)}));
     }
 }
 

@@ -237,6 +237,8 @@ class FetchServerData : public eng::Component {
     static void cancelWithLatest(ToFileDownloadHandler* own, ToFileDownloadHandler*& latest);
     // The template popup's percentage text and fill bar.
     void showDownloadProgress(float ratio);
+    // The preview's loading text, "Buffering... " and the percentage.
+    void showBufferingProgress(float ratio);
     void hideDownloadPopup();
     // End of the catalogue refresh and of the offline start: the home lists and the music library.
     void buildHomeAndMusic();

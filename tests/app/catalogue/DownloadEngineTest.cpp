@@ -59,6 +59,8 @@ class FaultServer {
     void withoutLengthOnHead() { noHeadLength_ = true; }
     void cutShort(const std::string& path) { cutShort_ = path; }
     void slow(const std::string& path) { slow_ = path; }
+    // Answers missing files with an error page, as real servers do, instead of an empty body.
+    void notFoundPage(std::string page) { notFoundPage_ = std::move(page); }
     std::vector<Seen> seen() {
         std::lock_guard lock(mutex_);
         return seen_;
@@ -85,6 +87,9 @@ class FaultServer {
             auto it = files_.find(path);
             if (it == files_.end()) {
                 res.status = 404;
+                if (!notFoundPage_.empty()) {
+                    res.set_content(notFoundPage_, "text/html");
+                }
                 return;
             }
             body = it->second;
@@ -129,6 +134,7 @@ class FaultServer {
     bool noHeadLength_ = false;
     std::string cutShort_;
     std::string slow_;
+    std::string notFoundPage_;
 };
 
 std::string zipWith(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -356,6 +362,28 @@ TEST_F(DownloadEngine,
     EXPECT_FALSE(fs::exists(folder + "slow"));
     EXPECT_EQ(c._zipDownloadHandler, nullptr);
     EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
+}
+
+TEST_F(DownloadEngine, AMissingArchiveLeavesThePopupOpenAtZeroWithTheDownloadPicture) {
+    server_.notFoundPage("<html><body>Not Found</body></html>");
+    start();
+    ASSERT_TRUE(refreshDone());
+    auto& c = controller();
+    const std::string folder = Const::appDataStorePath + "/00HomeData_Video/";
+    const Popup popup = attachPopup();
+    popup.action->sprite = c.playBtnImg;
+    std::optional<bool> finished;
+    c.startRoutine(c.FireWebRequestForVideoZipDownload(
+        folder, "missing.zip", Const::audio_zip_path + "missing.zip", popup.action,
+        [&](bool ok) { finished = ok; }));
+    ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 300));
+    EXPECT_FALSE(*finished);
+    EXPECT_EQ(popup.percentage->text, "0.0 %");
+    EXPECT_EQ(popup.filler->fillAmount, 0.0f);
+    EXPECT_TRUE(c.downLoadVideoDataPopup->activeSelf()) << "left open for its cancel control";
+    EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
+    EXPECT_FALSE(fs::exists(folder + "missing.zip"));
+    EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
 // A category button as far as its icon goes: it owns the fetch and runs it as its routine.

@@ -25,6 +25,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
@@ -82,6 +83,11 @@ class TemplateItems : public ::testing::Test {
         server_.server().Get("/uploads/previewvideo/home_contents/Quick_theme",
                              [](const httplib::Request&, httplib::Response& response) {
                                  response.set_content(std::string(20'000, 'v'), "video/mp4");
+                             });
+        server_.server().Get("/uploads/previewvideo/home_contents/Gone_theme",
+                             [](const httplib::Request&, httplib::Response& response) {
+                                 response.status = 404;
+                                 response.set_content("<html>Not Found</html>", "text/html");
                              });
         held_.serveOn(server_.server(), "/uploads/previewvideo/home_contents/Abba_theme",
                       std::string(40'000, 'p'));
@@ -264,6 +270,21 @@ TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
     driver_->frames(1);
     EXPECT_EQ(screen.videoPath(), preview) << "the cached preview plays without a request";
     EXPECT_EQ(server_.requestCount(), requests);
+}
+
+TEST_F(TemplateItems, AMissingPreviewKeepsTheLoadingScreenWithoutClaimingItBuffered) {
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    HomeVideo_Data& abba = item("Abba");
+    fs::create_directories(videoFolder() + "Gone");
+    abba.setData("", "Gone", "Gone_theme", "Gone.zip", "1");
+
+    abba.playOrDownload();
+    ASSERT_TRUE(runUntil([&] { return !abba.isRoutineRunning("downloadHomeVideo"); }));
+    EXPECT_TRUE(screen.isLoadingShown()) << "the user leaves it with its back control";
+    EXPECT_EQ(controller().DownloadVideoProgressText->text, "Buffering... 0.0 %");
+    EXPECT_FALSE(fs::exists(videoFolder() + "Gone_theme"));
+    EXPECT_TRUE(screen.videoPath().empty());
 }
 
 TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
