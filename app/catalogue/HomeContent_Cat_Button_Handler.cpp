@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/Home_cat_button.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
 #include "app/catalogue/SeachContentElemetn.h"
@@ -87,6 +88,9 @@ void HomeContent_Cat_Button_Handler::setButtons() {
     selectInitialTab();
     // A record that did not decrypt ends the lists there (the reader logged it).
     fillLists(catalogue);
+    if (featured && !catalogue.categories.empty()) {
+        featured->show(catalogue.categories.front().templates);
+    }
 }
 
 void HomeContent_Cat_Button_Handler::createSearchList() {
@@ -249,6 +253,7 @@ void HomeContent_Cat_Button_Handler::registerType() {
                &HomeContent_Cat_Button_Handler::searchExistingVideoNameInput)
         .field("searchIcon", &HomeContent_Cat_Button_Handler::searchIcon)
         .field("noSearchResult", &HomeContent_Cat_Button_Handler::noSearchResult)
+        .field("featured", &HomeContent_Cat_Button_Handler::featured)
         .method("setButtons", &HomeContent_Cat_Button_Handler::setButtons)
         .method("searchVideoSong", &HomeContent_Cat_Button_Handler::searchVideoSong)
         .method("onInputFieldSelectForSearch",

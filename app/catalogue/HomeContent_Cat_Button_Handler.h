@@ -17,6 +17,7 @@ class ToggleGroup;
 
 namespace zorvik {
 
+class FeaturedTemplates;
 class Home_cat_button;
 class MultipleCellTypesDemo;
 
@@ -41,6 +42,8 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     eng::Ref<eng::Object> searchIcon;
     // Optional: the line shown in the search list's place when nothing matches.
     eng::Ref<eng::Object> noSearchResult;
+    // Optional: the banner row of the first tab's newest templates.
+    eng::Ref<FeaturedTemplates> featured;
 
     // ---- made by the build --------------------------------------------------------------------
     std::vector<eng::Ref<Home_cat_button>> homeContentScrollingObject;

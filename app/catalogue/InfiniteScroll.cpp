@@ -72,8 +72,9 @@ void InfiniteScroll::wrapEdgeChild(bool alongY) {
     eng::Log::log("Reach threshold");
     const eng::Object& anchor = content.child(positiveDrag ? 0 : last);
     const eng::Vector3 a = anchor.rectTransform().localPosition();
+    // One step of the layout's own pitch, so a wrapped item sits where the next one would.
     const float childSize = alongY ? scrollContent->ChildHeight() : scrollContent->ChildWidth();
-    const float offset = 1.5f * childSize - scrollContent->ItemSpacing();
+    const float offset = childSize + scrollContent->ItemSpacing();
     const float moved = positiveDrag ? -offset : offset;
     eng::Vector3 p = candidate.rectTransform().localPosition();
     p.x = alongY ? a.x : a.x + moved;

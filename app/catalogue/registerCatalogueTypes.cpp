@@ -1,6 +1,7 @@
 #include "app/catalogue/registerCatalogueTypes.h"
 
 #include "app/catalogue/CellViewRow.h"
+#include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/catalogue/HomeVideo_Data.h"
 #include "app/catalogue/Home_cat_button.h"
@@ -21,6 +22,7 @@ void registerCatalogueTypes() {
     MultipleCellTypesDemo::registerType();
     HomeVideo_Data::registerType();
     CellViewRow::registerType();
+    FeaturedTemplates::registerType();
     SeachContentElemetn::registerType();
     ScrollContent::registerType();
     InfiniteScroll::registerType();

@@ -62,7 +62,7 @@ constexpr int kBarLeft = 120;
 constexpr int kBarRight = 600;
 // A point inside the "open" triangle that the "download" arrow leaves empty.
 constexpr int kIconProbeX = 303;
-constexpr int kIconProbeY = 634;
+constexpr int kIconProbeY = 818;
 
 // How much of the popup's bar is filled, 0..1, by counting the fill colour along it.
 double barFill(const eng::render::Texture& frame) {
@@ -106,11 +106,11 @@ class HomeScreenE2E : public ZorvikE2ETest {
         return R"(wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 30
 tap //Love
-wait-until "//Golden Hour/ActionButton" shown 10
+wait-until "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton" shown 10
 wait 30
 screenshot )" + before +
                R"(
-tap "//Golden Hour/ActionButton"
+tap "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton"
 wait-until //downLoadVideoDataPopup shown 10
 )";
     }
@@ -123,6 +123,7 @@ wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 10
 wait-until //New shown 10
 wait-until //New_ContentScroll shown 5
+wait-until //featuredTemplates/Content shown 5
 tap //Love
 wait-until //Love_ContentScroll shown 5
 wait-until //New_ContentScroll gone 5
@@ -150,12 +151,12 @@ wait-until "//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellVie
     ASSERT_EQ(frame.width(), 720);
     ASSERT_EQ(frame.height(), 1280);
     expectColour(frame, 360, 10, {0x67, 0x50, 0xA4}, "header");
-    expectColour(frame, 315, 262, {0xD0, 0xBC, 0xFF}, "selected Love tab");
-    expectColour(frame, 160, 262, {0xFF, 0xFF, 0xFF}, "unselected New tab");
-    expectColour(frame, 40, 1000, {0xFF, 0xFF, 0xFF}, "second row's card");
+    expectColour(frame, 315, 446, {0xD0, 0xBC, 0xFF}, "selected Love tab");
+    expectColour(frame, 160, 446, {0xFF, 0xFF, 0xFF}, "unselected New tab");
+    expectColour(frame, 40, 1184, {0xFF, 0xFF, 0xFF}, "second row's card");
     expectColour(frame, 10, 1270, {0xF7, 0xF5, 0xFB}, "page below the last row");
     // Every tile shows its picture, not the placeholder it starts with.
-    for (const auto& [x, y] : {std::pair{188, 420}, {532, 420}, {188, 800}, {532, 800}}) {
+    for (const auto& [x, y] : {std::pair{188, 604}, {532, 604}, {188, 984}, {532, 984}}) {
         const eng::Color c = frame.getPixel(x, y);
         const float fromPlaceholder =
             std::abs(c.r - 0.91f) + std::abs(c.g - 0.87f) + std::abs(c.b - 0.97f);
@@ -176,7 +177,7 @@ wait-until //downLoadVideoDataPopup gone 30
 wait 2
 screenshot )" + shot("after.png") +
                                R"(
-tap "//Golden Hour/ActionButton"
+tap "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton"
 wait-until //loadingScreen shown 5
 wait-until //mainScreen hidden 5
 wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/0 exists 5

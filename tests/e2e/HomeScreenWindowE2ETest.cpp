@@ -28,14 +28,15 @@ constexpr int kWidth = 720;
 constexpr int kHeight = 1280;
 
 // The tab strip of the main scene at 720 x 1280 (one pixel per reference unit): tabs of 152 x 60
-// laid out from x = 24 every 164 pixels, in a 72-pixel band 236 pixels below the top.
-constexpr int kStripTop = 236;
-constexpr int kStripBottom = 308;
+// laid out from x = 24 every 164 pixels, in a 72-pixel band 420 pixels below the top (under the
+// search field and the featured banners).
+constexpr int kStripTop = 420;
+constexpr int kStripBottom = 492;
 constexpr int kTabLeft = 24;
 constexpr int kTabPitch = 164;
 constexpr int kTabWidth = 152;
-constexpr int kTabTop = 242;
-constexpr int kTabBottom = 302;
+constexpr int kTabTop = 426;
+constexpr int kTabBottom = 486;
 constexpr int kLabelInset = 60;  // the label starts right of the icon
 
 // Where CI collects the screenshots from.

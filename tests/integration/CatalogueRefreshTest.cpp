@@ -159,6 +159,16 @@ TEST_P(CatalogueRefresh, OnlineStartDownloadsTheFiveFilesInOrderThenTheListsFill
 
 TEST_P(CatalogueRefresh, OfflineStartWithACacheRequestsNothingAndFillsFromTheCache) {
     startApp("");
+    // The pictures the home screen shows arrive after the catalogue; once cached, they are not
+    // asked for again.
+    ASSERT_TRUE(env_->driver().runUntil(
+        [] {
+            const FetchServerData* c = FetchServerData::_instance.get();
+            return c != nullptr && !c->isRoutineRunning("fetchImg") &&
+                   !c->isRoutineRunning("fetchImageForCategory");
+        },
+        600));
+    env_->driver().frames(30);
     const std::size_t requestsBefore = server_->accessLog().size();
     const std::string closed =
         "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";

@@ -88,8 +88,8 @@ TEST_F(Carousel, DraggedUpwardsTheTopItemWrapsBelowTheBottomOneOnlyPastTheThresh
     carousel_->OnViewScroll();
     EXPECT_TRUE(log.contains("Reach threshold"));
     EXPECT_EQ(content_->child(0).name(), "C");
-    // Below A: A's y - 1.5 x 180 + 20.
-    EXPECT_FLOAT_EQ(y("C"), -210.0f - 270.0f + 20.0f);
+    // Below A, one step of the layout (180 + 20) further, as if it had always been there.
+    EXPECT_FLOAT_EQ(y("C"), -210.0f - 200.0f);
 }
 
 TEST_F(Carousel, DraggedDownwardsTheBottomItemWrapsAboveTheTopOne) {
@@ -98,7 +98,7 @@ TEST_F(Carousel, DraggedDownwardsTheBottomItemWrapsAboveTheTopOne) {
     moveContent(-260.0f);  // A's top edge at -210 + 90 - 260 = -380: 80 below the bottom edge
     carousel_->OnViewScroll();
     EXPECT_EQ(content_->child(2).name(), "A");
-    EXPECT_FLOAT_EQ(y("A"), 190.0f + 270.0f - 20.0f);
+    EXPECT_FLOAT_EQ(y("A"), 190.0f + 200.0f);
 }
 
 TEST(LoadingPanel, ShowsItsLineFillsTheBarAndHidesAgain) {

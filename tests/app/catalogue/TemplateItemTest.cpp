@@ -4,6 +4,7 @@
 // while their picture is still arriving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/HomeVideo_Data.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -101,14 +103,17 @@ class TemplateItems : public ::testing::Test {
     std::string root() const { return env_.dataDir() + "/app_cacheFile"; }
     std::string videoFolder() const { return root() + "/00HomeData_Video/"; }
 
-    void seedCatalogue(const std::vector<std::string>& names) const {
+    // Every template in "Love", except those named in ownNew, which name "New" themselves.
+    void seedCatalogue(const std::vector<std::string>& names,
+                       const std::vector<std::string>& ownNew = {}) const {
         nlohmann::json categories = {
             {"HOME_CATEGORY",
              {{{"name", "New"}, {"image", "new.png"}}, {{"name", "Love"}, {"image", "love.png"}}}}};
         writeFile(root() + "/00TestData/homecategory.json", categories.dump());
         nlohmann::json records = nlohmann::json::array();
         for (const auto& name : names) {
-            records.push_back(CatalogueFixture::record(name, "Love"));
+            const bool isNew = std::find(ownNew.begin(), ownNew.end(), name) != ownNew.end();
+            records.push_back(CatalogueFixture::record(name, isNew ? "New" : "Love"));
         }
         const nlohmann::json contents = {{"HOME_CONTENT", records}};
         writeFile(root() + "/00HomeData/homecontents.json",
@@ -238,6 +243,25 @@ TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading)
     EXPECT_EQ(eng::platform::Services::dialog().current()->title, "No Internet Connection");
     EXPECT_FALSE(controller().downLoadVideoDataPopup->activeSelf());
     EXPECT_FALSE(FetchServerData::isInternetAvailable);
+}
+
+TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {
+    // "Quick" names "New" itself, so the first tab lists it twice.
+    seedCatalogue({"Abba", "Quick", "Zed"}, {"Quick"});
+    startOffline(closedUrl());
+    auto& featured = *FetchServerData::_instance->mainScreen->findDeep("featuredTemplates");
+    ASSERT_TRUE(featured.activeInHierarchy());
+    const auto* row = featured.getComponent<zorvik::FeaturedTemplates>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->items.size(), 4u);
+    std::vector<std::string> shown;
+    for (const auto& banner : row->items) {
+        if (banner->gameObject().activeSelf()) {
+            shown.push_back(banner->video_name);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Quick", "Zed", "Abba"}));
+    EXPECT_EQ(row->items[0]->gameObject().name(), "Quick");
 }
 
 TEST_F(TemplateItems, BundleChecksumsParseAsUnsigned32BitOrGiveZero) {
