@@ -60,8 +60,13 @@ void FetchServerData::downloadAllVideoData(const std::string& url,
 
 eng::Routine FetchServerData::downloadHomeVideoZipData(const std::string& url,
                                                        eng::Ref<eng::ui::Image> downloadBtnTxt) {
+    std::function<void(bool)> onFinished = [](bool extracted) {
+        if (extracted) {
+            HomeVideo_Data::refreshShownButtons();
+        }
+    };
     return FireWebRequestForVideoZipDownload(videoFolder(), CacheNaming::fileNameOf(url), url,
-                                             downloadBtnTxt);
+                                             downloadBtnTxt, std::move(onFinished));
 }
 
 eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVideo_Data* item) {

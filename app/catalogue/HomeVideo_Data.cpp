@@ -106,7 +106,19 @@ void HomeVideo_Data::fetchThumbnail() {
                                  std::move(claim));
 }
 
+std::vector<HomeVideo_Data*>& HomeVideo_Data::shownItems() {
+    static std::vector<HomeVideo_Data*> items;
+    return items;
+}
+
+void HomeVideo_Data::refreshShownButtons() {
+    for (HomeVideo_Data* item : shownItems()) {
+        item->refreshButtonPicture();
+    }
+}
+
 void HomeVideo_Data::OnEnable() {
+    shownItems().push_back(this);
     if (FetchServerData::_instance && thumbnai_img && !thumbnai_img->sprite &&
         !thumbnail_path.empty()) {
         fetchThumbnail();
@@ -115,6 +127,7 @@ void HomeVideo_Data::OnEnable() {
 }
 
 void HomeVideo_Data::OnDisable() {
+    std::erase(shownItems(), this);
     // Off screen the tile gives its picture's memory back; it is loaded again when shown.
     if (thumbnai_img) {
         thumbnai_img->sprite = nullptr;
@@ -124,6 +137,7 @@ void HomeVideo_Data::OnDisable() {
 }
 
 void HomeVideo_Data::OnDestroy() {
+    std::erase(shownItems(), this);  // also when the scene goes without disabling first
     if (checkImg_Download || video_name.empty() || Const::appDataStorePath.empty()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/catalogue/DownloadPreviewStatus.h"
 #include "engine/core/Component.h"
@@ -61,6 +62,10 @@ class HomeVideo_Data : public eng::Component {
     // The template has been downloaded and extracted (never with an empty archive name).
     bool isOnDevice() const;
 
+    // Every shown item redraws its button picture: a template downloaded through one tile is
+    // offered to open on the others that show it too (the banner, a second list).
+    static void refreshShownButtons();
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -75,6 +80,8 @@ class HomeVideo_Data : public eng::Component {
 
     // The thumbnail whose picture thumbnai_img shows or is fetching.
     std::string shownThumbnail_;
+    // The enabled items, for refreshShownButtons.
+    static std::vector<HomeVideo_Data*>& shownItems();
 };
 
 }  // namespace zorvik

@@ -24,6 +24,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/app/catalogue/ZipFixture.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/LocalHttpServer.h"
@@ -137,19 +138,7 @@ class FaultServer {
     std::string notFoundPage_;
 };
 
-std::string zipWith(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const std::string path = (fs::temp_directory_path() / "zorvik-test-archive.zip").string();
-    fs::remove(path);
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using zorvik::testing::zipWith;
 
 class DownloadEngine : public ::testing::Test {
   protected:

@@ -29,6 +29,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
+#include "tests/app/catalogue/ZipFixture.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -143,8 +144,11 @@ class TemplateItems : public ::testing::Test {
         ASSERT_TRUE(env_.runStartup());
         driver_->frames(3);
     }
+    // The tile of the first tab's list (its first row holds the two newest templates).
     HomeVideo_Data& item(const std::string& name) {
-        eng::Object* object = eng::host::ObjectPath::parse("//" + name).resolve(driver_->scene());
+        eng::Object* object =
+            eng::host::ObjectPath::parse("//New_ContentScroll/Content/CellViewRow/" + name)
+                .resolve(driver_->scene());
         EXPECT_NE(object, nullptr) << name;
         auto* data = object != nullptr ? object->getComponent<HomeVideo_Data>() : nullptr;
         EXPECT_NE(data, nullptr) << name;
@@ -262,6 +266,35 @@ TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Quick", "Zed", "Abba"}));
     EXPECT_EQ(row->items[0]->gameObject().name(), "Quick");
+}
+
+TEST_F(TemplateItems, ATemplateDownloadedFromTheBannerIsOfferedToOpenInTheListToo) {
+    const nlohmann::json description = {
+        {"MUSIC_CONTENT",
+         {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
+           {"music_mp3_file", CatalogueFixture::encryptValue("song.mp3")}}}}};
+    const std::string archive = zorvik::testing::zipWith(
+        {{"system_log.json", description.dump()}, {"song.mp3", "mp3"}, {"lyrics.json", "[]"}});
+    server_.server().Get("/uploads/music/music_contents/Abba.zip",
+                         [archive](const httplib::Request&, httplib::Response& response) {
+                             response.set_content(archive, "application/zip");
+                         });
+    startOffline(server_.baseUrl());
+    auto& featured = *controller().mainScreen->findDeep("featuredTemplates");
+    auto* banner = featured.getComponent<zorvik::FeaturedTemplates>()->items[1].get();
+    ASSERT_EQ(banner->video_name, "Abba");
+    HomeVideo_Data& tile = item("Abba");
+    ASSERT_NE(&tile, banner) << "the list's tile, not the banner";
+    EXPECT_EQ(tile.downloadBtn->sprite, tile.downloadBtnImg);
+
+    // The probe is closed: the download goes straight to the controller, as the banner's
+    // button does once the network answers.
+    controller().downloadAllVideoData(zorvik::Const::audio_zip_path + "Abba.zip",
+                                      banner->downloadBtn, "Abba_theme");
+    ASSERT_TRUE(runUntil([&] { return !controller().downLoadVideoDataPopup->activeSelf(); }));
+    EXPECT_TRUE(tile.isOnDevice());
+    EXPECT_EQ(banner->downloadBtn->sprite, banner->playBtn);
+    EXPECT_EQ(tile.downloadBtn->sprite, tile.playBtn);
 }
 
 TEST_F(TemplateItems, BundleChecksumsParseAsUnsigned32BitOrGiveZero) {
