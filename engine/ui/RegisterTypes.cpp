@@ -14,6 +14,7 @@
 #include "engine/ui/ObjectSwitch.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RecycledListCell.h"
+#include "engine/ui/Rotator.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiFieldCodecs.h"
@@ -76,6 +77,7 @@ void registerStructure(Registry& r) {
         .method("show", &ObjectSwitch::show)
         .method("hide", &ObjectSwitch::hide)
         .method("toggle", &ObjectSwitch::toggle);
+    r.add<Rotator>("Rotator").field("degreesPerSecond", &Rotator::degreesPerSecond);
     r.add<EventSystem>("EventSystem")
         .field("dragThreshold", &EventSystem::dragThreshold)
         .field("multiClickTime", &EventSystem::multiClickTime)
