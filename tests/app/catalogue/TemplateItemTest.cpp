@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -47,6 +49,11 @@ std::string pngOf(eng::Color colour) {
     return {bytes.begin(), bytes.end()};
 }
 
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 void writeFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
@@ -83,6 +90,22 @@ class TemplateItems : public ::testing::Test {
     void SetUp() override {
         // One request per connection, so the server stops at once when the test ends.
         server_.server().set_keep_alive_max_count(1);
+        server_.server().set_logger(
+            [this](const httplib::Request& request, const httplib::Response&) {
+                const std::lock_guard lock(pathsMutex_);
+                requestedPaths_.push_back(request.path);
+            });
+        const std::string archive = templateArchive();
+        for (const char* name : {"Abba", "Quick"}) {
+            server_.server().Get(std::string("/uploads/music/music_contents/") + name + ".zip",
+                                 [archive](const httplib::Request&, httplib::Response& response) {
+                                     response.set_content(archive, "application/zip");
+                                 });
+        }
+        server_.server().Get("/uploads/android/magic_contents/Abba_theme",
+                             [](const httplib::Request&, httplib::Response& response) {
+                                 response.set_content("bundle", "application/zip");
+                             });
         server_.server().Get("/uploads/previewvideo/home_contents/Quick_theme",
                              [](const httplib::Request&, httplib::Response& response) {
                                  response.set_content(std::string(20'000, 'v'), "video/mp4");
@@ -134,6 +157,29 @@ class TemplateItems : public ::testing::Test {
         writeFile(videoFolder() + folder + "/lyrics.json", "[]");
     }
 
+    static std::string templateArchive() {
+        const nlohmann::json description = {
+            {"MUSIC_CONTENT",
+             {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
+               {"music_mp3_file", CatalogueFixture::encryptValue("song.mp3")}}}}};
+        return zorvik::testing::zipWith(
+            {{"system_log.json", description.dump()}, {"song.mp3", "mp3"}, {"lyrics.json", "[]"}});
+    }
+    bool requested(const std::string& path) {
+        const std::lock_guard lock(pathsMutex_);
+        return std::find(requestedPaths_.begin(), requestedPaths_.end(), path) !=
+               requestedPaths_.end();
+    }
+    // Replaces the server's own count: the logger above records every request.
+    std::size_t requestCount() {
+        const std::lock_guard lock(pathsMutex_);
+        return requestedPaths_.size();
+    }
+    bool downloadsDone() {
+        const FetchServerData& c = controller();
+        return !c.downLoadVideoDataPopup->activeSelf() && !c.isRoutineRunning("WaitForReqForTheme");
+    }
+
     static std::string closedUrl() {
         return "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) +
                "/";
@@ -168,6 +214,8 @@ class TemplateItems : public ::testing::Test {
     eng::testing::LocalHttpServer server_;
     HeldBody held_;
     eng::testing::FrameDriver* driver_ = nullptr;
+    std::mutex pathsMutex_;
+    std::vector<std::string> requestedPaths_;
 };
 
 TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWithSixSlots) {
@@ -269,16 +317,6 @@ TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {
 }
 
 TEST_F(TemplateItems, ATemplateDownloadedFromTheBannerIsOfferedToOpenInTheListToo) {
-    const nlohmann::json description = {
-        {"MUSIC_CONTENT",
-         {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
-           {"music_mp3_file", CatalogueFixture::encryptValue("song.mp3")}}}}};
-    const std::string archive = zorvik::testing::zipWith(
-        {{"system_log.json", description.dump()}, {"song.mp3", "mp3"}, {"lyrics.json", "[]"}});
-    server_.server().Get("/uploads/music/music_contents/Abba.zip",
-                         [archive](const httplib::Request&, httplib::Response& response) {
-                             response.set_content(archive, "application/zip");
-                         });
     startOffline(server_.baseUrl());
     auto& featured = *controller().mainScreen->findDeep("featuredTemplates");
     auto* banner = featured.getComponent<zorvik::FeaturedTemplates>()->items[1].get();
@@ -295,6 +333,32 @@ TEST_F(TemplateItems, ATemplateDownloadedFromTheBannerIsOfferedToOpenInTheListTo
     EXPECT_TRUE(tile.isOnDevice());
     EXPECT_EQ(banner->downloadBtn->sprite, banner->playBtn);
     EXPECT_EQ(tile.downloadBtn->sprite, tile.playBtn);
+}
+
+TEST_F(TemplateItems, ATemplatesThemeBundleIsFetchedBesideItsArchiveUnlessAlreadyThere) {
+    startOffline(server_.baseUrl());
+    const std::string magic = root() + "/magic/";
+    FetchServerData& c = controller();
+
+    // Abba's bundle is on the server: it arrives in "/magic/" beside the archive.
+    c.downloadAllVideoData(zorvik::Const::audio_zip_path + "Abba.zip", {}, "Abba_theme");
+    ASSERT_TRUE(runUntil([&] { return downloadsDone(); }));
+    EXPECT_EQ(readAll(magic + "Abba_theme"), "bundle");
+    EXPECT_TRUE(fs::exists(videoFolder() + "Abba/system_log.json"));
+
+    // Quick's is missing there: nothing half-written stays, and the archive still lands.
+    c.downloadAllVideoData(zorvik::Const::audio_zip_path + "Quick.zip", {}, "Quick_theme");
+    ASSERT_TRUE(runUntil([&] { return downloadsDone(); }));
+    EXPECT_FALSE(fs::exists(magic + "Quick_theme"));
+    EXPECT_TRUE(fs::exists(videoFolder() + "Quick/system_log.json"));
+
+    // A bundle already stored (a magic effect of the same name) is not asked for again.
+    writeFile(magic + "Shared_theme", "stored");
+    fs::remove_all(videoFolder() + "Abba");
+    c.downloadAllVideoData(zorvik::Const::audio_zip_path + "Abba.zip", {}, "Shared_theme");
+    ASSERT_TRUE(runUntil([&] { return downloadsDone(); }));
+    EXPECT_FALSE(requested("/uploads/android/magic_contents/Shared_theme"));
+    EXPECT_EQ(readAll(magic + "Shared_theme"), "stored");
 }
 
 TEST_F(TemplateItems, BundleChecksumsParseAsUnsigned32BitOrGiveZero) {
@@ -322,11 +386,11 @@ TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
     EXPECT_TRUE(screen.mediaPlayerScreen->activeSelf());
 
     screen.onbackBtnClick();
-    const int requests = server_.requestCount();
+    const std::size_t requests = requestCount();
     item("Quick").playOrDownload();
     driver_->frames(1);
     EXPECT_EQ(screen.videoPath(), preview) << "the cached preview plays without a request";
-    EXPECT_EQ(server_.requestCount(), requests);
+    EXPECT_EQ(requestCount(), requests);
 }
 
 TEST_F(TemplateItems, AMissingPreviewKeepsTheLoadingScreenWithoutClaimingItBuffered) {
