@@ -72,8 +72,11 @@ void CellViewRow::setAudioItem(std::size_t index) {
 }
 
 void CellViewRow::setTemplateItem(HomeVideo_Data& item, std::size_t index) {
-    const HomeContentRecord record = parentObject->at(index);
-    item.setData(record.image, record.name, record.android_asset, record.audio, record.android_crc);
+    // Straight from the lists: binding rows while scrolling copies no strings.
+    const HomeContent_ScrollData& d = *parentObject;
+    item.setData(d.homeContent_imgThumbnaiPath.at(index), d.homeContent_videoName.at(index),
+                 d.homeContent_ThemeBundle.at(index), d.homeContent_videodataZip.at(index),
+                 d.homeContent_ThemeBundle_CRC.at(index));
 }
 
 void CellViewRow::registerType() {
