@@ -210,12 +210,14 @@ class TemplateItems : public ::testing::Test {
         return driver_->runUntil(condition, 600);
     }
 
-    zorvik::testing::AppTestEnvironment env_{"template-items"};
-    eng::testing::LocalHttpServer server_;
-    HeldBody held_;
-    eng::testing::FrameDriver* driver_ = nullptr;
+    // Destroyed bottom-up: the app lets go of its connections first, then the server stops,
+    // and only then go what its handlers still touch.
     std::mutex pathsMutex_;
     std::vector<std::string> requestedPaths_;
+    HeldBody held_;
+    eng::testing::LocalHttpServer server_;
+    zorvik::testing::AppTestEnvironment env_{"template-items"};
+    eng::testing::FrameDriver* driver_ = nullptr;
 };
 
 TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWithSixSlots) {
