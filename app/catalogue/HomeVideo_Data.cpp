@@ -90,14 +90,14 @@ void HomeVideo_Data::fetchThumbnail() {
         return;
     }
     // A recycled tile may show another template by the time the picture is ready: it only takes
-    // the picture it still asks for.
+    // the picture it still asks for, and not while it is off screen (it asks again when shown).
     FetchServerData::ThumbnailClaim claim = [self = eng::Ref<HomeVideo_Data>(this),
                                              wanted = thumbnail_path] {
         if (!self || self->thumbnail_path != wanted) {
             return false;
         }
         self->checkImg_Download = true;
-        return true;
+        return self->gameObject().activeInHierarchy();
     };
     thumbnai_img->sprite = nullptr;
     thumbnai_img->color = kThumbnailPlaceholder;
