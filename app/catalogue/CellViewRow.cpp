@@ -14,13 +14,7 @@
 namespace zorvik {
 namespace {
 
-void show(eng::Object* object, bool shown) {
-    if (object != nullptr && object->activeSelf() != shown) {
-        object->setActive(shown);
-    }
-}
-
-eng::Object* objectOf(const eng::Ref<HomeVideo_Data>& item) {
+eng::Ref<eng::Object> objectOf(const eng::Ref<HomeVideo_Data>& item) {
     return item ? &item->gameObject() : nullptr;
 }
 
@@ -47,18 +41,18 @@ void CellViewRow::SetData(const RowData& data) {
     const std::size_t count = parentObject->homeContent_imgThumbnaiPath.size();
     const std::size_t k = 2 * r;
     if (k < count && _videoData) {
-        show(paddingObject.get(), false);
-        show(objectOf(_videoData), true);
+        eng::setActive(paddingObject, false);
+        eng::setActive(objectOf(_videoData), true);
         setTemplateItem(*_videoData, k);
     }
     if (k + 1 < count && _videoData_1) {
-        show(paddingObject.get(), false);
-        show(objectOf(_videoData_1), true);
+        eng::setActive(paddingObject, false);
+        eng::setActive(objectOf(_videoData_1), true);
         setTemplateItem(*_videoData_1, k + 1);
     }
     if (k + 1 >= count) {
-        show(objectOf(_videoData_1), false);
-        show(paddingObject.get(), true);
+        eng::setActive(objectOf(_videoData_1), false);
+        eng::setActive(paddingObject, true);
     }
 }
 

@@ -21,18 +21,8 @@ namespace {
 // Every template takes six photos.
 const std::string kPhotoSlots = "6";
 
-std::string videoFolder() {
-    return Const::appDataStorePath + "/00HomeData_Video/";
-}
-
 std::string magicFolder() {
     return Const::appDataStorePath + "/magic/";
-}
-
-void setShown(const eng::Ref<eng::Object>& object, bool shown) {
-    if (object && object->activeSelf() != shown) {
-        object->setActive(shown);
-    }
 }
 
 // Starts the preview player on a freshly downloaded preview, if the user is still waiting for it.
@@ -53,7 +43,7 @@ eng::Routine nothingToDo() {
 void FetchServerData::downloadAllVideoData(const std::string& url,
                                            eng::Ref<eng::ui::Image> downloadBtnTxt,
                                            const std::string& theme) {
-    setShown(downLoadVideoDataPopup, true);
+    eng::setActive(downLoadVideoDataPopup, true);
     startRoutine("downloadDefaultTheme", downloadDefaultTheme(theme));
     startRoutine("downloadHomeVideoZipData", downloadHomeVideoZipData(url, downloadBtnTxt));
 }
@@ -65,8 +55,9 @@ eng::Routine FetchServerData::downloadHomeVideoZipData(const std::string& url,
             HomeVideo_Data::refreshShownButtons();
         }
     };
-    return FireWebRequestForVideoZipDownload(videoFolder(), CacheNaming::fileNameOf(url), url,
-                                             downloadBtnTxt, std::move(onFinished));
+    return FireWebRequestForVideoZipDownload(FetchServerData::homeVideoFolder(),
+                                             CacheNaming::fileNameOf(url), url, downloadBtnTxt,
+                                             std::move(onFinished));
 }
 
 eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVideo_Data* item) {
@@ -78,7 +69,8 @@ eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVide
         eng::Log::error("preview video " + url + " has no file name; not downloaded");
         return nothingToDo();
     }
-    return FireWebRequestForVideoDownload(videoFolder() + name, url, &playWhenStillWaiting);
+    return FireWebRequestForVideoDownload(FetchServerData::homeVideoFolder() + name, url,
+                                          &playWhenStillWaiting);
 }
 
 void FetchServerData::previewLoadingVideoBackBtn() {
@@ -102,7 +94,7 @@ void FetchServerData::setVideoData(const std::string& directoryVideoData,
     if (!std::filesystem::exists(directoryVideoData + "system_log.json", ec)) {
         return;
     }
-    setShown(loadingScreen, true);
+    eng::setActive(loadingScreen, true);
     std::optional<TemplateDescription> description;
     try {
         description = TemplateDescription::read(directoryVideoData);
@@ -123,7 +115,7 @@ void FetchServerData::setVideoData(const std::string& directoryVideoData,
     total_no_photos = kPhotoSlots;
     audio_path = description->songName;
     createPhotoSlots(std::stoi(total_no_photos));
-    setShown(mainScreen, false);
+    eng::setActive(mainScreen, false);
     fetchDataStringPath = directoryVideoData;
     onDoneCropActivity();
 }

@@ -45,19 +45,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-void show(eng::Ref<eng::Object>& object, bool shown) {
-    if (object) {
-        object->setActive(shown);
-    }
-}
-
 }  // namespace
 
 void HomeContent_Cat_Button_Handler::Awake() {
     if (!_instance) {
         _instance = this;
     }
-    show(loadingScreen, true);
+    eng::setActive(loadingScreen, true);
     if (searchExistingVideoNameInput) {
         searchToken_ = searchExistingVideoNameInput->onValueChanged.addListener(
             [this](const std::string&) { searchVideoSong(); });
@@ -71,7 +65,7 @@ void HomeContent_Cat_Button_Handler::OnDestroy() {
 }
 
 void HomeContent_Cat_Button_Handler::setButtons() {
-    show(loadingScreen, false);
+    eng::setActive(loadingScreen, false);
     const HomeCatalogue::Result catalogue = HomeCatalogue::read(Const::appDataStorePath);
     if (catalogue.status == HomeCatalogue::Status::MissingCategoryFile ||
         catalogue.status == HomeCatalogue::Status::UnreadableCategoryFile) {
@@ -114,7 +108,7 @@ void HomeContent_Cat_Button_Handler::createSearchList() {
     }
     // From here on the search result is the search list's own data: filling one fills the other.
     filter_ = searchMulDemo->scrollData();
-    show(GridWithNameElements2, false);
+    eng::setActive(GridWithNameElements2, false);
 }
 
 void HomeContent_Cat_Button_Handler::createCategory(const HomeCategory& category) {
@@ -184,21 +178,21 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
         searchExistingVideoNameInput ? searchExistingVideoNameInput->text() : std::string();
     filter_->clear();
     if (text.empty()) {
-        show(searchIcon, true);
+        eng::setActive(searchIcon, true);
         onInputFieldSelectForSearch(true);
-        show(GridWithNameElements2, false);
-        show(noSearchResult, false);
+        eng::setActive(GridWithNameElements2, false);
+        eng::setActive(noSearchResult, false);
         return;
     }
-    show(searchIcon, false);
+    eng::setActive(searchIcon, false);
     onInputFieldSelectForSearch(false);
     filterTemplates(homeContent, text, *filter_);
     if (searchMulDemo) {
         // Two results per row, rounded up.
         searchMulDemo->LoadData(static_cast<int>((filter_->size() + 1) / 2));
     }
-    show(GridWithNameElements2, true);
-    show(noSearchResult, filter_->empty());
+    eng::setActive(GridWithNameElements2, true);
+    eng::setActive(noSearchResult, filter_->empty());
 }
 
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
@@ -221,8 +215,8 @@ void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollDat
 }
 
 void HomeContent_Cat_Button_Handler::onInputFieldSelectForSearch(bool isSelect) {
-    show(catScrollParent, isSelect);
-    show(searchCatScrollParent, !isSelect);
+    eng::setActive(catScrollParent, isSelect);
+    eng::setActive(searchCatScrollParent, !isSelect);
 }
 
 void HomeContent_Cat_Button_Handler::resetInputSearch() {

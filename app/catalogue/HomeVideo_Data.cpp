@@ -19,10 +19,6 @@ namespace {
 // Shown in a thumbnail's place until its picture has arrived.
 constexpr eng::Color kThumbnailPlaceholder{0.91f, 0.87f, 0.97f, 1.0f};
 
-std::string videoFolder() {
-    return Const::appDataStorePath + "/00HomeData_Video/";
-}
-
 void removeQuietly(const std::string& path) {
     // Clean-up of an abandoned tile: nothing to report when the file is already gone or locked.
     std::error_code ignored;
@@ -56,7 +52,8 @@ void HomeVideo_Data::setData(const std::string& thumbnail_img_path,
 }
 
 std::string HomeVideo_Data::templateFolder() const {
-    return videoFolder() + CacheNaming::templateFolderName(video_dataZip) + "/";
+    return FetchServerData::homeVideoFolder() + CacheNaming::templateFolderName(video_dataZip) +
+           "/";
 }
 
 bool HomeVideo_Data::isOnDevice() const {
@@ -144,16 +141,13 @@ void HomeVideo_Data::OnDestroy() {
     removeQuietly(Const::appDataStorePath + "/00TestData/" +
                   CacheNaming::fileNameOf(Const::home_video_thumbanail + thumbnail_path));
     if (VideoDownloadStatus == DownloadPreviewStatus::Downloading) {
-        removeQuietly(videoFolder() +
+        removeQuietly(FetchServerData::homeVideoFolder() +
                       CacheNaming::fileNameOf(Const::home_video_previewPath + video_preview));
     }
 }
 
 eng::Routine HomeVideo_Data::checkInternetConnection(std::function<void(bool)> action) {
-    auto request = eng::net::WebRequest::Get(Const::probeUrl);
-    request->SendWebRequest();
-    co_await request;
-    action(request->result() == eng::net::WebRequest::Result::Success);
+    return FetchServerData::probeConnection(std::move(action));
 }
 
 void HomeVideo_Data::whenReachable(std::function<void()> then) {
@@ -189,11 +183,11 @@ void HomeVideo_Data::playOrDownload() {
 
 void HomeVideo_Data::checkVideoFile(const std::string& url) {
     const std::string name = CacheNaming::fileNameOf(url);
-    const std::string cached = videoFolder() + name;
+    const std::string cached = FetchServerData::homeVideoFolder() + name;
     std::error_code ec;
     if (!name.empty() && std::filesystem::is_regular_file(cached, ec)) {
         if (VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get()) {
-            screen->setVideoPath(videoFolder() + video_preview);
+            screen->setVideoPath(FetchServerData::homeVideoFolder() + video_preview);
             screen->setupVideoPlayer();
         }
         return;

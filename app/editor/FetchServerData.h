@@ -129,10 +129,15 @@ class FetchServerData : public eng::Component {
     static std::string GetAndroidExternalStoragePath();
     // Public folder of created videos: external storage + "/Zorvik - Quenlo Video/".
     static std::string publicVideoFolder();
+    // Template previews, archives and their extracted folders: root + "/00HomeData_Video/".
+    static std::string homeVideoFolder();
     // The cache folders under the storage root, in creation order.
     static const std::vector<std::string>& storageFolders();
 
     eng::Routine checkInternetConnection(std::function<void(bool)> action);
+    // The reachability probe alone: action(true) when the probe address answers. Template items
+    // run it without touching isInternetAvailable.
+    static eng::Routine probeConnection(std::function<void(bool)> action);
     void openPopup();
     void OnLowMemory();
     void ExitApp();

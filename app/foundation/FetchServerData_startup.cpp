@@ -96,17 +96,26 @@ std::string FetchServerData::GetAndroidExternalStoragePath() {
     }
 }
 
+std::string FetchServerData::homeVideoFolder() {
+    return Const::appDataStorePath + "/00HomeData_Video/";
+}
+
 std::string FetchServerData::publicVideoFolder() {
     return GetAndroidExternalStoragePath() + kPublicVideoFolder;
 }
 
-eng::Routine FetchServerData::checkInternetConnection(std::function<void(bool)> action) {
+eng::Routine FetchServerData::probeConnection(std::function<void(bool)> action) {
     auto request = eng::net::WebRequest::Get(Const::probeUrl);
     request->SendWebRequest();
     co_await request;
-    const bool reachable = request->result() == eng::net::WebRequest::Result::Success;
-    isInternetAvailable = reachable;
-    action(reachable);
+    action(request->result() == eng::net::WebRequest::Result::Success);
+}
+
+eng::Routine FetchServerData::checkInternetConnection(std::function<void(bool)> action) {
+    return probeConnection([action = std::move(action)](bool reachable) {
+        isInternetAvailable = reachable;
+        action(reachable);
+    });
 }
 
 void FetchServerData::onStartupConnectivity(bool reachable) {

@@ -3,19 +3,11 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Text.h"
 
 namespace zorvik {
-namespace {
-
-void setShown(const eng::Ref<eng::Object>& object, bool shown) {
-    if (object && object->activeSelf() != shown) {
-        object->setActive(shown);
-    }
-}
-
-}  // namespace
 
 void VideoPreviewScreen::Awake() {
     if (!_instance) {
@@ -24,20 +16,20 @@ void VideoPreviewScreen::Awake() {
 }
 
 void VideoPreviewScreen::setupVideoPlayer() {
-    setShown(mediaPlayerScreen, true);
-    setShown(previewControlScreen, true);
+    eng::setActive(mediaPlayerScreen, true);
+    eng::setActive(previewControlScreen, true);
     eng::Log::log("preview video opened: " + videoPath_);
     if (videoTitle) {
         videoTitle->setText(std::filesystem::path(videoPath_).filename().string());
     }
     // The file is complete on disk, which is what the first decoded frame would confirm.
-    setShown(loadingScreen, false);
+    eng::setActive(loadingScreen, false);
 }
 
 void VideoPreviewScreen::onbackBtnClick() {
     videoPath_.clear();
-    setShown(previewControlScreen, false);
-    setShown(mediaPlayerScreen, false);
+    eng::setActive(previewControlScreen, false);
+    eng::setActive(mediaPlayerScreen, false);
 }
 
 bool VideoPreviewScreen::isLoadingShown() const {

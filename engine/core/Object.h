@@ -184,6 +184,13 @@ void destroyImmediate(Object& object);
 void destroy(Component& component);
 void destroyImmediate(Component& component);
 
+// Shows or hides an object a field may not name (unset or destroyed); then nothing happens.
+inline void setActive(const Ref<Object>& object, bool active) {
+    if (Object* target = object.get()) {
+        target->setActive(active);
+    }
+}
+
 template <typename T>
 T* Component::getComponent() const {
     return object_->getComponent<T>();

@@ -13,7 +13,7 @@ Object* ObjectSwitch::targetObject() const {
 }
 
 void ObjectSwitch::setTargetActive(bool active) {
-    if (Object* object = targetObject(); object != nullptr && object->activeSelf() != active) {
+    if (Object* object = targetObject()) {
         object->setActive(active);
     }
 }
