@@ -1,10 +1,7 @@
 #include "bench/home/HomeSceneRig.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
-#include "app/AppTypes.h"
 #include "app/MainScene.h"
 #include "app/catalogue/CellViewRow.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
@@ -13,11 +10,8 @@
 #include "app/foundation/Const.h"
 #include "bench/home/WarmHomeCache.h"
 #include "engine/core/Object.h"
-#include "engine/core/PlayerPrefs.h"
 #include "engine/host/FrameRenderer.h"
 #include "engine/net/Network.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Services.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -36,33 +30,20 @@ bool showsThumbnail(const eng::Ref<HomeVideo_Data>& item) {
 
 }  // namespace
 
-HomeSceneRig::HomeSceneRig(const WarmHomeCache& cache)
-    : scratch_(std::filesystem::temp_directory_path() /
-               ("zorvik-bench-home-data-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(scratch_);
-    eng::platform::Paths::configure({(scratch_ / "data").string(), (scratch_ / "videos").string()});
-    eng::platform::Services::reset();
-    eng::PlayerPrefs::open((scratch_ / "data" / "prefs.json").string());
+HomeSceneRig::HomeSceneRig(const WarmHomeCache& cache) {
     // A server that refuses connections. The start-up's reachability test is stopped once the
     // scene runs, so the bench decides when the home screen is built.
     const std::string nowhere =
         "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
     Const::configure(nowhere, nowhere);
     Const::appDataStorePath = cache.root();
-    FetchServerData::isInternetAvailable = false;
-    registerAppTypes();
     eng::render::Screen::setSize(kWidth, kHeight);
     frame_ = eng::render::Texture::create(kWidth, kHeight);
 }
 
 HomeSceneRig::~HomeSceneRig() {
+    // The scene goes before the environment shuts the network and settings down.
     driver_.reset();
-    eng::net::Network::shutdown();
-    eng::PlayerPrefs::close();
-    Const::restoreBuildSettings();
-    Const::appDataStorePath.clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
 }
 
 void HomeSceneRig::startScene() {

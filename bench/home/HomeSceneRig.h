@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/AppTestEnvironment.h"
 #include "tests/support/FrameDriver.h"
 
 namespace eng::render {
@@ -53,7 +54,8 @@ class HomeSceneRig {
     bool listShown(const std::string& category) const;
 
   private:
-    std::filesystem::path scratch_;
+    // Fresh data folders, services, settings and registered types, undone afterwards.
+    zorvik::testing::AppTestEnvironment env_{"bench-home"};
     std::unique_ptr<eng::testing::FrameDriver> driver_;
     std::shared_ptr<eng::render::Texture> frame_;
 };
