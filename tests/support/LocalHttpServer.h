@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace eng::testing {
 
@@ -17,15 +19,27 @@ namespace eng::testing {
 // Configure routes on server() before start().
 class LocalHttpServer {
   public:
+    // Requests are counted as they arrive, before any answer goes out: a client that has its
+    // answer can rely on the count (a logger runs only after the answer is written).
     LocalHttpServer() {
-        server_.set_logger(
-            [this](const httplib::Request&, const httplib::Response&) { ++requests_; });
+        server_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) {
+                ++requests_;
+                if (observer_) {
+                    observer_(request);
+                }
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
     }
     ~LocalHttpServer() { stop(); }
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     httplib::Server& server() { return server_; }
+    // Sees every request as it arrives, on the server's threads. Set it before start().
+    void onRequest(std::function<void(const httplib::Request&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     void start() {
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -66,6 +80,7 @@ class LocalHttpServer {
     std::thread thread_;
     int port_ = 0;
     std::atomic<int> requests_{0};
+    std::function<void(const httplib::Request&)> observer_;
 };
 
 }  // namespace eng::testing

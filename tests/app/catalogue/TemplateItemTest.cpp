@@ -90,11 +90,10 @@ class TemplateItems : public ::testing::Test {
     void SetUp() override {
         // One request per connection, so the server stops at once when the test ends.
         server_.server().set_keep_alive_max_count(1);
-        server_.server().set_logger(
-            [this](const httplib::Request& request, const httplib::Response&) {
-                const std::lock_guard lock(pathsMutex_);
-                requestedPaths_.push_back(request.path);
-            });
+        server_.onRequest([this](const httplib::Request& request) {
+            const std::lock_guard lock(pathsMutex_);
+            requestedPaths_.push_back(request.method + ' ' + request.path);
+        });
         const std::string archive = templateArchive();
         for (const char* name : {"Abba", "Quick"}) {
             server_.server().Get(std::string("/uploads/music/music_contents/") + name + ".zip",
@@ -165,15 +164,18 @@ class TemplateItems : public ::testing::Test {
         return zorvik::testing::zipWith(
             {{"system_log.json", description.dump()}, {"song.mp3", "mp3"}, {"lyrics.json", "[]"}});
     }
+    // Asked for in any way (a download or its size).
     bool requested(const std::string& path) {
         const std::lock_guard lock(pathsMutex_);
-        return std::find(requestedPaths_.begin(), requestedPaths_.end(), path) !=
-               requestedPaths_.end();
+        return std::any_of(requestedPaths_.begin(), requestedPaths_.end(),
+                           [&](const std::string& entry) { return entry.ends_with(' ' + path); });
     }
-    // Replaces the server's own count: the logger above records every request.
-    std::size_t requestCount() {
+    // Downloads of one path only: thumbnails of other tiles may still be requested in the
+    // background, and a download's size is asked for with a HEAD of its own.
+    std::size_t getsOf(const std::string& path) {
         const std::lock_guard lock(pathsMutex_);
-        return requestedPaths_.size();
+        return static_cast<std::size_t>(
+            std::count(requestedPaths_.begin(), requestedPaths_.end(), "GET " + path));
     }
     bool downloadsDone() {
         const FetchServerData& c = controller();
@@ -387,12 +389,14 @@ TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
     EXPECT_FALSE(screen.isLoadingShown());
     EXPECT_TRUE(screen.mediaPlayerScreen->activeSelf());
 
+    const std::string previewAddress = "/uploads/previewvideo/home_contents/Quick_theme";
+    EXPECT_EQ(getsOf(previewAddress), 1u);
+
     screen.onbackBtnClick();
-    const std::size_t requests = requestCount();
     item("Quick").playOrDownload();
     driver_->frames(1);
     EXPECT_EQ(screen.videoPath(), preview) << "the cached preview plays without a request";
-    EXPECT_EQ(requestCount(), requests);
+    EXPECT_EQ(getsOf(previewAddress), 1u);
 }
 
 TEST_F(TemplateItems, AMissingPreviewKeepsTheLoadingScreenWithoutClaimingItBuffered) {
