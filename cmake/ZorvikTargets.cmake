@@ -1,12 +1,13 @@
 # Helpers that give every target of ours the same language level, warnings and sanitizers.
 
 # -Wnull-dereference is left out: GCC 12 reports false positives inside libstdc++, GoogleTest and
-# CLI11 headers.
+# CLI11 headers. -Wdouble-promotion is left out too: clang reports every float handed to a double
+# parameter (each Cairo call), a widening that is always exact.
 function(zorvik_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                             -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-                                            -Wdouble-promotion -Wformat=2 -Werror)
+                                            -Wformat=2 -Werror)
   if(ZORVIK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)

@@ -22,7 +22,6 @@ namespace {
 
 const Color kBackground = Color::fromBytes(0xF3, 0xF1, 0xFA);
 const Color kAccent = Color::fromBytes(0x6C, 0x4C, 0xE0);
-const Color kAccentSoft = Color::fromBytes(0xE6, 0xDF, 0xFF);
 const Color kInk = Color::fromBytes(0x1E, 0x1B, 0x2E);
 const Color kMuted = Color::fromBytes(0x7A, 0x76, 0x8C);
 const Color kTrack = Color::fromBytes(0xE4, 0xE1, 0xEC);

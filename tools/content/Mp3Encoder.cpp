@@ -59,8 +59,7 @@ CodecContext openEncoder(int sampleRate) {
     context->sample_rate = sampleRate;
     context->bit_rate = Mp3Encoder::kBitRate;
     context->flags |= AV_CODEC_FLAG_BITEXACT;
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    check(av_channel_layout_copy(&context->ch_layout, &stereo), "channel layout");
+    av_channel_layout_default(&context->ch_layout, 2);
     check(avcodec_open2(context.get(), codec, nullptr), "open libmp3lame");
     return context;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -252,3 +254,37 @@ TEST(Routine, AwaitsAnythingWithIsDoneAndPredicates) {
 }
 
 }  // namespace
+
+// Temporaries with destructors inside a co_await expression (a std::function built from a lambda
+// with by-value captures, a shared_ptr from a call) must be destroyed exactly once. GCC 12 destroyed
+// them twice; ASan turns a regression into a double free here.
+Routine waitWithCallback(std::function<bool()> ready, std::shared_ptr<int> witness, int& calls) {
+    co_await eng::until([ready, &calls] {
+        ++calls;
+        return ready();
+    });
+    ++*witness;
+}
+
+Routine awaitTemporaries(std::shared_ptr<std::string> label, int& calls, std::weak_ptr<int>& seen) {
+    auto witness = std::make_shared<int>(0);
+    seen = witness;
+    co_await waitWithCallback(std::function<bool()>([label, witness] { return *witness == 0 && label->size() == 5; }),
+                              std::make_shared<int>(*witness), calls);
+    co_await eng::until([label, copy = std::string(*label)] { return copy == *label; });
+    *witness += 1;
+}
+
+TEST(Routine, TemporariesPassedToAnAwaitedRoutineAreDestroyedOnce) {
+    eng::testing::FrameDriver driver;
+    int calls = 0;
+    std::weak_ptr<int> seen;
+    auto label = std::make_shared<std::string>("label");
+    auto& host = eng::Object::create("h").addComponent<Host>();
+    host.startRoutine("temporaries", awaitTemporaries(label, calls, seen));
+    driver.frame();
+    driver.frame();
+    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(seen.expired()) << "the routine finished and released what it held";
+    EXPECT_EQ(label.use_count(), 1) << "every capture of the label was destroyed";
+}
