@@ -27,7 +27,9 @@
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
 #include "engine/net/Network.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Services.h"
 
 namespace {
 
@@ -105,6 +107,31 @@ void applySettings(const Options& o) {
     eng::PlayerPrefs::open(eng::platform::Paths::persistentDataPath() + "/prefs.json");
 }
 
+std::string crashReportFolder() {
+    return eng::platform::Paths::persistentDataPath() + "/crash";
+}
+
+void installCrashReporter() {
+    try {
+        eng::platform::CrashReporter::install(crashReportFolder(), zorvik::Const::appVersion);
+    } catch (const std::exception& e) {
+        eng::Log::warning(std::string("the app runs without crash reports: ") + e.what());
+    }
+}
+
+// Once the host has put its toast service in place: a report left by the last run is announced
+// once, naming where it is.
+void announcePreviousCrash() {
+    const auto reports = eng::platform::CrashReporter::takeNewReports(crashReportFolder());
+    if (reports.empty()) {
+        return;
+    }
+    eng::Log::warning("the last run crashed; its report: " + reports.back());
+    eng::platform::Services::toast().show(
+        "Zorvik closed unexpectedly last time. A crash report was saved to " + reports.back(),
+        eng::platform::ToastService::Length::Long);
+}
+
 // Network polling and the audio mixer around every frame. Offline audio mixes exactly one
 // frame of samples per frame (headless); the device pulls its own blocks (window).
 eng::host::FrameHooks frameHooks(bool offlineAudio) {
@@ -159,6 +186,7 @@ int runHeadless(const Options& o, const std::string& sceneName) {
     }
     if (o.script.empty()) {
         eng::host::HeadlessHost host(hostOptions, frameHooks(true));
+        announcePreviousCrash();
         eng::SceneManager::loadScene(sceneName);
         host.run();
         if (o.scene.empty()) {
@@ -176,6 +204,7 @@ int runHeadless(const Options& o, const std::string& sceneName) {
     eng::host::HeadlessHost host(hostOptions, frameHooks(true));
     // The runner listens before the scene starts, so start-up lines count for expect-log.
     eng::host::ScriptRunner runner(host);
+    announcePreviousCrash();
     eng::SceneManager::loadScene(sceneName);
     const auto result = runner.run(*script);
     host.stop();
@@ -211,6 +240,7 @@ int runWindow(const Options& o, const std::string& sceneName) {
                      e.what());
         return 1;
     }
+    announcePreviousCrash();
     eng::SceneManager::loadScene(sceneName);
     try {
         host->run();
@@ -250,6 +280,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
         return 2;
     }
+    installCrashReporter();
 
     // With no server configured, the bundled sample site is served in-process.
     zorvik::EmbeddedContentServer embedded;

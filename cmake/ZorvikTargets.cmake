@@ -15,8 +15,10 @@ function(zorvik_defaults target)
   endif()
 endfunction()
 
-# What every executable of ours carries (leak-checker suppressions for process-wide caches).
+# What every executable of ours carries (leak-checker suppressions for process-wide caches), and a
+# dynamic symbol table so that crash reports name the functions of their backtraces.
 function(zorvik_program_support target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/support/LeakSuppressions.cpp")
 endfunction()
 

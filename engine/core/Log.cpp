@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -9,6 +10,11 @@ namespace {
 Log::Sink& currentSink() {
     static Log::Sink sink;
     return sink;
+}
+
+std::atomic<Log::Tap>& currentTap() {
+    static std::atomic<Log::Tap> tap{nullptr};
+    return tap;
 }
 
 }  // namespace
@@ -36,6 +42,9 @@ void Log::error(std::string_view text) {
 }
 
 void Log::write(Level level, std::string_view text) {
+    if (const Tap tap = currentTap().load(std::memory_order_acquire)) {
+        tap(level, text);
+    }
     if (const Sink& sink = currentSink()) {
         sink(Line{level, std::string(text)});
         return;
@@ -45,6 +54,10 @@ void Log::write(Level level, std::string_view text) {
 
 Log::Sink Log::setSink(Sink sink) {
     return std::exchange(currentSink(), std::move(sink));
+}
+
+void Log::setTap(Tap tap) {
+    currentTap().store(tap, std::memory_order_release);
 }
 
 Log::Capture::Capture() {

@@ -20,6 +20,9 @@ class Log {
     };
 
     using Sink = std::function<void(const Line&)>;
+    // Sees every line before the sink does, whatever the sink; a plain function so that it can
+    // keep lines without the log's own allocations (the crash reporter's ring).
+    using Tap = void (*)(Level, std::string_view);
 
     static void log(std::string_view text);
     static void warning(std::string_view text);
@@ -30,6 +33,8 @@ class Log {
 
     // Replaces the sink; returns the previous one. An empty sink restores standard error.
     static Sink setSink(Sink sink);
+    // Installs the tap (nullptr removes it).
+    static void setTap(Tap tap);
 
     // Collects every line written while it lives (nested captures see the same lines).
     class Capture {

@@ -1,0 +1,337 @@
+#include "engine/platform/CrashReporter.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/CrashLogRing.h"
+
+namespace eng::platform {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kPathBytes = 4096;
+constexpr std::size_t kVersionBytes = 64;
+constexpr int kMaxFrames = 64;
+constexpr std::size_t kAltStackBytes = 256 * 1024;
+constexpr const char* kAnnouncedIndex = ".announced";
+
+// Everything the handler touches, made before any signal can arrive.
+struct HandlerState {
+    std::array<char, kPathBytes> folder{};
+    std::array<char, kVersionBytes> version{};
+    long utcOffsetSeconds = 0;
+    CrashLogRing log;
+    std::array<void*, kMaxFrames> frames{};
+    std::array<struct sigaction, kFatalSignals.size()> previous{};
+    bool installed = false;
+};
+
+HandlerState& state() {
+    static HandlerState* s = new HandlerState();  // never destroyed: a late signal still finds it
+    return *s;
+}
+
+std::unique_ptr<char[]>& alternateStack() {
+    static std::unique_ptr<char[]> stack;
+    return stack;
+}
+
+void writeText(int fd, const char* text) {
+    std::size_t size = std::strlen(text);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, text, size);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Appends the decimal digits of value, zero-padded to width, at out[at]; returns the new end.
+std::size_t appendNumber(char* out, std::size_t at, long value, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 23);
+    while (n < width) {
+        digits[n++] = '0';
+    }
+    while (n > 0) {
+        out[at++] = digits[--n];
+    }
+    return at;
+}
+
+std::size_t appendText(char* out, std::size_t at, const char* text) {
+    while (*text != '\0') {
+        out[at++] = *text++;
+    }
+    return at;
+}
+
+// Civil date from days since 1970-01-01 (Howard Hinnant's algorithm): no libc time zone calls,
+// which are not async-signal-safe.
+void civilFromDays(long days, long& year, long& month, long& day) {
+    days += 719468;
+    const long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long dayOfEra = days - era * 146097;
+    const long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long mp = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// "<folder>/zorvik-yyyy_MM_dd_HH_mm_ss_fff.txt" in local time (the offset taken at install).
+void reportPath(char* out, const HandlerState& s) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long local = static_cast<long>(now.tv_sec) + s.utcOffsetSeconds;
+    long year = 0;
+    long month = 0;
+    long day = 0;
+    civilFromDays(local / 86400 - (local % 86400 < 0 ? 1 : 0), year, month, day);
+    const long secondOfDay = ((local % 86400) + 86400) % 86400;
+    std::size_t at = appendText(out, 0, s.folder.data());
+    at = appendText(out, at, "/zorvik-");
+    const long fields[] = {
+        year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
+    for (int i = 0; i < 6; ++i) {
+        at = appendNumber(out, at, fields[i], i == 0 ? 4 : 2);
+        out[at++] = '_';
+    }
+    at = appendNumber(out, at, now.tv_nsec / 1000000, 3);
+    at = appendText(out, at, ".txt");
+    out[at] = '\0';
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGSEGV:
+            return "SIGSEGV (invalid memory access)";
+        case SIGABRT:
+            return "SIGABRT (abort)";
+        case SIGBUS:
+            return "SIGBUS (bus error)";
+        case SIGFPE:
+            return "SIGFPE (arithmetic error)";
+        case SIGILL:
+            return "SIGILL (illegal instruction)";
+        default:
+            return "unknown signal";
+    }
+}
+
+void writeReport(int signal) {
+    HandlerState& s = state();
+    char path[kPathBytes + 64];
+    char partPath[kPathBytes + 72];
+    reportPath(path, s);
+    partPath[appendText(partPath, appendText(partPath, 0, path), ".part")] = '\0';
+    const int fd = ::open(partPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    writeText(fd, "Zorvik crash report\nversion: ");
+    writeText(fd, s.version.data());
+    writeText(fd, "\nsignal: ");
+    writeText(fd, signalName(signal));
+    writeText(fd, "\n\nbacktrace:\n");
+    const int count = ::backtrace(s.frames.data(), kMaxFrames);
+    ::backtrace_symbols_fd(s.frames.data(), count, fd);
+    writeText(fd, "\nlast log lines:\n");
+    s.log.writeTo(fd);
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(partPath, path);
+}
+
+void onFatalSignal(int signal) {
+    writeReport(signal);
+    // SA_RESETHAND put the default action back and SA_NODEFER lets it act at once.
+    ::raise(signal);
+}
+
+void keepLogLine(eng::Log::Level level, std::string_view text) {
+    state().log.add(eng::Log::prefix(level), text);
+}
+
+void copyInto(auto& buffer, const std::string& text, const char* what) {
+    if (text.size() >= buffer.size()) {
+        throw std::runtime_error(std::string("crash reports: the ") + what +
+                                 " is too long: " + text);
+    }
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = '\0';
+}
+
+long localUtcOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+}
+
+void installAlternateStack() {
+    if (alternateStack()) {
+        return;
+    }
+    alternateStack() = std::make_unique<char[]>(kAltStackBytes);
+    stack_t stack{};
+    stack.ss_sp = alternateStack().get();
+    stack.ss_size = kAltStackBytes;
+    sigaltstack(&stack, nullptr);
+}
+
+std::set<std::string> readAnnounced(const fs::path& index) {
+    std::set<std::string> names;
+    std::ifstream in(index);
+    for (std::string line; std::getline(in, line);) {
+        names.insert(line);
+    }
+    return names;
+}
+
+void writeAtomically(const fs::path& target, const std::string& text) {
+    const fs::path part = target.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            throw std::runtime_error("cannot write " + part.string());
+        }
+    }
+    fs::rename(part, target);
+}
+
+void symbolise(const fs::path& report) {
+    std::ifstream in(report);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        out << CrashReporter::demangleLine(line) << '\n';
+    }
+    in.close();
+    writeAtomically(report, out.str());
+}
+
+}  // namespace
+
+void CrashReporter::install(const std::string& folder, const std::string& version) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw std::runtime_error("crash reports: cannot make " + folder + ": " + error.message());
+    }
+    HandlerState& s = state();
+    copyInto(s.folder, folder, "folder");
+    copyInto(s.version, version, "version");
+    s.utcOffsetSeconds = localUtcOffset();
+    // backtrace() loads libgcc on its first call, which allocates: do it now, not in the handler.
+    ::backtrace(s.frames.data(), kMaxFrames);
+    installAlternateStack();
+    eng::Log::setTap(keepLogLine);
+    if (s.installed) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        sigaction(kFatalSignals[i], &action, &s.previous[i]);
+    }
+    s.installed = true;
+}
+
+void CrashReporter::uninstall() {
+    HandlerState& s = state();
+    if (!s.installed) {
+        return;
+    }
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        sigaction(kFatalSignals[i], &s.previous[i], nullptr);
+    }
+    eng::Log::setTap(nullptr);
+    s.installed = false;
+}
+
+std::vector<std::string> CrashReporter::takeNewReports(const std::string& folder) {
+    const fs::path index = fs::path(folder) / kAnnouncedIndex;
+    std::set<std::string> announced = readAnnounced(index);
+    std::vector<fs::path> fresh;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.starts_with("zorvik-") && name.ends_with(".txt") &&
+            !announced.contains(name)) {
+            fresh.push_back(entry.path());
+        }
+    }
+    std::sort(fresh.begin(), fresh.end());  // the names sort by time
+    std::vector<std::string> paths;
+    for (const fs::path& report : fresh) {
+        try {
+            symbolise(report);
+        } catch (const std::exception& e) {
+            eng::Log::warning("crash report " + report.string() +
+                              " could not be symbolised: " + e.what());
+        }
+        announced.insert(report.filename().string());
+        paths.push_back(report.string());
+    }
+    if (!fresh.empty()) {
+        std::string text;
+        for (const std::string& name : announced) {
+            text += name + "\n";
+        }
+        try {
+            writeAtomically(index, text);
+        } catch (const std::exception& e) {
+            eng::Log::warning(std::string("crash reports: ") + e.what());
+        }
+    }
+    return paths;
+}
+
+std::string CrashReporter::demangleLine(const std::string& line) {
+    // backtrace_symbols_fd writes "binary(symbol+0xoffset) [0xaddress]".
+    const auto open = line.find('(');
+    const auto plus = line.find('+', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) {
+        return line;
+    }
+    const std::string mangled = line.substr(open + 1, plus - open - 1);
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+    if (status != 0 || !readable) {
+        return line;
+    }
+    return line.substr(0, open + 1) + readable.get() + line.substr(plus);
+}
+
+}  // namespace eng::platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng::platform {
+
+// Writes a report when the process dies of a fatal signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+// SIGILL): "<folder>/zorvik-<yyyy_MM_dd_HH_mm_ss_fff>.txt" with the version, the signal, a
+// backtrace and the last log lines, then re-raises the signal so the process still dies of it.
+//
+// The handler runs on its own stack (a stack overflow is reported too) and uses only
+// async-signal-safe calls on memory prepared by install(): the report is written to a ".part" name
+// and renamed when complete. Function names in the backtrace are the raw (mangled) dynamic symbols;
+// takeNewReports() demangles them at the next start.
+class CrashReporter {
+  public:
+    // Creates the folder, prepares the buffers and installs the handlers. Calling it again moves
+    // the reports to another folder. Throws std::runtime_error when the folder cannot be made.
+    static void install(const std::string& folder, const std::string& version);
+    // Restores the previous handlers (tests).
+    static void uninstall();
+
+    // Reports in the folder not announced before, oldest first: each is symbolised and recorded as
+    // announced, so a report is returned once.
+    static std::vector<std::string> takeNewReports(const std::string& folder);
+
+    // "_ZN3eng6Object6createEv+0x1c" inside a backtrace line becomes "eng::Object::create()+0x1c".
+    static std::string demangleLine(const std::string& line);
+};
+
+}  // namespace eng::platform
