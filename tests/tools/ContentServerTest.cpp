@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "tests/tools/ChildProcess.h"
 #include "tests/tools/TempFolder.h"
 #include "tools/content/ContentServer.h"
 
@@ -172,6 +175,88 @@ TEST_F(ContentServerTest, OtherScriptCallsAreRefusedAndNotStored) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 400);
     EXPECT_TRUE(storedRequests(outer_.path() / "requests.sqlite").empty());
+}
+
+TEST_F(ContentServerTest, OversizedOrMalformedRequestsAreRefusedAndNotStored) {
+    const std::string ok = "&request_email=a%40b.cd&request_song_name=S";
+    const auto repeat = [](const std::string& unit, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += unit;
+        }
+        return text;
+    };
+    const auto manyFields = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "&extra" + std::to_string(i) + "=1";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string query;
+        int status;
+    };
+    const Case cases[] = {
+        {"a name of 201 characters", "request_name=" + repeat("a", 201) + ok, 400},
+        {"a name of 200 two-byte characters", "request_name=" + repeat("%C3%A9", 200) + ok, 200},
+        {"no e-mail", "request_name=N&request_song_name=S", 400},
+        {"an empty song", "request_name=N&request_email=a%40b.cd&request_song_name=", 400},
+        {"bytes that are not UTF-8", "request_name=%FF%FE" + ok, 400},
+        {"a line break in a value", "request_name=A%0D%0Ab" + ok, 400},
+        {"a movie of 201 characters",
+         "request_name=N" + ok + "&request_movie_name=" + repeat("m", 201), 400},
+        {"too many fields", "request_name=N" + ok + manyFields(20), 400},
+    };
+    std::size_t accepted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto response = client_->Get(("/api.php?song_request&" + c.query).c_str());
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, c.status);
+        accepted += c.status == 200 ? 1 : 0;
+        EXPECT_EQ(storedRequests(outer_.path() / "requests.sqlite").size(), accepted);
+    }
+}
+
+TEST_F(ContentServerTest, TheRequestsCommandListsWhatTheServerStored) {
+    const fs::path database = outer_.path() / "requests.sqlite";
+    const auto requests = [&](std::vector<std::string> extra) {
+        std::vector<std::string> argv{ZORVIK_CONTENT_TOOL, "requests", database.string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return zorvik::testing::ChildProcess::run(argv);
+    };
+    EXPECT_EQ(requests({}).out, "no song requests yet\n");
+
+    ASSERT_TRUE(
+        client_->Get("/api.php?song_request&request_name=Ann%20%26%20Bo%3D1"
+                     "&request_email=ann%40mail.example&request_song_name=%C3%89t%C3%A9"
+                     "&request_singer_name=&request_movie_name=&request_plateform=Android"));
+    ASSERT_TRUE(
+        client_->Get("/api.php?song_request&request_name=Cy&request_email=c%40d.ef"
+                     "&request_song_name=X&request_singer_name=S&request_movie_name=M"
+                     "&request_plateform=Android"));
+
+    const auto json = requests({"--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto list = nlohmann::json::parse(json.out);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["request_name"], "Ann & Bo=1");
+    EXPECT_EQ(list[0]["request_song_name"], "\u00c9t\u00e9");
+    EXPECT_EQ(list[0]["request_singer_name"], "");
+    EXPECT_EQ(list[1]["request_movie_name"], "M");
+    EXPECT_EQ(list[1]["request_plateform"], "Android");
+    EXPECT_LT(list[0]["id"].get<int>(), list[1]["id"].get<int>());
+
+    const auto text = requests({});
+    EXPECT_NE(text.out.find("song:   \u00c9t\u00e9"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("from:   Cy <c@d.ef> (Android)"), std::string::npos) << text.out;
+
+    const auto missing = zorvik::testing::ChildProcess::run(
+        {ZORVIK_CONTENT_TOOL, "requests", (outer_.path() / "absent.sqlite").string()});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("absent.sqlite"), std::string::npos) << missing.err;
 }
 
 TEST(ContentServerLifecycle, StopsAndRefusesAMissingFolder) {

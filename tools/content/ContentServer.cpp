@@ -115,6 +115,10 @@ struct ContentServer::Impl {
         }
         std::multimap<std::string, std::string> fields(request.params.begin(),
                                                        request.params.end());
+        if (const std::string why = SongRequestStore::refusal(fields); !why.empty()) {
+            answerText(response, 400, "Not a song request: " + why);
+            return;
+        }
         try {
             requests->store(fields);
         } catch (const std::exception&) {

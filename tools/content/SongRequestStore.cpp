@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <glib.h>
+
 #include <array>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 namespace zorvik::content {
@@ -34,6 +37,27 @@ constexpr const char* kInsert =
     " request_singer_name, request_movie_name, request_plateform, query_fields)"
     " VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
+constexpr const char* kSelect =
+    "SELECT id, received_at, request_name, request_email, request_song_name,"
+    " request_singer_name, request_movie_name, request_plateform FROM song_requests ORDER BY id";
+
+// The number of characters of UTF-8 text, or nothing when it is not well-formed UTF-8 or holds a
+// control character.
+std::optional<std::size_t> utf8Characters(const std::string& text) {
+    const char* end = nullptr;
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end)) {
+        return std::nullopt;
+    }
+    std::size_t characters = 0;
+    for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+        if (g_unichar_iscntrl(g_utf8_get_char(at))) {
+            return std::nullopt;
+        }
+        ++characters;
+    }
+    return characters;
+}
+
 std::string utcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -55,18 +79,66 @@ void SongRequestStore::DatabaseDeleter::operator()(sqlite3* database) const {
     sqlite3_close(database);
 }
 
-SongRequestStore::SongRequestStore(const std::filesystem::path& database) : path_(database) {
+SongRequestStore::SongRequestStore(const std::filesystem::path& database, Access access)
+    : path_(database) {
     sqlite3* raw = nullptr;
-    const int status = sqlite3_open_v2(database.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int status = sqlite3_open_v2(database.c_str(), &raw, flags, nullptr);
     database_.reset(raw);  // sqlite3_open_v2 hands back a handle even when it fails
     if (status != SQLITE_OK) {
         fail("cannot open the database");
     }
     sqlite3_busy_timeout(database_.get(), 2000);
-    if (sqlite3_exec(database_.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (access == Access::ReadWrite &&
+        sqlite3_exec(database_.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail("cannot create the song_requests table");
     }
+}
+
+std::string SongRequestStore::refusal(const std::multimap<std::string, std::string>& fields) {
+    if (fields.size() > kMaxFields) {
+        return "too many fields";
+    }
+    for (const char* required : {"request_name", "request_email", "request_song_name"}) {
+        const auto found = fields.find(required);
+        if (found == fields.end() || found->second.empty()) {
+            return std::string("missing ") + required;
+        }
+    }
+    for (const auto& [key, value] : fields) {
+        const auto characters = utf8Characters(value);
+        if (!characters) {
+            return key + " is not UTF-8 text";
+        }
+        if (*characters > kMaxFieldCharacters) {
+            return key + " is longer than " + std::to_string(kMaxFieldCharacters) + " characters";
+        }
+    }
+    return {};
+}
+
+std::vector<SongRequestStore::Row> SongRequestStore::list() {
+    const std::lock_guard lock(mutex_);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(database_.get(), kSelect, -1, &raw, nullptr) != SQLITE_OK) {
+        fail("cannot read the song requests");
+    }
+    const Statement select(raw);
+    const auto text = [&](int column) {
+        const unsigned char* value = sqlite3_column_text(select.get(), column);
+        return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
+    };
+    std::vector<Row> rows;
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(select.get())) == SQLITE_ROW) {
+        rows.push_back({sqlite3_column_int64(select.get(), 0), text(1), text(2), text(3), text(4),
+                        text(5), text(6), text(7)});
+    }
+    if (status != SQLITE_DONE) {
+        fail("cannot read the song requests");
+    }
+    return rows;
 }
 
 void SongRequestStore::fail(const std::string& what) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using sqlite3 = struct sqlite3;
 
@@ -17,11 +18,32 @@ namespace zorvik::content {
 // through bound parameters only. Calls may come from several server threads.
 class SongRequestStore {
   public:
-    // ":memory:" keeps the requests for the life of the process only. Throws std::runtime_error
-    // naming the database and SQLite's reason.
-    explicit SongRequestStore(const std::filesystem::path& database);
+    // The longest value a field may hold, in characters: the app refuses longer ones before
+    // sending, so a longer one is not a request of ours.
+    static constexpr std::size_t kMaxFieldCharacters = 200;
+    static constexpr std::size_t kMaxFields = 16;
+
+    struct Row {
+        long long id = 0;
+        std::string receivedAt;
+        std::string name, email, song, singer, movie, platform;
+    };
+
+    enum class Access { ReadWrite, ReadOnly };
+
+    // ":memory:" keeps the requests for the life of the process only. Read-only access needs an
+    // existing database. Throws std::runtime_error naming the database and SQLite's reason.
+    explicit SongRequestStore(const std::filesystem::path& database,
+                              Access access = Access::ReadWrite);
+
+    // Why these query fields are not a song request ("" when they are): the name, e-mail and song
+    // must be there and not empty, every value valid UTF-8 without control characters and at
+    // most kMaxFieldCharacters long, and at most kMaxFields fields.
+    static std::string refusal(const std::multimap<std::string, std::string>& fields);
 
     void store(const std::multimap<std::string, std::string>& fields);
+    // Every stored request, oldest first.
+    std::vector<Row> list();
 
   private:
     struct DatabaseDeleter {

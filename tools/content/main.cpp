@@ -11,6 +11,7 @@
 #include "tools/content/EncryptCommand.h"
 #include "tools/content/IconsCommand.h"
 #include "tools/content/Lrc2JsonCommand.h"
+#include "tools/content/RequestsCommand.h"
 #include "tools/content/ServeCommand.h"
 #include "tools/content/ValidateCommand.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<zorvik::content::ValidateCommand>(program));
     commands.push_back(std::make_unique<zorvik::content::Lrc2JsonCommand>(program));
     commands.push_back(std::make_unique<zorvik::content::IconsCommand>(program));
+    commands.push_back(std::make_unique<zorvik::content::RequestsCommand>(program));
 
     try {
         program.parse(argc, argv);
