@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace eng::media {
+
+// What an MP4 recording is made of. The file is written under workFolder and moved to outputPath
+// only once it is complete.
+struct Mp4RecorderSettings {
+    std::string outputPath;
+    std::string workFolder;
+    int width = 720;
+    int height = 1280;
+    int framesPerSecond = 30;
+    int sampleRate = 48000;
+    int channels = 2;
+    std::int64_t videoBitrate = 5'909'760;
+    double keyFrameIntervalSeconds = 3.0;
+    // libx264's speed/quality preset (see bench/export for how it was chosen).
+    std::string preset = "veryfast";
+    std::int64_t audioBitrate = 192'000;
+    // Frames waiting for the encoder before commitFrame waits for room (back-pressure).
+    int queuedFrames = 6;
+
+    // Exactly one of the two runs, once, on the main thread (MediaEvents::poll), after dispose():
+    // completion with the path of the finished file, or failure with the reason.
+    std::function<void(const std::string& path)> onComplete;
+    std::function<void(const std::string& reason)> onFailure;
+};
+
+}  // namespace eng::media
