@@ -119,18 +119,23 @@ size_t DownloadHandlerFile::removeStalePartFiles(const std::filesystem::path& fo
         return 0;
     }
     size_t removed = 0;
-    for (const fs::directory_entry& entry : it) {
-        const fs::path& file = entry.path();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path file = it->path();
         const std::string name = file.filename().string();
         const bool isPart = name.size() > std::strlen(kPartSuffix) && name.ends_with(kPartSuffix);
-        if (!isPart || entry.is_directory(ec)) {
+        std::error_code typeError;
+        if (!isPart || it->is_directory(typeError)) {
             continue;
         }
-        if (fs::remove(file, ec)) {
+        std::error_code removeError;
+        if (fs::remove(file, removeError)) {
             ++removed;
-        } else if (ec) {
-            report("cannot remove " + file.string() + ": " + ec.message());
+        } else if (removeError) {
+            report("cannot remove " + file.string() + ": " + removeError.message());
         }
+    }
+    if (ec) {
+        report("cannot list " + folder.string() + ": " + ec.message());
     }
     return removed;
 }
