@@ -239,8 +239,8 @@ void WebRequest::startCurl() {
         if (limits.lowSpeedBytesPerSecond > 0) {
             setOption(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
             setOption(easy, CURLOPT_LOW_SPEED_TIME,
-                      static_cast<long>(std::max<std::chrono::seconds::rep>(
-                          1, limits.lowSpeedTime.count())));
+                      static_cast<long>(
+                          std::max<std::chrono::seconds::rep>(1, limits.lowSpeedTime.count())));
         }
         if (ignoreContentLength_) {
             setOption(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);

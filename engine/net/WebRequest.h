@@ -114,7 +114,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   private:
     friend class Network;
     friend class DownloadHandler;  // a handler's cancel aborts the request it serves
-    struct Transfer;  // in-flight state: libcurl easy handle or local file reader
+    struct Transfer;               // in-flight state: libcurl easy handle or local file reader
 
     enum class Phase { Created, Sending, Finishing, Done };
 

@@ -26,14 +26,12 @@ class DownloadHandlerTexture : public net::DownloadHandler {
     static constexpr int kFullSize = 0;
 
     // A GET of url (http(s) or file://) whose answer becomes a texture.
-    static std::shared_ptr<net::WebRequest> GetTexture(const std::string& url,
-                                                       bool readable = true,
+    static std::shared_ptr<net::WebRequest> GetTexture(const std::string& url, bool readable = true,
                                                        int maxDecodeSize = kThumbnailDecodeSize);
     // The texture of a finished request made by GetTexture (null when it failed).
     static std::shared_ptr<Texture> GetContent(const net::WebRequest& request);
 
-    explicit DownloadHandlerTexture(bool readable = true,
-                                    int maxDecodeSize = kThumbnailDecodeSize);
+    explicit DownloadHandlerTexture(bool readable = true, int maxDecodeSize = kThumbnailDecodeSize);
 
     void ReceiveContentLength(std::uint64_t contentLength) override;
     bool ReceiveData(const std::uint8_t* data, std::size_t length) override;

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <optional>
 
 #include "engine/render/CairoHandles.h"
 
