@@ -1,5 +1,7 @@
 #include "engine/render/DownloadHandlerTexture.h"
 
+#include <algorithm>
+
 namespace eng::render {
 
 std::shared_ptr<net::WebRequest> DownloadHandlerTexture::GetTexture(const std::string& url,
@@ -32,8 +34,10 @@ bool DownloadHandlerTexture::refuseOversizedBody(std::uint64_t bytes) {
 
 void DownloadHandlerTexture::ReceiveContentLength(std::uint64_t contentLength) {
     DownloadHandler::ReceiveContentLength(contentLength);
+    // Only a modest reservation up front: the announced length is the server's claim.
+    constexpr std::uint64_t kMaxReserve = 16u << 20;
     if (!refuseOversizedBody(contentLength)) {
-        bytes_.reserve(static_cast<std::size_t>(contentLength));
+        bytes_.reserve(static_cast<std::size_t>(std::min(contentLength, kMaxReserve)));
     }
 }
 
