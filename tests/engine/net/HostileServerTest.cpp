@@ -9,6 +9,7 @@
 #include "RawSocketServer.h"
 #include "ScratchDir.h"
 #include "TestServer.h"
+#include "UnacceptingListener.h"
 #include "engine/net/DownloadHandlerFile.h"
 #include "engine/net/Network.h"
 #include "engine/net/TransferTimeouts.h"
@@ -117,6 +118,21 @@ TEST_F(HostileServerTest, AServerThatAcceptsAndNeverAnswersTimesOut) {
         EXPECT_EQ(readFile(target).size(), std::string("cached copy").size());
         EXPECT_FALSE(std::filesystem::exists(dir_ / "never.bin.part"));
     }
+}
+
+TEST_F(HostileServerTest, AConnectionThatIsNeverCompletedEndsAtTheConnectLimit) {
+    test::UnacceptingListener blackHole;
+    TransferTimeouts limits;  // the low-speed limit stays at its 20 s, far off
+    limits.connect = std::chrono::milliseconds(500);
+    auto request = WebRequest::Get(blackHole.url("/file.bin"));
+    request->setTimeouts(limits);
+    const auto started = std::chrono::steady_clock::now();
+    request->SendWebRequest();
+    ASSERT_TRUE(runUntilDone(*request, 2000));
+
+    EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
+    EXPECT_TRUE(contains(request->error(), "timed out")) << request->error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(HostileServerTest, BodiesOfUnknownOrUnreadableLengthStillDownload) {
