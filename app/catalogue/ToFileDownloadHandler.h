@@ -1,51 +1,31 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "engine/net/DownloadHandler.h"
+#include "engine/net/DownloadHandlerFile.h"
 
 namespace zorvik {
 
-// Streams a response body into one file, chunk by chunk; the body is never held whole. The file
-// is opened (created or truncated) when the handler is made, closed when the body is complete,
-// and deleted by Cancel(). A transfer that fails or is abandoned mid-way also deletes it, so a
-// partial download never stays on disk. Chunks arrive in the client's 65,536-byte receive buffer
-// (eng::net::WebRequest::kMaxChunkBytes).
-class ToFileDownloadHandler : public eng::net::DownloadHandler {
+// The handler of the standard request: streams a response body into one file, chunk by chunk
+// (the client's 65,536-byte receive buffer, eng::net::WebRequest::kMaxChunkBytes); the body is
+// never held whole. The engine's file handler does the writing: the body arrives in
+// "<filepath>.part" and replaces `filepath` only once it is complete and successful, so a
+// failed, cancelled or killed download keeps the copy cached earlier. Cancel() (inherited)
+// aborts the request, which then ends as cancelled, and deletes the partial file.
+class ToFileDownloadHandler : public eng::net::DownloadHandlerFile {
   public:
     explicit ToFileDownloadHandler(std::string filepath);
-    ~ToFileDownloadHandler() override;
 
-    // An unopenable destination fails the request before any traffic.
-    bool BeginContent() override { return static_cast<bool>(fileStream); }
-    // The body lives only in the file.
-    void GetData() const {}
+    // An empty chunk stops the request, as the client's contract has it.
     bool ReceiveData(const std::uint8_t* data, std::size_t dataLength) override;
     void ReceiveContentLength(std::uint64_t contentLength) override;
-    bool CompleteContent() override;
-    void AbortContent() override { Cancel(); }
-    float GetProgress() const override;
     float getProgressToDownload() const { return GetProgress(); }
-    // Abandons the download and deletes the file.
-    void Cancel();
 
-    // Body length announced by the response; -1 until announced. (64-bit so that bodies over
-    // 2 GiB still report a sane progress.)
-    std::int64_t expected = -1;
-    std::int64_t received = 0;
-    std::string filepath;
-    bool canceled = false;
-
-  private:
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    bool closeFile();
-
-    std::unique_ptr<std::FILE, FileCloser> fileStream;
+    // Read by the progress code; kept current by the handler. 64-bit so that bodies over
+    // 2 GiB still report a sane progress.
+    std::int64_t expected = -1;  // announced body length; -1 until announced
+    std::int64_t received = 0;   // bytes received so far
 };
 
 }  // namespace zorvik

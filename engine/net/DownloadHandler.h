@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace eng::net {
+
+class WebRequest;
 
 // Receives the body of one WebRequest. The request calls, in order and always on the main
 // thread (inside Network::poll()):
@@ -19,7 +22,13 @@ namespace eng::net {
 // Handlers that must do heavy work on the finished body (decoding an image or a song) return
 // true from needsBackgroundFinish(): FinishInBackground() then runs on a worker thread after
 // the last ReceiveData() and before CompleteContent(), which still runs on the main thread.
-// While it runs the request is not done and nothing else touches the handler.
+// While it runs the request is not done and nothing else touches the handler. Exceptions
+// thrown there (or by ReceiveData()) fail the request as DataProcessingError, with the
+// exception's text as the reason.
+//
+// A handler may cancel its own download (cancelDownload()): the request it serves is aborted
+// at once and ends as an aborted ConnectionError; a handler cancelled before its request is
+// sent ends that request the same way as soon as it is sent.
 class DownloadHandler {
   public:
     DownloadHandler() = default;
@@ -48,7 +57,12 @@ class DownloadHandler {
     // Why the handler refused data or failed to complete; empty when it did not.
     const std::string& error() const { return error_; }
 
+    bool isCancelled() const { return cancelled_; }
+
   protected:
+    // Aborts the request this handler serves (AbortContent() follows from there); the
+    // request reports ConnectionError with `reason`.
+    void cancelDownload(const std::string& reason);
     void setError(std::string reason) { error_ = std::move(reason); }
     // Bookkeeping for GetProgress(); subclasses call it for each accepted chunk.
     void countReceived(size_t length) { received_ += length; }
@@ -56,6 +70,11 @@ class DownloadHandler {
     int64_t expectedBytes() const { return expected_; }
 
   private:
+    friend class WebRequest;
+
+    std::weak_ptr<WebRequest> request_;  // set when the request is sent
+    bool cancelled_ = false;
+    std::string cancelReason_;
     std::string error_;
     int64_t expected_ = -1;
     uint64_t received_ = 0;

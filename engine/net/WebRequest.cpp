@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "engine/net/DownloadHandlerBuffer.h"
@@ -78,7 +81,37 @@ void setOption(CURL* easy, CURLoption option, T value) {
 
 constexpr size_t kFileChunkBytes = WebRequest::kMaxChunkBytes;
 
+TransferTimeouts& defaultTimeoutsStorage() {
+    static TransferTimeouts timeouts;
+    return timeouts;
+}
+
+// What a thrown exception says, for an error() text.
+std::string describeException(std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(std::move(thrown));
+    } catch (const std::bad_alloc&) {
+        return "out of memory (std::bad_alloc)";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown exception";
+    }
+}
+
 }  // namespace
+
+void WebRequest::setDefaultTimeouts(const TransferTimeouts& timeouts) {
+    defaultTimeoutsStorage() = timeouts;
+}
+
+const TransferTimeouts& WebRequest::defaultTimeouts() {
+    return defaultTimeoutsStorage();
+}
+
+const TransferTimeouts& WebRequest::timeouts() const {
+    return timeouts_ ? *timeouts_ : defaultTimeouts();
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::shared_ptr<WebRequest>(new WebRequest("GET", std::move(url)));
@@ -149,6 +182,12 @@ void WebRequest::SendWebRequest() {
     if (!downloadHandler) {
         downloadHandler = std::make_unique<DownloadHandlerBuffer>();
     }
+    downloadHandler->request_ = weak_from_this();
+    if (downloadHandler->isCancelled()) {
+        aborted_ = true;
+        finish(Result::ConnectionError, downloadHandler->cancelReason_);
+        return;
+    }
     const std::string scheme = schemeOf(url_);
     if (scheme.empty()) {
         finish(Result::ConnectionError, "not a valid URL");
@@ -192,6 +231,22 @@ void WebRequest::startCurl() {
         }
         if (timeout_.count() > 0) {
             setOption(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+        }
+        const TransferTimeouts& limits = timeouts();
+        if (limits.connect.count() > 0) {
+            setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+        }
+        if (limits.lowSpeedBytesPerSecond > 0) {
+            setOption(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+            setOption(easy, CURLOPT_LOW_SPEED_TIME,
+                      static_cast<long>(
+                          std::max<std::chrono::seconds::rep>(1, limits.lowSpeedTime.count())));
+        }
+        if (ignoreContentLength_) {
+            setOption(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            // The body ends only when the server closes: never on a reused connection.
+            setOption(easy, CURLOPT_FRESH_CONNECT, 1L);
+            setOption(easy, CURLOPT_FORBID_REUSE, 1L);
         }
         for (const auto& [name, value] : requestHeaders_) {
             transfer->headers.append(name, value);
@@ -244,18 +299,24 @@ void WebRequest::detachTransfer() {
 }
 
 void WebRequest::Abort() {
+    abortWith("aborted");
+}
+
+void WebRequest::abortWith(const std::string& reason) {
     switch (phase_) {
         case Phase::Created:
         case Phase::Sending:
+            aborted_ = true;
             detachTransfer();
-            finish(Result::ConnectionError, "aborted");
+            finish(Result::ConnectionError, reason);
             break;
         case Phase::Finishing:
             // The worker still owns the handler; the discard happens once it is done.
             if (!abortedWhileFinishing_) {
+                aborted_ = true;
                 abortedWhileFinishing_ = true;
                 result_ = Result::ConnectionError;
-                error_ = method_ + " " + url_ + ": aborted";
+                error_ = method_ + " " + url_ + ": " + reason;
             }
             break;
         case Phase::Done:
@@ -352,7 +413,14 @@ bool WebRequest::deliverBody(const uint8_t* data, size_t length) {
             return false;  // aborted from inside a handler callback
         }
         const size_t chunk = length < kMaxChunkBytes ? length : kMaxChunkBytes;
-        if (!downloadHandler || !downloadHandler->ReceiveData(data, chunk)) {
+        bool accepted = false;
+        try {
+            accepted = downloadHandler && downloadHandler->ReceiveData(data, chunk);
+        } catch (...) {
+            // Called from libcurl's C frames, which an exception must never cross.
+            handlerException_ = describeException(std::current_exception());
+        }
+        if (!accepted) {
             handlerRefused_ = true;
             return false;
         }
@@ -370,6 +438,11 @@ void WebRequest::onCurlDone(int curlCode) {
     transfer_.reset();  // Network already took the easy handle off the multi handle
     if (handlerRefused_) {
         finish(Result::DataProcessingError, handlerReason("the download handler refused the data"));
+    } else if (retryIgnoringContentLength(curlCode, curlError)) {
+        return;
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        finish(Result::ConnectionError,
+               "timed out (" + (curlError.empty() ? curl_easy_strerror(code) : curlError) + ")");
     } else if (code != CURLE_OK) {
         std::string reason = curl_easy_strerror(code);
         if (!curlError.empty())
@@ -383,6 +456,20 @@ void WebRequest::onCurlDone(int curlCode) {
     } else {
         completeBody();
     }
+}
+
+bool WebRequest::retryIgnoringContentLength(int curlCode, const std::string& curlError) {
+    // libcurl ends a response whose Content-Length is not a number before any body arrives.
+    const bool refusedLength = static_cast<CURLcode>(curlCode) == CURLE_WEIRD_SERVER_REPLY &&
+                               curlError.find("Content-Length") != std::string::npos;
+    if (!refusedLength || ignoreContentLength_ || downloadedBytes_ != 0 || lengthAnnounced_) {
+        return false;
+    }
+    ignoreContentLength_ = true;
+    responseCode_ = 0;
+    responseHeaders_.clear();
+    startCurl();
+    return true;
 }
 
 void WebRequest::pumpFile(size_t budgetBytes) {
@@ -432,7 +519,13 @@ void WebRequest::pollBackgroundFinish() {
     if (!backgroundFinishReady()) {
         return;
     }
-    const bool succeeded = backgroundFinish_.get();
+    bool succeeded = false;
+    try {
+        succeeded = backgroundFinish_.get();
+    } catch (...) {
+        // e.g. std::bad_alloc from a decode: this request fails, the app carries on.
+        handlerException_ = describeException(std::current_exception());
+    }
     Network::removeFinishing(*this);
     if (abortedWhileFinishing_) {
         phase_ = Phase::Done;
@@ -461,7 +554,15 @@ void WebRequest::completeBody() {
 }
 
 void WebRequest::completeWithHandler(bool backgroundSucceeded) {
-    if (!backgroundSucceeded || !downloadHandler->CompleteContent()) {
+    bool completed = false;
+    if (backgroundSucceeded) {
+        try {
+            completed = downloadHandler->CompleteContent();
+        } catch (...) {
+            handlerException_ = describeException(std::current_exception());
+        }
+    }
+    if (!completed) {
         finish(Result::DataProcessingError,
                handlerReason("the download handler could not complete the content"));
         return;
@@ -479,6 +580,9 @@ void WebRequest::finish(Result result, std::string reason) {
 }
 
 std::string WebRequest::handlerReason(const char* fallback) const {
+    if (!handlerException_.empty()) {
+        return std::string(fallback) + ": " + handlerException_;
+    }
     const std::string& detail = downloadHandler ? downloadHandler->error() : std::string();
     return detail.empty() ? fallback : std::string(fallback) + ": " + detail;
 }

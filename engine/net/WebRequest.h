@@ -15,6 +15,7 @@
 
 #include "engine/net/CaseInsensitiveLess.h"
 #include "engine/net/DownloadHandler.h"
+#include "engine/net/TransferTimeouts.h"
 
 namespace eng::net {
 
@@ -28,14 +29,21 @@ using ResponseHeaders = std::map<std::string, std::string, CaseInsensitiveLess>;
 //
 // Destroying a request that is still in flight stops its transfer and lets its handler
 // discard the partial body. Handler callbacks may abort any request, including their own,
-// and may drop other requests, but must not destroy the request they are serving.
+// and may drop other requests, but must not destroy the request they are serving. An
+// exception thrown by a handler (a failed allocation while decoding, say) ends its request as
+// DataProcessingError naming the reason; it never reaches the caller of Network::poll().
+//
+// Every http(s) transfer runs under TransferTimeouts: the defaults below unless the request
+// sets its own. A response whose Content-Length is not a decimal number is taken as one of
+// unknown length (libcurl refuses it, so the request is sent once more with the length
+// ignored, the body then ending when the server closes the connection).
 // Main thread only.
-class WebRequest {
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
   public:
     enum class Result {
         InProgress,
         Success,
-        ConnectionError,      // no answer: DNS, refused, TLS, timeout, cut short, aborted, I/O
+        ConnectionError,      // no answer: DNS, refused, TLS, timed out, cut short, aborted, I/O
         ProtocolError,        // the server answered with an HTTP status >= 400
         DataProcessingError,  // the download handler refused the data or could not complete
     };
@@ -56,8 +64,16 @@ class WebRequest {
     // NUL, or a name with ':' or blanks, would let the text smuggle further headers:
     // std::invalid_argument.
     void SetRequestHeader(const std::string& name, const std::string& value);
-    // 0 (the default) keeps the platform's default, i.e. no overall time limit.
+    // An overall limit for the whole transfer; 0 (the default) sets none. The connect and
+    // low-speed limits of TransferTimeouts apply either way.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // This request's connect and low-speed limits (before SendWebRequest()).
+    void setTimeouts(const TransferTimeouts& timeouts) { timeouts_ = timeouts; }
+    const TransferTimeouts& timeouts() const;
+    // The limits of every request that sets none of its own; taken when a request is sent.
+    // Defaults: 10 s to connect, abandon below 1 byte/s for 20 s.
+    static void setDefaultTimeouts(const TransferTimeouts& timeouts);
+    static const TransferTimeouts& defaultTimeouts();
     void setFollowRedirects(bool follow) { followRedirects_ = follow; }
 
     // Receives the body; set it before SendWebRequest() (a DownloadHandlerBuffer is made
@@ -72,6 +88,9 @@ class WebRequest {
 
     bool isDone() const { return phase_ == Phase::Done || abortedWhileFinishing_; }
     Result result() const { return result_; }
+    // True when Abort(), or a handler cancelling its download, ended the request: a choice
+    // made here, not a fault of the server (result() is ConnectionError then).
+    bool aborted() const { return aborted_; }
     const std::string& error() const { return error_; }
     const std::string& url() const { return url_; }
     const std::string& method() const { return method_; }
@@ -94,7 +113,8 @@ class WebRequest {
 
   private:
     friend class Network;
-    struct Transfer;  // in-flight state: libcurl easy handle or local file reader
+    friend class DownloadHandler;  // a handler's cancel aborts the request it serves
+    struct Transfer;               // in-flight state: libcurl easy handle or local file reader
 
     enum class Phase { Created, Sending, Finishing, Done };
 
@@ -104,6 +124,7 @@ class WebRequest {
     void startCurl();
     void startFile();
     void detachTransfer();
+    void abortWith(const std::string& reason);
 
     // Events from the backend (main thread, inside Network::poll()).
     static size_t onCurlHeader(char* buffer, size_t size, size_t count, void* userdata);
@@ -112,6 +133,7 @@ class WebRequest {
     bool deliverBody(const uint8_t* data, size_t length);
     void announceContentLength(int64_t length);
     void onCurlDone(int curlCode);
+    bool retryIgnoringContentLength(int curlCode, const std::string& curlError);
     void pumpFile(size_t budgetBytes);
     void pollBackgroundFinish();
     bool backgroundFinishReady() const;
@@ -126,7 +148,9 @@ class WebRequest {
     std::string url_;
     std::vector<std::pair<std::string, std::string>> requestHeaders_;
     std::chrono::milliseconds timeout_{0};
+    std::optional<TransferTimeouts> timeouts_;
     bool followRedirects_ = true;
+    bool ignoreContentLength_ = false;
 
     Phase phase_ = Phase::Created;
     Result result_ = Result::InProgress;
@@ -139,7 +163,9 @@ class WebRequest {
     int64_t expectedLength_ = -1;
     uint64_t downloadedBytes_ = 0;
     bool handlerRefused_ = false;
+    std::string handlerException_;  // what a handler threw, if it did
     bool abortedWhileFinishing_ = false;
+    bool aborted_ = false;
 
     std::shared_ptr<Transfer> transfer_;
     std::future<bool> backgroundFinish_;

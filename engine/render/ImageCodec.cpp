@@ -6,18 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <optional>
 
 #include "engine/render/CairoHandles.h"
 
 namespace eng::render {
 namespace {
-
-// Decoded images larger than this are refused rather than allocated (a hostile header can
-// claim gigapixels).
-constexpr std::int64_t kMaxPixels = 16384LL * 16384LL;
 
 struct TurboJpegDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -41,16 +40,44 @@ DecodeResult failure(std::string reason) {
     return {nullptr, std::move(reason)};
 }
 
-DecodeResult decodePng(std::span<const std::uint8_t> bytes) {
+std::int64_t pixelLimit(const DecodeOptions& options) {
+    return options.maxPixels > 0 ? std::min(options.maxPixels, kMaxDecodedPixels)
+                                 : kMaxDecodedPixels;
+}
+
+// Why an image of width x height (as it would be decoded) is refused; empty when it is not.
+std::string sizeProblem(const char* format, std::int64_t width, std::int64_t height,
+                        const DecodeOptions& options) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0) {
+        return std::string(format) + " has an unusable size " + size;
+    }
+    if (width > kMaxDecodedSide || height > kMaxDecodedSide) {
+        return std::string(format) + " of " + size + " pixels: a side is above the limit of " +
+               std::to_string(kMaxDecodedSide);
+    }
+    const std::int64_t limit = pixelLimit(options);
+    if (width * height > limit) {
+        char megapixels[32];
+        std::snprintf(megapixels, sizeof megapixels, "%.1f",
+                      static_cast<double>(limit) / (1 << 20));
+        return std::string(format) + " of " + size + " pixels is above the limit of " +
+               std::to_string(limit) + " pixels (" + megapixels + " megapixels)";
+    }
+    return {};
+}
+
+DecodeResult decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
         return failure(std::string("not a readable PNG: ") + image.message);
     }
-    if (static_cast<std::int64_t>(image.width) * image.height > kMaxPixels) {
+    // The IHDR is read; nothing of the picture is allocated yet.
+    if (std::string problem = sizeProblem("PNG", image.width, image.height, options);
+        !problem.empty()) {
         png_image_free(&image);
-        return failure("PNG too large: " + std::to_string(image.width) + "x" +
-                       std::to_string(image.height));
+        return failure(std::move(problem));
     }
     image.format = PNG_FORMAT_BGRA;  // the byte order of native ARGB32 on little-endian hosts
     auto texture = Texture::create(static_cast<int>(image.width), static_cast<int>(image.height));
@@ -76,7 +103,39 @@ DecodeResult decodePng(std::span<const std::uint8_t> bytes) {
     return {texture, {}};
 }
 
-DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes) {
+// The largest of TurboJPEG's reducing factors (1/1 down to 1/8) that brings the longest side to
+// maxSize or below; the strongest reduction when none does; 1/1 for full size.
+tjscalingfactor jpegScaling(int width, int height, int maxSize) {
+    const tjscalingfactor full{1, 1};
+    const int longest = std::max(width, height);
+    if (maxSize <= 0 || longest <= maxSize) {
+        return full;
+    }
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    std::optional<tjscalingfactor> fitting;
+    int fittingSide = 0;
+    tjscalingfactor strongest = full;
+    int strongestSide = longest;
+    for (int i = 0; factors != nullptr && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom) {
+            continue;  // enlarging
+        }
+        const int scaled = TJSCALED(longest, f);
+        if (scaled <= maxSize && scaled > fittingSide) {
+            fitting = f;
+            fittingSide = scaled;
+        }
+        if (scaled < strongestSide) {
+            strongest = f;
+            strongestSide = scaled;
+        }
+    }
+    return fitting.value_or(strongest);
+}
+
+DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     TurboJpegPtr handle(tjInitDecompress());
     if (!handle) {
         return failure("cannot start the JPEG decoder");
@@ -92,13 +151,26 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes) {
         0) {
         return failure(std::string("not a readable JPEG: ") + tjGetErrorStr2(handle.get()));
     }
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxPixels) {
-        return failure("JPEG has an unusable size " + std::to_string(width) + "x" +
-                       std::to_string(height));
+    if (width <= 0 || height <= 0) {
+        return failure(sizeProblem("JPEG", width, height, options));
     }
-    auto texture = Texture::create(width, height);
+    // Checked at the size it decodes to, before any pixel memory is taken.
+    const tjscalingfactor scaling = jpegScaling(width, height, options.maxSize);
+    const int scaledWidth = TJSCALED(width, scaling);
+    const int scaledHeight = TJSCALED(height, scaling);
+    if (std::string problem = sizeProblem("JPEG", scaledWidth, scaledHeight, options);
+        !problem.empty()) {
+        if (scaledWidth != width) {
+            problem += " even when decoded at " + std::to_string(scaling.num) + "/" +
+                       std::to_string(scaling.denom) + " of its " + std::to_string(width) + " x " +
+                       std::to_string(height);
+        }
+        return failure(std::move(problem));
+    }
+    auto texture = Texture::create(scaledWidth, scaledHeight);
+    // Given the scaled size, TurboJPEG picks that scaling factor and decodes at it.
     if (tjDecompress2(handle.get(), data, size, reinterpret_cast<unsigned char*>(texture->data()),
-                      width, texture->stridePixels() * 4, height, TJPF_BGRA,
+                      scaledWidth, texture->stridePixels() * 4, scaledHeight, TJPF_BGRA,
                       TJFLAG_ACCURATEDCT) != 0) {
         // A warning (a truncated but mostly readable file) still leaves a usable picture.
         if (tjGetErrorCode(handle.get()) != TJERR_WARNING) {
@@ -188,20 +260,31 @@ DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const Decod
     if (!sniff(bytes, format)) {
         return failure("neither PNG nor JPEG data");
     }
-    DecodeResult result = format == ImageFormat::Png ? decodePng(bytes) : decodeJpeg(bytes);
-    if (!result) {
-        return result;
+    if (bytes.size() > kMaxEncodedBytes) {
+        return failure("image data of " + std::to_string(bytes.size()) +
+                       " bytes is above the limit of " + std::to_string(kMaxEncodedBytes));
     }
-    if (format == ImageFormat::Jpeg && options.applyExifOrientation) {
-        const int orientation = exifOrientation(bytes);
-        if (orientation != 1) {
-            result.texture = orient(*result.texture, orientation);
+    try {
+        DecodeResult result =
+            format == ImageFormat::Png ? decodePng(bytes, options) : decodeJpeg(bytes, options);
+        if (!result) {
+            return result;
         }
+        if (format == ImageFormat::Jpeg && options.applyExifOrientation) {
+            const int orientation = exifOrientation(bytes);
+            if (orientation != 1) {
+                result.texture = orient(*result.texture, orientation);
+            }
+        }
+        result.texture = scaleToFit(result.texture, options.maxSize);
+        result.texture->readable = options.readable;
+        result.texture->mipmap = options.mipmap;
+        return result;
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory to decode the image");
+    } catch (const std::runtime_error& e) {  // a texture that could not be made
+        return failure(e.what());
     }
-    result.texture = scaleToFit(result.texture, options.maxSize);
-    result.texture->readable = options.readable;
-    result.texture->mipmap = options.mipmap;
-    return result;
 }
 
 DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
@@ -209,6 +292,12 @@ DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return failure(path.string() + ": cannot open the file");
+    }
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxEncodedBytes) {
+        return failure(path.string() + ": " + std::to_string(size) +
+                       " bytes is above the image file limit of " +
+                       std::to_string(kMaxEncodedBytes));
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());

@@ -222,7 +222,9 @@ TEST_F(DownloadEngine, HeadWithoutContentLengthToastsOncePerProbeAndStillDownloa
     EXPECT_EQ(controller().totalData, 0u);
 }
 
-TEST_F(DownloadEngine, ANotFoundCatalogueFileRemovesTheCachedCopy) {
+// A failed download keeps what was cached before (it arrives beside it and replaces it only
+// when complete).
+TEST_F(DownloadEngine, ANotFoundCatalogueFileKeepsTheCachedCopy) {
     putCatalogue();
     start();
     ASSERT_TRUE(refreshDone());
@@ -239,7 +241,8 @@ TEST_F(DownloadEngine, ANotFoundCatalogueFileRemovesTheCachedCopy) {
     eng::SceneManager::reloadActiveScene();
     driver_->frame();
     ASSERT_TRUE(refreshDone());
-    EXPECT_FALSE(fs::exists(cached));
+    EXPECT_TRUE(fs::exists(cached));
+    EXPECT_FALSE(fs::exists(cached + ".part"));
     EXPECT_TRUE(fs::exists(Const::appDataStorePath + "/00HomeData/homecontents.json"));
 }
 

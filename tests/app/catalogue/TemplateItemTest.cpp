@@ -418,7 +418,8 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
-    const std::string partial = videoFolder() + "Abba_theme";
+    // A download in flight writes beside its destination and is renamed onto it when complete.
+    const std::string partial = videoFolder() + "Abba_theme.part";
 
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
@@ -430,6 +431,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     screen.onbackBtnClick();
     driver_->frames(3);
     EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(videoFolder() + "Abba_theme"));
     EXPECT_EQ(controller()._dhVideo, nullptr);
     EXPECT_TRUE(screen.videoPath().empty()) << "the player is not started after leaving";
     EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf());
@@ -438,7 +440,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
 TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAndForgetsIt) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
-    const std::string partial = videoFolder() + "Abba_theme";
+    const std::string partial = videoFolder() + "Abba_theme.part";
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
     ASSERT_TRUE(runUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
@@ -459,10 +461,11 @@ TEST_F(TemplateItems, ATileDestroyedBeforeItsFilesArrivedRemovesThem) {
     const std::string thumbnail = root() + "/00TestData/Slow.jpg";
     const std::string preview = videoFolder() + "Abba_theme";
     writeFile(preview, "partial");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail); }));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail + ".part"); }));
     ASSERT_FALSE(abba.checkImg_Download);
 
     eng::destroyImmediate(abba.gameObject());
+    // Nothing partial under the final name; the ".part" file stays with its download.
     EXPECT_FALSE(fs::exists(thumbnail));
     EXPECT_FALSE(fs::exists(preview));
 }
@@ -472,7 +475,7 @@ TEST_F(TemplateItems, ARecycledTileKeepsTheNewTemplatesPictureWhenTheOldOneArriv
     startOffline(server_.baseUrl());
     HomeVideo_Data& tile = item("Abba");
     tile.setData("thumbs/Slow.jpg", "Slow", "Slow_theme", "Slow.zip", "1");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg"); }));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.part"); }));
 
     tile.setData("thumbs/Quick.jpg", "Quick", "Quick_theme", "Quick.zip", "1");
     ASSERT_TRUE(runUntil([&] { return static_cast<bool>(tile.thumbnai_img->sprite); }));

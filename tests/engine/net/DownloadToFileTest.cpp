@@ -146,8 +146,10 @@ TEST_F(DownloadToFileTest, BodyStreamsToTheFileInBoundedChunks) {
     }
 }
 
-TEST_F(DownloadToFileTest, ProgressFollowsTheAnnouncedLength) {
-    auto handler = std::make_unique<DownloadHandlerFile>(dir_ / "stall.bin");
+TEST_F(DownloadToFileTest, ABodyArrivesBesideTheOlderCopyAndReplacesItWhenComplete) {
+    const auto target = dir_ / "stall.bin";
+    test::writeFile(target, "an older copy");
+    auto handler = std::make_unique<DownloadHandlerFile>(target);
     auto* file = handler.get();
     auto request = download("/stall", std::move(handler));
     runUntilStalled(*request);
@@ -156,33 +158,93 @@ TEST_F(DownloadToFileTest, ProgressFollowsTheAnnouncedLength) {
     EXPECT_NEAR(request->downloadProgress(), expected, 1e-4);
     EXPECT_NEAR(file->GetProgress(), expected, 1e-4);
     EXPECT_FALSE(request->isDone());
+    // Mid-way, readers of the destination still see the older copy, whole.
+    EXPECT_EQ(file->partPath(), dir_ / "stall.bin.part");
+    EXPECT_GE(std::filesystem::file_size(file->partPath()),
+              kStallAfterBytes - WebRequest::kMaxChunkBytes);
+    EXPECT_EQ(readFile(target).size(), std::string("an older copy").size());
 
     release_ = true;
     ASSERT_TRUE(runUntilDone(*request));
     EXPECT_EQ(request->result(), WebRequest::Result::Success) << request->error();
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "stall.bin"), kBodyBytes);
+    EXPECT_EQ(std::filesystem::file_size(target), kBodyBytes);
+    EXPECT_FALSE(std::filesystem::exists(file->partPath()));
 }
 
-TEST_F(DownloadToFileTest, AbortMidTransferDeletesThePartialFile) {
-    const auto target = dir_ / "aborted.bin";
-    test::writeFile(target, "an older copy");
-    auto request = download("/stall", std::make_unique<DownloadHandlerFile>(target));
-    runUntilStalled(*request);
-    // Streamed, not held back: at most the stdio buffer's tail is not on disk yet.
-    EXPECT_GE(std::filesystem::file_size(target), kStallAfterBytes - WebRequest::kMaxChunkBytes);
+TEST_F(DownloadToFileTest, AbortOrCancelMidTransferDeletesThePartialFileAndKeepsTheOlderCopy) {
+    const std::string older = "an older copy";
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "handler's Cancel()" : "request's Abort()");
+        const auto target = dir_ / "aborted.bin";
+        test::writeFile(target, older);
+        auto handler = std::make_unique<DownloadHandlerFile>(target);
+        auto* file = handler.get();
+        auto request = download("/stall", std::move(handler));
+        runUntilStalled(*request);
+        // Streamed, not held back: at most the stdio buffer's tail is not on disk yet.
+        EXPECT_GE(std::filesystem::file_size(file->partPath()),
+                  kStallAfterBytes - WebRequest::kMaxChunkBytes);
 
-    request->Abort();
+        if (cancel) {
+            file->Cancel();
+        } else {
+            request->Abort();
+        }
+        // Ended at once, as cancelled: never a Success of a download nobody wants.
+        EXPECT_TRUE(request->isDone());
+        EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
+        EXPECT_TRUE(request->aborted());
+        EXPECT_NE(request->error().find(cancel ? "cancelled" : "aborted"), std::string::npos)
+            << request->error();
+        EXPECT_FALSE(std::filesystem::exists(file->partPath()));
+        const auto kept = readFile(target);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), older);
+
+        const uint64_t stoppedAt = request->downloadedBytes();
+        release_ = true;  // the server would go on: nothing more arrives
+        for (int frame = 0; frame < 20; ++frame) {
+            Network::poll();
+        }
+        EXPECT_EQ(request->downloadedBytes(), stoppedAt);
+        EXPECT_EQ(Network::activeCount(), 0u);
+        release_ = false;
+    }
+}
+
+TEST_F(DownloadToFileTest, AHandlerCancelledBeforeItsRequestIsSentEndsItAsCancelled) {
+    const auto target = dir_ / "never.bin";
+    auto handler = std::make_unique<DownloadHandlerFile>(target);
+    handler->Cancel();
+    auto request = download("/body", std::move(handler));
     EXPECT_TRUE(request->isDone());
     EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
+    EXPECT_TRUE(request->aborted());
+    EXPECT_EQ(hits_.load(), 0);
     EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "never.bin.part"));
+}
+
+TEST_F(DownloadToFileTest, CancelAfterCompletionLeavesTheFinishedFile) {
+    const auto target = dir_ / "done.bin";
+    auto handler = std::make_unique<DownloadHandlerFile>(target);
+    auto* file = handler.get();
+    auto request = download("/body", std::move(handler));
+    ASSERT_TRUE(runUntilDone(*request));
+    ASSERT_EQ(request->result(), WebRequest::Result::Success) << request->error();
+    file->Cancel();
+    EXPECT_EQ(request->result(), WebRequest::Result::Success);
+    EXPECT_EQ(std::filesystem::file_size(target), kBodyBytes);
 }
 
 TEST_F(DownloadToFileTest, RequestDestroyedInFlightDeletesThePartialFile) {
     const auto target = dir_ / "dropped.bin";
+    test::writeFile(target, "an older copy");
     auto request = download("/stall", std::make_unique<DownloadHandlerFile>(target));
     runUntilStalled(*request);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "dropped.bin.part"));
     request.reset();
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "dropped.bin.part"));
+    EXPECT_EQ(readFile(target).size(), std::string("an older copy").size());
     EXPECT_EQ(Network::activeCount(), 0u);
 
     // The backend carries on normally afterwards.
@@ -191,7 +253,7 @@ TEST_F(DownloadToFileTest, RequestDestroyedInFlightDeletesThePartialFile) {
     EXPECT_EQ(next->result(), WebRequest::Result::Success) << next->error();
 }
 
-TEST_F(DownloadToFileTest, FailedDownloadsLeaveNoFile) {
+TEST_F(DownloadToFileTest, FailedDownloadsKeepTheOlderCopyAndLeaveNoPartialFile) {
     struct Case {
         const char* name;
         const char* path;
@@ -206,7 +268,8 @@ TEST_F(DownloadToFileTest, FailedDownloadsLeaveNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto target = dir_ / "failed.bin";
-        test::writeFile(target, "cached copy from the last start");
+        const std::string older = "cached copy from the last start";
+        test::writeFile(target, older);
         auto handler = std::make_unique<RecordingFileHandler>(target);
         handler->refuseAfterBytes = c.refuseAfterBytes;
         auto* recorder = handler.get();
@@ -215,7 +278,10 @@ TEST_F(DownloadToFileTest, FailedDownloadsLeaveNoFile) {
 
         EXPECT_EQ(request->result(), c.result) << request->error();
         EXPECT_FALSE(request->error().empty());
-        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_FALSE(request->aborted());
+        const auto kept = readFile(target);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), older);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "failed.bin.part"));
         if (c.refuseAfterBytes) {
             // The transfer stopped at the refusal instead of running to the end.
             EXPECT_LE(recorder->receivedSoFar, *c.refuseAfterBytes);
@@ -244,7 +310,45 @@ TEST_F(DownloadToFileTest, TimeoutEndsAStalledTransfer) {
     ASSERT_TRUE(runUntilDone(*request));
 
     EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
+    EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
     EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "timeout.bin.part"));
+}
+
+TEST_F(DownloadToFileTest, ABodyShorterThanAnnouncedIsNotMovedIntoPlace) {
+    // What the handler checks itself, whatever the transport made of the length.
+    const auto target = dir_ / "short.bin";
+    test::writeFile(target, "older");
+    DownloadHandlerFile file(target);
+    ASSERT_TRUE(file.BeginContent());
+    file.ReceiveContentLength(10);
+    const uint8_t half[5] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(file.ReceiveData(half, sizeof half));
+    EXPECT_FALSE(file.CompleteContent());
+    EXPECT_NE(file.error().find("5 of 10 bytes"), std::string::npos) << file.error();
+    EXPECT_EQ(readFile(target).size(), 5u);  // "older", untouched
+    EXPECT_FALSE(std::filesystem::exists(file.partPath()));
+}
+
+TEST_F(DownloadToFileTest, StalePartFilesOfAKilledRunAreRemovedAndNothingElse) {
+    const auto folder = dir_ / "cache";
+    std::filesystem::create_directories(folder / "nested");
+    std::filesystem::create_directories(folder / "folder.part");
+    for (const char* name : {"thumb.jpg.part", "homecontents.json.part", "thumb.jpg",
+                             "report.partial", ".part", "nested/inner.jpg.part"}) {
+        test::writeFile(folder / name, "bytes");
+    }
+    std::string error;
+    EXPECT_EQ(DownloadHandlerFile::removeStalePartFiles(folder, &error), 2u);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_FALSE(std::filesystem::exists(folder / "thumb.jpg.part"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "homecontents.json.part"));
+    for (const char* kept :
+         {"thumb.jpg", "report.partial", ".part", "nested/inner.jpg.part", "folder.part"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    }
+    EXPECT_EQ(DownloadHandlerFile::removeStalePartFiles(dir_ / "no-such-folder", &error), 0u);
+    EXPECT_TRUE(error.empty()) << error;
 }
 
 // Runs `meddle` from inside its first ReceiveData() call, as app code in a handler might.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "ScratchDir.h"
@@ -185,6 +188,80 @@ TEST_F(FileLoadTest, FailedBackgroundFinishIsDataProcessingError) {
     EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
     EXPECT_EQ(decoder->completeThread, std::thread::id());
     EXPECT_TRUE(decoder->aborted);
+}
+
+// A handler that throws where decoders do: a failed allocation for a huge picture, or a bug.
+class ThrowingHandler : public DownloadHandlerBuffer {
+  public:
+    enum class Where { ReceiveData, FinishInBackground, CompleteContent };
+    ThrowingHandler(Where where, std::function<void()> raise)
+        : where_(where), raise_(std::move(raise)) {}
+
+    bool ReceiveData(const uint8_t* data, size_t length) override {
+        if (where_ == Where::ReceiveData)
+            raise_();
+        return DownloadHandlerBuffer::ReceiveData(data, length);
+    }
+    bool needsBackgroundFinish() const override { return true; }
+    bool FinishInBackground() override {
+        if (where_ == Where::FinishInBackground)
+            raise_();
+        return true;
+    }
+    bool CompleteContent() override {
+        if (where_ == Where::CompleteContent)
+            raise_();
+        return true;
+    }
+    void AbortContent() override { aborted = true; }
+    bool aborted = false;
+
+  private:
+    Where where_;
+    std::function<void()> raise_;
+};
+
+TEST_F(FileLoadTest, AHandlerThatThrowsFailsItsRequestNotTheApp) {
+    using Where = ThrowingHandler::Where;
+    struct Case {
+        const char* name;
+        Where where;
+        std::function<void()> raise;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"decode out of memory", Where::FinishInBackground, [] { throw std::bad_alloc(); },
+         "out of memory"},
+        {"decoder error", Where::FinishInBackground,
+         [] { throw std::runtime_error("decoder gave up"); }, "decoder gave up"},
+        {"anything at all", Where::FinishInBackground, [] { throw 42; }, "unknown exception"},
+        {"receiving", Where::ReceiveData, [] { throw std::length_error("body too long"); },
+         "body too long"},
+        {"completing", Where::CompleteContent, [] { throw std::runtime_error("no room"); },
+         "no room"},
+    };
+    const auto file = dir_ / "huge.jpg";
+    test::writeFile(file, "a small file whose header claims 16000 x 16000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = WebRequest::Get("file://" + file.string());
+        auto handler = std::make_unique<ThrowingHandler>(c.where, c.raise);
+        auto* thrower = handler.get();
+        request->downloadHandler = std::move(handler);
+        request->SendWebRequest();
+        ASSERT_TRUE(runUntilDone(*request));
+
+        EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
+        EXPECT_NE(request->error().find(file.string()), std::string::npos) << request->error();
+        EXPECT_NE(request->error().find(c.reason), std::string::npos) << request->error();
+        EXPECT_TRUE(thrower->aborted);
+        EXPECT_EQ(Network::activeCount(), 0u);
+    }
+    // The network goes on serving other requests.
+    auto next = WebRequest::Get("file://" + file.string());
+    next->SendWebRequest();
+    ASSERT_TRUE(runUntilDone(*next));
+    EXPECT_EQ(next->result(), WebRequest::Result::Success) << next->error();
 }
 
 TEST_F(FileLoadTest, AbortDuringBackgroundFinishDiscardsOnceTheWorkerIsDone) {

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "engine/render/ImageCodec.h"
+#include "tests/engine/render/HostileImages.h"
 
 namespace eng::render {
 namespace {
+
+using test::jpegClaiming;
+using test::pngClaiming;
 
 const Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1}, kWhite{1, 1, 1};
 
@@ -177,6 +181,57 @@ TEST(ImageCodecTest, LargeImagesShrinkToTheMaximumSize) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small.texture->width(), 8);
     EXPECT_EQ(small.texture->height(), 4);
+}
+
+TEST(ImageCodecTest, ImagesAreCappedByPixelsAtTheSizeTheyDecodeTo) {
+    constexpr int kThumbnail = 1024;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int maxSize;  // 0: a photo, at full size
+        std::int64_t maxPixels;
+        int width, height;  // 0 x 0: refused
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"16000 x 16000 JPEG as a photo", jpegClaiming(16000, 16000), 0, kMaxDecodedPixels, 0, 0,
+         "16000 x 16000"},
+        // Decoded at 1/8 (2000 x 2000): it fits a 4-megapixel budget, the full size would not.
+        {"16000 x 16000 JPEG as a thumbnail", jpegClaiming(16000, 16000), kThumbnail, 2000 * 2000,
+         kThumbnail, kThumbnail, ""},
+        {"a 64 MP camera's JPEG as a thumbnail", jpegClaiming(9248, 6936), kThumbnail,
+         kMaxDecodedPixels, kThumbnail, 768, ""},
+        {"4000 x 3000 JPEG decodes at 1/4 for a thumbnail", jpegClaiming(4000, 3000), kThumbnail,
+         1000 * 750, 1000, 750, ""},
+        {"JPEG one row above 64 megapixels as a photo", jpegClaiming(8192, 8193), 0,
+         kMaxDecodedPixels, 0, 0, "megapixels"},
+        {"JPEG photo within the limit keeps its size", jpegClaiming(128, 128), 0, kMaxDecodedPixels,
+         128, 128, ""},
+        {"JPEG smaller than its tile keeps its size", jpegClaiming(128, 128), kThumbnail,
+         kMaxDecodedPixels, 128, 128, ""},
+        {"16000 x 16000 PNG as a photo", pngClaiming(16000, 16000), 0, kMaxDecodedPixels, 0, 0,
+         "16000 x 16000"},
+        // PNG cannot decode scaled: its full size counts.
+        {"16000 x 16000 PNG as a thumbnail", pngClaiming(16000, 16000), kThumbnail,
+         kMaxDecodedPixels, 0, 0, "megapixels"},
+        {"PNG of 40000 x 10, few pixels but too wide", pngClaiming(40000, 10), 0, kMaxDecodedPixels,
+         0, 0, "40000 x 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeOptions options;
+        options.maxSize = c.maxSize;
+        options.maxPixels = c.maxPixels;
+        const DecodeResult result = ImageCodec::decode(c.bytes, options);
+        if (c.width == 0) {
+            ASSERT_FALSE(result);
+            EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << result.error;
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_EQ(result.texture->width(), c.width);
+        EXPECT_EQ(result.texture->height(), c.height);
+    }
 }
 
 TEST(ImageCodecTest, DestroyedTexturesCannotBeEncoded) {
