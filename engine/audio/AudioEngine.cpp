@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,9 @@ struct EngineState {
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<AudioBackend> backend;
     std::unique_ptr<SpectrumAnalyzer> analyzer;
-    std::vector<float> spectrumInput;
+    std::vector<float> spectrumInput;  // sized once for the longest block
+    // Output frames mixed when the current frame began: the spectrum reads what came after.
+    std::int64_t frameBlockStart = 0;
     std::uint64_t generation = 1;
     bool offline = false;
 };
@@ -48,6 +51,7 @@ Mixer& mixerForStart() {
     if (s.mixer && (s.mixer->format().sampleRate != wanted.sampleRate ||
                     s.mixer->format().channels != wanted.channels)) {
         s.mixer.reset();
+        s.frameBlockStart = 0;
         ++s.generation;
     }
     return AudioEngine::mixer();
@@ -80,6 +84,7 @@ void AudioEngine::shutdown() {
     s.mixer.reset();
     s.analyzer.reset();
     s.spectrumInput = {};
+    s.frameBlockStart = 0;
     s.offline = false;
     ++s.generation;
 }
@@ -87,6 +92,9 @@ void AudioEngine::shutdown() {
 void AudioEngine::renderFrame() {
     EngineState& s = state();
     if (s.backend) {
+        // Headless, the block mixed now is exactly the one the next frame's spectrum reads; in
+        // the window it is whatever the device thread mixes until then.
+        s.frameBlockStart = s.mixer->framesMixed();
         s.backend->endFrame(*s.mixer);
     }
 }
@@ -130,10 +138,15 @@ void AudioEngine::spectrum(std::span<float> out, int channel, FFTWindow window) 
     }
     if (!s.analyzer) {
         s.analyzer = std::make_unique<SpectrumAnalyzer>();
+        s.spectrumInput.assign(Mixer::kHistoryFrames, 0.0f);
     }
-    s.spectrumInput.resize(2 * out.size());
-    m.copyRecent(channel, 2 * bins, s.spectrumInput.data());
-    s.analyzer->analyze(s.spectrumInput, window, out);
+    // at least one full window; a longer block is analysed whole (within the history kept)
+    const auto block = static_cast<int>(std::clamp<std::int64_t>(
+        m.framesMixed() - s.frameBlockStart, static_cast<std::int64_t>(2 * bins),
+        static_cast<std::int64_t>(Mixer::kHistoryFrames)));
+    const std::span<float> input(s.spectrumInput.data(), static_cast<std::size_t>(block));
+    m.copyRecent(channel, block, input.data());
+    s.analyzer->analyze(input, window, out);
 }
 
 }  // namespace eng::audio
