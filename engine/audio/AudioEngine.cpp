@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/audio/SpectrumAnalyzer.h"
 #include "engine/audio/offline/OfflineBackend.h"
 #include "engine/audio/sdl/SdlBackend.h"
+#include "engine/core/Time.h"
 
 namespace eng::audio {
 namespace {
@@ -140,10 +142,16 @@ void AudioEngine::spectrum(std::span<float> out, int channel, FFTWindow window) 
         s.analyzer = std::make_unique<SpectrumAnalyzer>();
         s.spectrumInput.assign(Mixer::kHistoryFrames, 0.0f);
     }
-    // at least one full window; a longer block is analysed whole (within the history kept)
-    const auto block = static_cast<int>(std::clamp<std::int64_t>(
-        m.framesMixed() - s.frameBlockStart, static_cast<std::int64_t>(2 * bins),
-        static_cast<std::int64_t>(Mixer::kHistoryFrames)));
+    // Headless, the block since the previous frame is exactly one frame of output. A device mixes
+    // in its own chunks (1024 samples), so at 60 fps some frames see none and the next two
+    // frames' worth: read at least the frame's own duration, so every frame reads a frame of
+    // energy. At least one full window; at most the history kept.
+    const auto since = m.framesMixed() - s.frameBlockStart;
+    const auto lasted = static_cast<std::int64_t>(
+        std::lround(static_cast<double>(Time::unscaledDeltaTime()) * m.format().sampleRate));
+    const auto block =
+        static_cast<int>(std::clamp(std::max(since, lasted), static_cast<std::int64_t>(2 * bins),
+                                    static_cast<std::int64_t>(Mixer::kHistoryFrames)));
     const std::span<float> input(s.spectrumInput.data(), static_cast<std::size_t>(block));
     m.copyRecent(channel, block, input.data());
     s.analyzer->analyze(input, window, out);

@@ -53,11 +53,12 @@ class AudioEngine {
     static std::uint64_t mixerGeneration();
 
     // Spectrum of the output samples of one channel mixed since the previous frame (since the
-    // last renderFrame() began), as Welch's average over that block; a block shorter than
-    // 2 x out.size() is read as the newest 2 x out.size() samples, and at most
-    // Mixer::kHistoryFrames samples are read. See
-    // SpectrumAnalyzer for the segments and the scale. Every call of one frame reads the same
-    // block headless. Throws std::invalid_argument for a bad size or channel.
+    // last renderFrame() began), as Welch's average over that block. The block is at least as
+    // long as the frame lasted (Time::unscaledDeltaTime(), for a device that mixes in chunks of
+    // its own) and at least 2 x out.size() samples (the newest ones), and at most
+    // Mixer::kHistoryFrames. See SpectrumAnalyzer for the segments and the scale. Every call of
+    // one frame reads the same block headless. Throws std::invalid_argument for a bad size or
+    // channel.
     static void spectrum(std::span<float> out, int channel, FFTWindow window);
 };
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <new>
 #include <numbers>
 #include <stdexcept>
 
@@ -211,4 +214,79 @@ TEST_F(ListenerSpectrum, ReadsTheBlockMixedSinceThePreviousFrame) {
     EXPECT_EQ(narrow[0], 0.0f);
 }
 
+// A device mixes in chunks of its own, so a frame may find less new output than it lasted; it
+// still reads a frame's worth. Here the engine mixes 800 samples a frame (60 fps) while the frame
+// lasts 1/30 s: the level mixed one frame earlier is still read.
+TEST_F(ListenerSpectrum, ReadsAtLeastAsMuchOutputAsTheFrameLasted) {
+    start(60);
+    const float level = 0.5f;
+    auto clip = audio_test::stereoClip("one-block", 4 * 800, [level](int i) {
+        return std::pair{i >= 800 && i < 1600 ? level : 0.0f, 0.0f};
+    });
+    source("Level", clip).Play();
+    eng::FixedStepClock clock(1.0 / 30.0);
+    for (int f = 0; f < 3; ++f) {  // mixes 0..800, the level at 800..1600, then 1600..2400
+        clock.advanceFrame();
+        eng::Time::beginFrame(clock);
+        frame();
+    }
+    std::vector<float> narrow(64);
+    AudioListener::GetSpectrumData(narrow, 0, FFTWindow::Hamming);
+    // 1600 samples with the level in the older half: of 24 segments of 128 starting at multiples of
+    // 64, 11 lie in the level, two hold it in their first 96 and 32 samples, the rest in silence
+    const double total = hammingSum(128);
+    const double first96 = (total - hammingSum(128, 96)) / total;
+    const double first32 = (total - hammingSum(128, 32)) / total;
+    const double expected =
+        level * std::sqrt((11.0 + first96 * first96 + first32 * first32) / 24.0) / 28.0;
+    EXPECT_NEAR(narrow[0], expected, expected * 1e-4);
+}
+
+std::atomic<bool> countAllocations{false};
+std::atomic<int> allocations{0};
+
+// Once warmed up, a frame's spectra allocate nothing, whatever their sizes.
+TEST_F(ListenerSpectrum, AllocatesNothingOnceWarmedUp) {
+    start(30);
+    source("Tone", audio_test::stereoClip(
+                       "tone", 48000,
+                       [](int i) {
+                           const auto v = static_cast<float>(
+                               0.5 * std::sin(2 * std::numbers::pi * 55.0 * i / 48000.0));
+                           return std::pair{v, v};
+                       }))
+        .Play();
+    std::vector<float> beats(128);
+    std::vector<float> bars(1024);
+    for (int f = 0; f < 10; ++f) {
+        frame();
+        allocations = 0;
+        countAllocations = true;
+        AudioListener::GetSpectrumData(beats, 0, FFTWindow::Hamming);
+        AudioListener::GetSpectrumData(bars, 1, FFTWindow::Hamming);
+        countAllocations = false;
+        if (f > 0) {  // the first frame makes the plans, windows and buffers
+            EXPECT_EQ(allocations.load(), 0) << "frame " << f;
+        }
+    }
+    countAllocations = false;
+}
+
 }  // namespace
+
+// Counts allocations of this program while a test asks for it.
+void* operator new(std::size_t size) {
+    if (countAllocations.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
