@@ -8,9 +8,12 @@
 namespace zorvik {
 
 // The one spectrum sampler of the scene. Every frame it reads the spectrum of everything the app
-// plays (channel 0, Hamming window, 128 bins from 0 Hz to half the output rate) and publishes
-// bin sprectVal x 100 as spectrumValue for every beat detector. Bin 0 spans 0..187.5 Hz at
-// 48 kHz; a steady low band of amplitude a publishes 5 a (see docs/content-authoring.md).
+// played since the previous frame (channel 0, Hamming window, 128 bins from 0 Hz to half the
+// output rate) and publishes bin sprectVal x 100 as spectrumValue for every beat detector. Bin 0
+// spans 0..187.5 Hz at 48 kHz and reads the low band's energy over the frame: a steady level a
+// publishes 100 a / 28, a kick or bass note 100 x its RMS over the frame x g(f) / 28 (g: the
+// window's response, 0.89..0.96 from 41 to 70 Hz). The detectors' default threshold of 1 is a
+// low band whose RMS over the frame reaches 0.28 (see docs/content-authoring.md).
 class AudioSpectrum : public eng::Component {
   public:
     static constexpr int kBins = 128;

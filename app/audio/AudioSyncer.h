@@ -10,7 +10,9 @@ namespace zorvik {
 // rest in OnUpdate (calling the base step first).
 class AudioSyncer : public eng::Component {
   public:
-    float bias = 1.0f;            // threshold on the published level
+    // Threshold on the published level. The default of 1 lies between a sustained bass line at
+    // -12 dBFS (about 0.6) and a kick at -1 dBFS (1.1..2 in its loudest frame).
+    float bias = 1.0f;
     float timeStep = 0.15f;       // seconds that must pass between two beats (strictly more)
     float timeToBeat = 0.05f;     // seconds of the move to the beat pose (subclasses)
     float restSmoothTime = 2.0f;  // per second: how fast subclasses return to rest

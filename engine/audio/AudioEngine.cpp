@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include "engine/audio/SpectrumAnalyzer.h"
 #include "engine/audio/offline/OfflineBackend.h"
 #include "engine/audio/sdl/SdlBackend.h"
+#include "engine/core/Time.h"
 
 namespace eng::audio {
 namespace {
@@ -19,7 +22,9 @@ struct EngineState {
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<AudioBackend> backend;
     std::unique_ptr<SpectrumAnalyzer> analyzer;
-    std::vector<float> spectrumInput;
+    std::vector<float> spectrumInput;  // sized once for the longest block
+    // Output frames mixed when the current frame began: the spectrum reads what came after.
+    std::int64_t frameBlockStart = 0;
     std::uint64_t generation = 1;
     bool offline = false;
 };
@@ -48,6 +53,7 @@ Mixer& mixerForStart() {
     if (s.mixer && (s.mixer->format().sampleRate != wanted.sampleRate ||
                     s.mixer->format().channels != wanted.channels)) {
         s.mixer.reset();
+        s.frameBlockStart = 0;
         ++s.generation;
     }
     return AudioEngine::mixer();
@@ -80,6 +86,7 @@ void AudioEngine::shutdown() {
     s.mixer.reset();
     s.analyzer.reset();
     s.spectrumInput = {};
+    s.frameBlockStart = 0;
     s.offline = false;
     ++s.generation;
 }
@@ -87,6 +94,9 @@ void AudioEngine::shutdown() {
 void AudioEngine::renderFrame() {
     EngineState& s = state();
     if (s.backend) {
+        // Headless, the block mixed now is exactly the one the next frame's spectrum reads; in
+        // the window it is whatever the device thread mixes until then.
+        s.frameBlockStart = s.mixer->framesMixed();
         s.backend->endFrame(*s.mixer);
     }
 }
@@ -130,10 +140,21 @@ void AudioEngine::spectrum(std::span<float> out, int channel, FFTWindow window) 
     }
     if (!s.analyzer) {
         s.analyzer = std::make_unique<SpectrumAnalyzer>();
+        s.spectrumInput.assign(Mixer::kHistoryFrames, 0.0f);
     }
-    s.spectrumInput.resize(2 * out.size());
-    m.copyRecent(channel, 2 * bins, s.spectrumInput.data());
-    s.analyzer->analyze(s.spectrumInput, window, out);
+    // Headless, the block since the previous frame is exactly one frame of output. A device mixes
+    // in its own chunks (1024 samples), so at 60 fps some frames see none and the next two
+    // frames' worth: read at least the frame's own duration, so every frame reads a frame of
+    // energy. At least one full window; at most the history kept.
+    const auto since = m.framesMixed() - s.frameBlockStart;
+    const auto lasted = static_cast<std::int64_t>(
+        std::lround(static_cast<double>(Time::unscaledDeltaTime()) * m.format().sampleRate));
+    const auto block =
+        static_cast<int>(std::clamp(std::max(since, lasted), static_cast<std::int64_t>(2 * bins),
+                                    static_cast<std::int64_t>(Mixer::kHistoryFrames)));
+    const std::span<float> input(s.spectrumInput.data(), static_cast<std::size_t>(block));
+    m.copyRecent(channel, block, input.data());
+    s.analyzer->analyze(input, window, out);
 }
 
 }  // namespace eng::audio

@@ -29,7 +29,8 @@ class Mixer;
 // Output stream time: a block's timestamp (AudioListener taps) is the number of samples mixed
 // before it / rate. Headless, the block mixed at the end of the run's first frame starts at 0, so
 // in frame n (counting from 1) the newest mixed sample, which the spectrum reads, ends at
-// (n - 1) / fps seconds of song time for a song started before the first frame.
+// (n - 1) / fps seconds of song time for a song started before the first frame, and the
+// spectrum of frame n reads the block from (n - 2) / fps to (n - 1) / fps.
 //
 // Settings (AudioSettings) are fixed while the engine runs. All calls are main-thread only.
 class AudioEngine {
@@ -51,8 +52,13 @@ class AudioEngine {
     // Changes whenever the mixer is replaced, so holders of voice ids can tell theirs are gone.
     static std::uint64_t mixerGeneration();
 
-    // Spectrum of the last 2 x out.size() output samples of one channel (see SpectrumAnalyzer
-    // for the scale). Throws std::invalid_argument for a bad size or channel.
+    // Spectrum of the output samples of one channel mixed since the previous frame (since the
+    // last renderFrame() began), as Welch's average over that block. The block is at least as
+    // long as the frame lasted (Time::unscaledDeltaTime(), for a device that mixes in chunks of
+    // its own) and at least 2 x out.size() samples (the newest ones), and at most
+    // Mixer::kHistoryFrames. See SpectrumAnalyzer for the segments and the scale. Every call of
+    // one frame reads the same block headless. Throws std::invalid_argument for a bad size or
+    // channel.
     static void spectrum(std::span<float> out, int channel, FFTWindow window);
 };
 

@@ -19,11 +19,15 @@ class AudioListener : public Component {
 
     ~AudioListener() override;
 
-    // Magnitude spectrum of the last 2n output samples of one channel, n = out.size() (a power
-    // of two from 64 to 8192): bin k covers k * rate / 2n Hz upwards. The scale is described in
-    // SpectrumAnalyzer.h (a steady level a reads a / 20 in bin 0; a full-scale sine at a bin
-    // centre reads 0.025). Silence, or no audio engine, gives zeros. Throws
-    // std::invalid_argument for a bad size or channel.
+    // Magnitude spectrum of one channel over the output mixed since the previous frame, n =
+    // out.size() (a power of two from 64 to 8192): Welch's average of windowed 2n-point spectra
+    // with 50 % overlap across that block (at least one full window: the newest 2n samples when
+    // the block is shorter; at least as long as the frame lasted), so a low band reads as
+    // energy, not as wherever the frame fell in its cycle. One spectrum per call, no smoothing
+    // across frames, no allocation once warmed up. Bin k covers k * rate / 2n Hz upwards. The
+    // scale is described in SpectrumAnalyzer.h (a steady level a reads a / 28 in bin 0; a
+    // full-scale sine at a bin centre reads 1 / 56). Silence, or no audio engine, gives zeros.
+    // Throws std::invalid_argument for a bad size or channel.
     static void GetSpectrumData(std::span<float> out, int channel, FFTWindow window);
     static void GetSpectrumData(float* out, int n, int channel, FFTWindow window) {
         GetSpectrumData(std::span<float>(out, static_cast<std::size_t>(n)), channel, window);

@@ -48,7 +48,8 @@ class Mixer {
     using Tap = std::function<void(const Block&)>;
     using TapId = std::uint64_t;
 
-    // Longest span of output kept for the spectrum (two windows of the largest size).
+    // Longest span of output kept for the spectrum: one window of the largest spectrum (8192
+    // bins), and the longest block one frame can analyse (341 ms at 48 kHz).
     static constexpr int kHistoryFrames = 16384;
 
     explicit Mixer(Format format);

@@ -1,5 +1,6 @@
 #include "engine/audio/SpectrumAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -16,6 +17,7 @@ struct SpectrumAnalyzer::Plan {
     int length = 0;
     ffmpeg::AlignedBuffer<float> input;
     ffmpeg::AlignedBuffer<AVComplexFloat> output;
+    std::vector<double> power;  // sum over the segments of |X[k]|^2
 };
 
 SpectrumAnalyzer::SpectrumAnalyzer() = default;
@@ -41,6 +43,7 @@ SpectrumAnalyzer::Plan& SpectrumAnalyzer::plan(int bins) {
         static_cast<float*>(av_malloc(sizeof(float) * static_cast<std::size_t>(made->length))));
     made->output.reset(static_cast<AVComplexFloat*>(
         av_malloc(sizeof(AVComplexFloat) * static_cast<std::size_t>(bins + 1))));
+    made->power.assign(static_cast<std::size_t>(bins), 0.0);
     if (result < 0 || !made->input || !made->output) {
         plans_.erase(bins);
         throw std::runtime_error("spectrum: cannot set up a " + std::to_string(2 * bins) +
@@ -75,6 +78,19 @@ const std::vector<float>& SpectrumAnalyzer::windowTable(FFTWindow window, int le
     return table;
 }
 
+void SpectrumAnalyzer::addSegmentPower(Plan& p, const float* segment, const std::vector<float>& w) {
+    for (int i = 0; i < p.length; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        p.input[index] = segment[index] * w[index];
+    }
+    p.transform(p.context.get(), p.output.get(), p.input.get(), sizeof(float));
+    for (std::size_t k = 0; k < p.power.size(); ++k) {
+        const auto re = static_cast<double>(p.output[k].re);
+        const auto im = static_cast<double>(p.output[k].im);
+        p.power[k] += re * re + im * im;
+    }
+}
+
 void SpectrumAnalyzer::analyze(std::span<const float> samples, FFTWindow window,
                                std::span<float> out) {
     const int bins = static_cast<int>(out.size());
@@ -82,25 +98,25 @@ void SpectrumAnalyzer::analyze(std::span<const float> samples, FFTWindow window,
         throw std::invalid_argument("spectrum size must be a power of two from 64 to 8192, not " +
                                     std::to_string(bins));
     }
-    if (samples.size() != 2 * out.size()) {
-        throw std::invalid_argument("spectrum of " + std::to_string(bins) + " bins needs " +
-                                    std::to_string(2 * bins) + " samples");
+    if (samples.size() < 2 * out.size()) {
+        throw std::invalid_argument("spectrum of " + std::to_string(bins) +
+                                    " bins needs at least " + std::to_string(2 * bins) +
+                                    " samples, not " + std::to_string(samples.size()));
     }
     Plan& p = plan(bins);
     const std::vector<float>& w = windowTable(window, p.length);
-    for (int i = 0; i < p.length; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        p.input[index] = samples[index] * w[index];
+    const std::size_t segments = 1 + (samples.size() - 2 * out.size()) / out.size();
+    // the newest segment ends at the last sample; the others step back by half a segment
+    const float* newest = samples.data() + samples.size() - 2 * out.size();
+    std::fill(p.power.begin(), p.power.end(), 0.0);
+    for (std::size_t m = 0; m < segments; ++m) {
+        addSegmentPower(p, newest - m * out.size(), w);
     }
     const double windowSum = windowSums_[{window, p.length}];
-    p.transform(p.context.get(), p.output.get(), p.input.get(), sizeof(float));
     const double normaliser = 1.0 / (static_cast<double>(kReference) * windowSum);
-    for (int k = 0; k < bins; ++k) {
-        const AVComplexFloat& x = p.output[static_cast<std::size_t>(k)];
-        out[static_cast<std::size_t>(k)] =
-            static_cast<float>(std::sqrt(static_cast<double>(x.re) * static_cast<double>(x.re) +
-                                         static_cast<double>(x.im) * static_cast<double>(x.im)) *
-                               normaliser);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] =
+            static_cast<float>(std::sqrt(p.power[k] / static_cast<double>(segments)) * normaliser);
     }
 }
 

@@ -42,14 +42,15 @@ class AudioSpectrumTest : public ::testing::Test {
     std::unique_ptr<eng::Scene> scene_ = std::make_unique<eng::Scene>("spectrum");
 };
 
-// The published level is bin 0 x 100 of what is playing: a steady low band of 0.2 (a fifth of
-// full scale) publishes 1, the detectors' default threshold.
+// The published level is bin 0 x 100 of what is playing. On the documented scale a steady level
+// a reads a / 28 in bin 0, so a steady low band of 0.28 publishes 1, the detectors' default
+// threshold.
 TEST_F(AudioSpectrumTest, PublishesBinZeroTimesAHundredOfTheMixedOutput) {
     auto& sampler = eng::Object::create("Spectrum", &scene_->root()).addComponent<AudioSpectrum>();
     frame();
     EXPECT_EQ(AudioSpectrum::spectrumValue(), 0.0f);
     EXPECT_EQ(sampler.m_audioSpectrum().size(), 128u);
-    play(0.2f);
+    play(0.28f);
     frame();  // mixed at the end of this frame
     frame();
     EXPECT_NEAR(AudioSpectrum::spectrumValue(), 1.0f, 1e-4f);
@@ -63,7 +64,7 @@ TEST_F(AudioSpectrumTest, TheFirstSamplerIsTheInstanceAndBothPublish) {
     play(0.4f);
     frame();
     frame();
-    EXPECT_NEAR(AudioSpectrum::spectrumValue(), 2.0f, 1e-3f);
+    EXPECT_NEAR(AudioSpectrum::spectrumValue(), 100.0f * 0.4f / 28.0f, 1e-3f);
     first.setEnabled(false);  // the second alone keeps the level current
     scene_->findByName("Music")->getComponent<eng::audio::AudioSource>()->Stop();
     frame();
