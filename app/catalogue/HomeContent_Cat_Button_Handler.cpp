@@ -1,7 +1,9 @@
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 
+#include <glib.h>
+
 #include <algorithm>
-#include <cctype>
+#include <memory>
 
 #include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/Home_cat_button.h"
@@ -24,16 +26,35 @@ namespace {
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+using GlibString = std::unique_ptr<gchar, decltype(&g_free)>;
+
+std::string fromGlib(gchar* converted, const std::string& fallback) {
+    const GlibString owned(converted, &g_free);
+    return owned ? std::string(owned.get()) : fallback;
 }
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+// Names and queries come in any script and either Unicode form (a typed "é" may be one code point
+// or "e" and a combining accent), so both are compared in the composed form. Text that is not
+// UTF-8 is compared as it stands.
+std::string composed(const std::string& text) {
+    return fromGlib(g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()),
+                                     G_NORMALIZE_DEFAULT_COMPOSE),
+                    text);
+}
+
+// Unicode case mapping, so "Été" and "ДРУГ" have lower-case forms too.
+std::string lowerCase(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+        return text;
+    }
+    return fromGlib(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())), text);
+}
+
+std::string upperCase(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+        return text;
+    }
+    return fromGlib(g_utf8_strup(text.c_str(), static_cast<gssize>(text.size())), text);
 }
 
 std::string withoutBrackets(std::string text) {
@@ -198,10 +219,11 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
                                                      const std::string& text,
                                                      HomeContent_ScrollData& result) {
+    const std::string query = composed(text);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string& name = all.homeContent_videoName[i];
-        if (!contains(name, text) && !contains(lowerCase(name), text) &&
-            !contains(upperCase(name), text)) {
+        const std::string name = composed(all.homeContent_videoName[i]);
+        if (!contains(name, query) && !contains(lowerCase(name), query) &&
+            !contains(upperCase(name), query)) {
             continue;
         }
         HomeContentRecord record = all.at(i);

@@ -25,6 +25,7 @@ void Text::refreshLayout(float width) {
     style_.fontStyle = fontStyle;
     style_.alignment = alignment;
     style_.wrap = horizontalOverflow == HorizontalOverflow::Wrap;
+    style_.ellipsize = horizontalOverflow == HorizontalOverflow::Ellipsis;
     style_.width = width;
     style_.lineSpacing = lineSpacing;
     style_.markup = richText;

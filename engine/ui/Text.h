@@ -10,12 +10,13 @@
 namespace eng::ui {
 
 // A text in any script (Pango shapes Latin, Devanagari, Arabic ... with font fallback), in its
-// colour, aligned in its rect. Wrap breaks lines at the rect's width, Overflow lets them run on;
+// colour, aligned in its rect. Wrap breaks lines at the rect's width, Overflow lets them run on,
+// Ellipsis keeps each line whole on one line and ends it with "…" where it would leave the rect;
 // Truncate cuts what falls below the rect, Overflow lets it show. The layout is cached and made
 // again only when the text or its style changes.
 class Text : public render::Graphic {
   public:
-    enum class HorizontalOverflow { Wrap, Overflow };
+    enum class HorizontalOverflow { Wrap, Overflow, Ellipsis };
     enum class VerticalOverflow { Truncate, Overflow };
 
     std::string text;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/host/FrameImageFile.h"
 #include "engine/host/Letterbox.h"
 #include "engine/host/OverlayDialogService.h"
+#include "engine/host/OverlayLinkNotice.h"
+#include "engine/host/OverlayText.h"
 #include "engine/host/OverlayToastService.h"
+#include "engine/platform/RecordingToastService.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Texture.h"
 
@@ -143,6 +148,70 @@ TEST(OverlayToast, FadesInStaysFadesOutAndQueues) {
     EXPECT_EQ(toasts.currentText(), "second");
     now += 0.02;
     EXPECT_EQ(toasts.currentText(), std::nullopt);
+}
+
+TEST(OverlayToast, OneMessageAtATimeADialogEndsAToastAndDropsThoseThatComeWhileItShows) {
+    double now = 0.0;
+    OverlayDialogService dialogs;
+    OverlayToastService toasts([&] { return now; });
+    toasts.holdWhile([&] { return dialogs.current() != nullptr; });
+    toasts.show("Something went wrong");
+    EXPECT_EQ(toasts.currentText(), "Something went wrong");
+
+    dialogs.show({"No Internet Connection", "Check the connection.", {"Retry"}, [](int) {}});
+    EXPECT_EQ(toasts.currentText(), std::nullopt) << "the dialog speaks alone";
+    toasts.show("Download failed");
+    EXPECT_EQ(toasts.currentText(), std::nullopt);
+
+    dialogs.press("Retry");
+    EXPECT_EQ(toasts.currentText(), std::nullopt) << "nothing left over from before";
+    toasts.show("Video saved");
+    EXPECT_EQ(toasts.currentText(), "Video saved");
+}
+
+TEST(OverlayText, HyphenatedWordsStayOnOneLine) {
+    const std::string text = "Make sure Wi-Fi or cellular data is on";
+    // Narrow enough that "Wi-" would end a line if breaking after the hyphen were allowed.
+    for (float width = 60.0f; width <= 400.0f; width += 4.0f) {
+        auto layout = OverlayText::layout(text, 20.0f, false, width, false);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const std::string piece = text.substr(static_cast<std::size_t>(line->start_index),
+                                                  static_cast<std::size_t>(line->length));
+            EXPECT_FALSE(piece.ends_with("Wi-") || piece.ends_with("Wi- "))
+                << "width " << width << ": \"" << piece << "\"";
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
+}
+
+TEST(OverlayLinkNotice, SaysTheLinkCouldNotBeOpenedAndCopiesTheAddress) {
+    const std::string url = "https://zorvik.app/privacy";
+    struct Case {
+        const char* title;
+        std::optional<std::string> clipboardError;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"copied", std::nullopt,
+         "The link could not be opened. Its address is copied to the clipboard: " + url},
+        {"no clipboard", std::string("no owner"), "The link could not be opened: " + url},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        platform::RecordingToastService toasts;
+        std::vector<std::string> copied;
+        OverlayLinkNotice::show(
+            url,
+            [&](const std::string& text) {
+                copied.push_back(text);
+                return c.clipboardError;
+            },
+            toasts);
+        EXPECT_EQ(copied, std::vector<std::string>{url});
+        EXPECT_EQ(toasts.history(), std::vector<std::string>{c.toast});
+    }
 }
 
 }  // namespace
