@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/Home_cat_button.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -73,16 +75,51 @@ void HomeContent_Cat_Button_Handler::Awake() {
         _instance = this;
     }
     eng::setActive(loadingScreen, true);
+    eng::setActive(clearSearchButton, false);
+    eng::setActive(searchLimitHint, false);
     if (searchExistingVideoNameInput) {
         searchToken_ = searchExistingVideoNameInput->onValueChanged.addListener(
             [this](const std::string&) { searchVideoSong(); });
+        limitToken_ = searchExistingVideoNameInput->onCharacterLimitReached.addListener(
+            [this](int limit) { showLimitHint(limit); });
+    }
+}
+
+void HomeContent_Cat_Button_Handler::Update() {
+    if (limitHintLeft_ <= 0.0f) {
+        return;
+    }
+    limitHintLeft_ -= eng::Time::unscaledDeltaTime();
+    if (limitHintLeft_ <= 0.0f) {
+        eng::setActive(searchLimitHint, false);
     }
 }
 
 void HomeContent_Cat_Button_Handler::OnDestroy() {
     if (searchExistingVideoNameInput) {
         searchExistingVideoNameInput->onValueChanged.removeListener(searchToken_);
+        searchExistingVideoNameInput->onCharacterLimitReached.removeListener(limitToken_);
     }
+}
+
+void HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload() {
+    const HomeContent_Cat_Button_Handler* home = _instance.get();
+    // During a search no tab is marked: the one the user was on is the one that comes back.
+    const Home_cat_button* tab = home == nullptr          ? nullptr
+                                 : home->tabBeforeSearch_ ? home->tabBeforeSearch_.get()
+                                                          : home->selectedTab();
+    tabAfterReload_ = tab != nullptr ? tab->gameObject().name() : std::string();
+}
+
+void HomeContent_Cat_Button_Handler::showLimitHint(int limit) {
+    if (!searchLimitHint) {
+        return;
+    }
+    if (auto* label = searchLimitHint->getComponentInChildren<eng::ui::Text>(true)) {
+        label->setText("Up to " + std::to_string(limit) + " characters");
+    }
+    eng::setActive(searchLimitHint, true);
+    limitHintLeft_ = kLimitHintSeconds;
 }
 
 void HomeContent_Cat_Button_Handler::setButtons() {
@@ -168,7 +205,40 @@ void HomeContent_Cat_Button_Handler::createCategory(const HomeCategory& category
     homeContentScrollingObject.emplace_back(button);
 }
 
+Home_cat_button* HomeContent_Cat_Button_Handler::selectedTab() const {
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle && tab->theToggle->isOn()) {
+            return tab.get();
+        }
+    }
+    return nullptr;
+}
+
+bool HomeContent_Cat_Button_Handler::selectTabNamed(const std::string& name) {
+    Home_cat_button* wanted = nullptr;
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle && tab->gameObject().name() == name) {
+            wanted = tab.get();
+        }
+    }
+    if (wanted == nullptr) {
+        return false;
+    }
+    wanted->theToggle->setIsOnWithoutNotify(true);  // the group turns the others off
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle) {
+            eng::setActive(tab->cat_ScrollerObject, tab->theToggle->isOn());
+        }
+    }
+    return true;
+}
+
 void HomeContent_Cat_Button_Handler::selectInitialTab() {
+    // Back from the no-internet dialog's Retry, the user's tab comes back.
+    const std::string afterReload = std::exchange(tabAfterReload_, std::string());
+    if (!afterReload.empty() && selectTabNamed(afterReload)) {
+        return;
+    }
     // Without a "New" category the first tab starts selected, so a list is always shown.
     for (const auto& tab : homeContentScrollingObject) {
         if (tab && tab->theToggle && tab->theToggle->isOn()) {
@@ -198,15 +268,19 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
     const std::string text =
         searchExistingVideoNameInput ? searchExistingVideoNameInput->text() : std::string();
     filter_->clear();
+    eng::setActive(clearSearchButton, !text.empty());
     if (text.empty()) {
         eng::setActive(searchIcon, true);
         onInputFieldSelectForSearch(true);
         eng::setActive(GridWithNameElements2, false);
         eng::setActive(noSearchResult, false);
+        remarkTabAfterSearch();
         return;
     }
-    eng::setActive(searchIcon, false);
+    // The magnifier stays beside the text: it marks the field as a search while one runs too.
+    eng::setActive(searchIcon, true);
     onInputFieldSelectForSearch(false);
+    unmarkTabsForSearch();
     filterTemplates(homeContent, text, *filter_);
     if (searchMulDemo) {
         // Two results per row, rounded up.
@@ -233,6 +307,29 @@ void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollDat
             continue;
         }
         result.append(record);
+    }
+}
+
+void HomeContent_Cat_Button_Handler::unmarkTabsForSearch() {
+    Home_cat_button* selected = selectedTab();
+    if (selected == nullptr || !toggleGroup) {
+        return;  // none marked, or marked off already for this search
+    }
+    tabBeforeSearch_ = selected;
+    // Without callbacks: the tab's list stays as it is under the hidden category lists.
+    toggleGroup->setAllTogglesOff(false);
+}
+
+void HomeContent_Cat_Button_Handler::remarkTabAfterSearch() {
+    Home_cat_button* before = std::exchange(tabBeforeSearch_, nullptr).get();
+    if (before == nullptr || !before->theToggle) {
+        return;
+    }
+    if (selectedTab() == nullptr) {
+        before->theToggle->setIsOnWithoutNotify(true);
+    } else if (!before->theToggle->isOn()) {
+        // A tap on another tab ended the search: that tab shows its list, this one hides its.
+        eng::setActive(before->cat_ScrollerObject, false);
     }
 }
 
@@ -270,6 +367,8 @@ void HomeContent_Cat_Button_Handler::registerType() {
         .field("searchIcon", &HomeContent_Cat_Button_Handler::searchIcon)
         .field("noSearchResult", &HomeContent_Cat_Button_Handler::noSearchResult)
         .field("featured", &HomeContent_Cat_Button_Handler::featured)
+        .field("clearSearchButton", &HomeContent_Cat_Button_Handler::clearSearchButton)
+        .field("searchLimitHint", &HomeContent_Cat_Button_Handler::searchLimitHint)
         .method("setButtons", &HomeContent_Cat_Button_Handler::setButtons)
         .method("searchVideoSong", &HomeContent_Cat_Button_Handler::searchVideoSong)
         .method("onInputFieldSelectForSearch",

@@ -30,6 +30,10 @@ class Text : public render::Graphic {
     // Pango markup (<b>, <i>, <span foreground="#f00">); text that does not parse shows plain.
     bool richText = false;
 
+    // How far the text is moved left inside its rect, which clips it: a one-line text field
+    // scrolls its text sideways this way to keep the caret in view. Units, 0 = not scrolled.
+    float horizontalScroll = 0.0f;
+
     void setText(std::string_view value) { text.assign(value); }
 
     // The layout for the current text, style and width.
@@ -61,6 +65,8 @@ class Text : public render::Graphic {
 
   private:
     void refreshLayout(float width);
+    // The rect the layout is placed in: the own rect, moved by the scroll.
+    Rect layoutArea();
     void drawSelection(render::Painter& painter, Rect area);
 
     render::TextStyle style_;

@@ -233,7 +233,7 @@ TEST_F(HomeScreen, SearchMatchesNamesAsWrittenInLowerOrInUpperCaseAndMergesBrack
         search(home, c.query);
         EXPECT_EQ(home.filter_homeContent_videoName(), c.names);
         EXPECT_EQ(home.filter_homeContent_imgThumbnaiPath().size(), c.names.size());
-        EXPECT_FALSE(find("searchIcon").activeSelf());
+        EXPECT_TRUE(find("searchIcon").activeSelf()) << "the magnifier stays beside the text";
         EXPECT_FALSE(find("catScrollParent").activeSelf());
         EXPECT_TRUE(find("searchCatScrollParent").activeSelf());
         EXPECT_TRUE(home.GridWithNameElements2->activeSelf());
