@@ -113,8 +113,8 @@ TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
     OverlayToastService toasts([&] { return now; });
     toasts.show("Video saved to your gallery");
     now = 1.0;  // past its fade-in
-    toasts.draw(cr.get(), kW, kH);
     dialogs.draw(cr.get(), kW, kH);
+    toasts.draw(cr.get(), kW, kH);  // the window draws toasts over everything
     cr.reset();
     frame.apply();
     const auto card = dialogs.layout(kW, kH).card;
