@@ -13,6 +13,7 @@
 #include "engine/host/FrameRenderer.h"
 #include "engine/host/OverlayDialogService.h"
 #include "engine/host/OverlayLinkNotice.h"
+#include "engine/host/OverlayStack.h"
 #include "engine/host/OverlayToastService.h"
 #include "engine/platform/BrowserStoreReviewService.h"
 #include "engine/platform/ClipboardShareService.h"
@@ -426,15 +427,9 @@ void WindowHost::renderFrame() {
     render::ScreenCapture::instance().frameRendered(*frame_);
     OverlayDialogService* d = dialogs();
     OverlayToastService* t = toasts();
-    if ((d != nullptr && d->current() != nullptr) || (t != nullptr && t->currentText())) {
+    if (OverlayStack::showsAnything(d, t)) {
         render::CairoContextPtr cr(cairo_create(frame_->surface()));
-        // Toasts go over everything, the dialog included.
-        if (d != nullptr) {
-            d->draw(cr.get(), box_.width, box_.height);
-        }
-        if (t != nullptr) {
-            t->draw(cr.get(), box_.width, box_.height);
-        }
+        OverlayStack::draw(cr.get(), d, t, box_.width, box_.height);
         cr.reset();
         frame_->apply();
     }

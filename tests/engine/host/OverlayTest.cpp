@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/host/Letterbox.h"
 #include "engine/host/OverlayDialogService.h"
 #include "engine/host/OverlayLinkNotice.h"
+#include "engine/host/OverlayStack.h"
 #include "engine/host/OverlayText.h"
 #include "engine/host/OverlayToastService.h"
 #include "engine/platform/RecordingToastService.h"
@@ -103,7 +105,7 @@ TEST_F(OverlayDialogTest, ButtonsSitInsideTheCardWithoutOverlapping) {
     }
 }
 
-TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
+TEST_F(OverlayDialogTest, DrawsADimmedBackdropAWhiteCardAndTheToastOverThem) {
     show({"Keep editing", "Discard"});
     render::Texture frame(kW, kH);
     frame.fill(Color::white());
@@ -113,8 +115,7 @@ TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
     OverlayToastService toasts([&] { return now; });
     toasts.show("Video saved to your gallery");
     now = 1.0;  // past its fade-in
-    dialogs.draw(cr.get(), kW, kH);
-    toasts.draw(cr.get(), kW, kH);  // the window draws toasts over everything
+    OverlayStack::draw(cr.get(), &dialogs, &toasts, kW, kH);
     cr.reset();
     frame.apply();
     const auto card = dialogs.layout(kW, kH).card;
@@ -123,6 +124,13 @@ TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
     const Color inside =
         frame.getPixel(static_cast<int>(card.min.x) + 20, static_cast<int>(card.min.y) + 6);
     EXPECT_NEAR(inside.r, 1.0f, 0.02f);
+    // The toast's pill goes over the dimmed backdrop, not under it: its darkest pixels are the
+    // pill (0.125 at 92 %) on the backdrop's 0.5, never dimmed once more.
+    float darkest = 1.0f;
+    for (int y = kH / 2; y < kH; ++y) {
+        darkest = std::min(darkest, frame.getPixel(kW / 2 - 60, y).r);
+    }
+    EXPECT_NEAR(darkest, 0.125f * 0.92f + 0.5f * 0.08f, 0.02f);
     if (const char* keep = std::getenv("ZORVIK_KEEP_OVERLAY_PNG")) {
         FrameImageFile::savePng(frame, keep);  // for looking at the design
     }
