@@ -30,6 +30,20 @@ HomeContentRecord decryptRecord(const Reader::Record& record) {
             decryptField(record, Reader::AndroidCrc)};
 }
 
+bool sameTemplate(const HomeContentRecord& a, const HomeContentRecord& b) {
+    return a.image == b.image && a.name == b.name && a.audio == b.audio &&
+           a.android_asset == b.android_asset && a.android_crc == b.android_crc;
+}
+
+bool contains(const HomeContent_ScrollData& list, const HomeContentRecord& record) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (sameTemplate(list.at(i), record)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string HomeCatalogue::categoryFilePath(const std::string& root) {
@@ -123,10 +137,23 @@ void HomeCatalogue::fillNewest(std::size_t recordCount, Result& result) {
     }
     // Every record was decrypted into the all-templates list, in file order.
     const int n = static_cast<int>(recordCount);
-    HomeCategory& newest = result.categories.front();
+    HomeContent_ScrollData newest;
     for (int i = n - 1; i >= std::max(0, n - kNewestCount); --i) {
-        newest.templates.append(result.allTemplates.at(static_cast<std::size_t>(i)));
+        newest.append(result.allTemplates.at(static_cast<std::size_t>(i)));
     }
+    // A template that names "New" itself and is also among the newest would show twice in the
+    // tab; it keeps only its place among the newest.
+    HomeContent_ScrollData& own = result.categories.front().templates;
+    HomeContent_ScrollData kept;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        if (!contains(newest, own.at(i))) {
+            kept.append(own.at(i));
+        }
+    }
+    for (std::size_t i = 0; i < newest.size(); ++i) {
+        kept.append(newest.at(i));
+    }
+    own = std::move(kept);
 }
 
 }  // namespace zorvik

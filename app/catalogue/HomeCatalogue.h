@@ -16,7 +16,8 @@ struct HomeCategory {
 };
 
 // Reads the cached home catalogue (category file and enveloped contents file) and sorts the
-// templates into their categories, with the 16 newest also listed under a first category "New".
+// templates into their categories, with the 16 newest also listed under a first category "New"
+// (a template there once: one that names "New" and is among the newest keeps its newest place).
 // These are the data steps of the home screen build; the screen makes tabs and lists from them.
 class HomeCatalogue {
   public:

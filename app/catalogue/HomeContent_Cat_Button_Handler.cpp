@@ -1,7 +1,10 @@
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 
+#include <glib.h>
+
 #include <algorithm>
-#include <cctype>
+#include <memory>
+#include <utility>
 
 #include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/Home_cat_button.h"
@@ -13,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -24,16 +28,35 @@ namespace {
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+using GlibString = std::unique_ptr<gchar, decltype(&g_free)>;
+
+std::string fromGlib(gchar* converted, const std::string& fallback) {
+    const GlibString owned(converted, &g_free);
+    return owned ? std::string(owned.get()) : fallback;
 }
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+// Names and queries come in any script and either Unicode form (a typed "é" may be one code point
+// or "e" and a combining accent), so both are compared in the composed form. Text that is not
+// UTF-8 is compared as it stands.
+std::string composed(const std::string& text) {
+    return fromGlib(g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()),
+                                     G_NORMALIZE_DEFAULT_COMPOSE),
+                    text);
+}
+
+// Unicode case mapping, so "Été" and "ДРУГ" have lower-case forms too.
+std::string lowerCase(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+        return text;
+    }
+    return fromGlib(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())), text);
+}
+
+std::string upperCase(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+        return text;
+    }
+    return fromGlib(g_utf8_strup(text.c_str(), static_cast<gssize>(text.size())), text);
 }
 
 std::string withoutBrackets(std::string text) {
@@ -52,16 +75,51 @@ void HomeContent_Cat_Button_Handler::Awake() {
         _instance = this;
     }
     eng::setActive(loadingScreen, true);
+    eng::setActive(clearSearchButton, false);
+    eng::setActive(searchLimitHint, false);
     if (searchExistingVideoNameInput) {
         searchToken_ = searchExistingVideoNameInput->onValueChanged.addListener(
             [this](const std::string&) { searchVideoSong(); });
+        limitToken_ = searchExistingVideoNameInput->onCharacterLimitReached.addListener(
+            [this](int limit) { showLimitHint(limit); });
+    }
+}
+
+void HomeContent_Cat_Button_Handler::Update() {
+    if (limitHintLeft_ <= 0.0f) {
+        return;
+    }
+    limitHintLeft_ -= eng::Time::unscaledDeltaTime();
+    if (limitHintLeft_ <= 0.0f) {
+        eng::setActive(searchLimitHint, false);
     }
 }
 
 void HomeContent_Cat_Button_Handler::OnDestroy() {
     if (searchExistingVideoNameInput) {
         searchExistingVideoNameInput->onValueChanged.removeListener(searchToken_);
+        searchExistingVideoNameInput->onCharacterLimitReached.removeListener(limitToken_);
     }
+}
+
+void HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload() {
+    const HomeContent_Cat_Button_Handler* home = _instance.get();
+    // During a search no tab is marked: the one the user was on is the one that comes back.
+    const Home_cat_button* tab = home == nullptr          ? nullptr
+                                 : home->tabBeforeSearch_ ? home->tabBeforeSearch_.get()
+                                                          : home->selectedTab();
+    tabAfterReload_ = tab != nullptr ? tab->gameObject().name() : std::string();
+}
+
+void HomeContent_Cat_Button_Handler::showLimitHint(int limit) {
+    if (!searchLimitHint) {
+        return;
+    }
+    if (auto* label = searchLimitHint->getComponentInChildren<eng::ui::Text>(true)) {
+        label->setText("Up to " + std::to_string(limit) + " characters");
+    }
+    eng::setActive(searchLimitHint, true);
+    limitHintLeft_ = kLimitHintSeconds;
 }
 
 void HomeContent_Cat_Button_Handler::setButtons() {
@@ -147,7 +205,40 @@ void HomeContent_Cat_Button_Handler::createCategory(const HomeCategory& category
     homeContentScrollingObject.emplace_back(button);
 }
 
+Home_cat_button* HomeContent_Cat_Button_Handler::selectedTab() const {
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle && tab->theToggle->isOn()) {
+            return tab.get();
+        }
+    }
+    return nullptr;
+}
+
+bool HomeContent_Cat_Button_Handler::selectTabNamed(const std::string& name) {
+    Home_cat_button* wanted = nullptr;
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle && tab->gameObject().name() == name) {
+            wanted = tab.get();
+        }
+    }
+    if (wanted == nullptr) {
+        return false;
+    }
+    wanted->theToggle->setIsOnWithoutNotify(true);  // the group turns the others off
+    for (const auto& tab : homeContentScrollingObject) {
+        if (tab && tab->theToggle) {
+            eng::setActive(tab->cat_ScrollerObject, tab->theToggle->isOn());
+        }
+    }
+    return true;
+}
+
 void HomeContent_Cat_Button_Handler::selectInitialTab() {
+    // Back from the no-internet dialog's Retry, the user's tab comes back.
+    const std::string afterReload = std::exchange(tabAfterReload_, std::string());
+    if (!afterReload.empty() && selectTabNamed(afterReload)) {
+        return;
+    }
     // Without a "New" category the first tab starts selected, so a list is always shown.
     for (const auto& tab : homeContentScrollingObject) {
         if (tab && tab->theToggle && tab->theToggle->isOn()) {
@@ -177,15 +268,19 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
     const std::string text =
         searchExistingVideoNameInput ? searchExistingVideoNameInput->text() : std::string();
     filter_->clear();
+    eng::setActive(clearSearchButton, !text.empty());
     if (text.empty()) {
         eng::setActive(searchIcon, true);
         onInputFieldSelectForSearch(true);
         eng::setActive(GridWithNameElements2, false);
         eng::setActive(noSearchResult, false);
+        remarkTabAfterSearch();
         return;
     }
-    eng::setActive(searchIcon, false);
+    // The magnifier stays beside the text: it marks the field as a search while one runs too.
+    eng::setActive(searchIcon, true);
     onInputFieldSelectForSearch(false);
+    unmarkTabsForSearch();
     filterTemplates(homeContent, text, *filter_);
     if (searchMulDemo) {
         // Two results per row, rounded up.
@@ -198,10 +293,11 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
                                                      const std::string& text,
                                                      HomeContent_ScrollData& result) {
+    const std::string query = composed(text);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string& name = all.homeContent_videoName[i];
-        if (!contains(name, text) && !contains(lowerCase(name), text) &&
-            !contains(upperCase(name), text)) {
+        const std::string name = composed(all.homeContent_videoName[i]);
+        if (!contains(name, query) && !contains(lowerCase(name), query) &&
+            !contains(upperCase(name), query)) {
             continue;
         }
         HomeContentRecord record = all.at(i);
@@ -211,6 +307,29 @@ void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollDat
             continue;
         }
         result.append(record);
+    }
+}
+
+void HomeContent_Cat_Button_Handler::unmarkTabsForSearch() {
+    Home_cat_button* selected = selectedTab();
+    if (selected == nullptr || !toggleGroup) {
+        return;  // none marked, or marked off already for this search
+    }
+    tabBeforeSearch_ = selected;
+    // Without callbacks: the tab's list stays as it is under the hidden category lists.
+    toggleGroup->setAllTogglesOff(false);
+}
+
+void HomeContent_Cat_Button_Handler::remarkTabAfterSearch() {
+    Home_cat_button* before = std::exchange(tabBeforeSearch_, nullptr).get();
+    if (before == nullptr || !before->theToggle) {
+        return;
+    }
+    if (selectedTab() == nullptr) {
+        before->theToggle->setIsOnWithoutNotify(true);
+    } else if (!before->theToggle->isOn()) {
+        // A tap on another tab ended the search: that tab shows its list, this one hides its.
+        eng::setActive(before->cat_ScrollerObject, false);
     }
 }
 
@@ -248,6 +367,8 @@ void HomeContent_Cat_Button_Handler::registerType() {
         .field("searchIcon", &HomeContent_Cat_Button_Handler::searchIcon)
         .field("noSearchResult", &HomeContent_Cat_Button_Handler::noSearchResult)
         .field("featured", &HomeContent_Cat_Button_Handler::featured)
+        .field("clearSearchButton", &HomeContent_Cat_Button_Handler::clearSearchButton)
+        .field("searchLimitHint", &HomeContent_Cat_Button_Handler::searchLimitHint)
         .method("setButtons", &HomeContent_Cat_Button_Handler::setButtons)
         .method("searchVideoSong", &HomeContent_Cat_Button_Handler::searchVideoSong)
         .method("onInputFieldSelectForSearch",

@@ -44,6 +44,10 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     eng::Ref<eng::Object> noSearchResult;
     // Optional: the banner row of the first tab's newest templates.
     eng::Ref<FeaturedTemplates> featured;
+    // Optional: the control that empties the search field, shown while it holds text.
+    eng::Ref<eng::Object> clearSearchButton;
+    // Optional: shown for a moment when the field's length limit stops typing.
+    eng::Ref<eng::Object> searchLimitHint;
 
     // ---- made by the build --------------------------------------------------------------------
     std::vector<eng::Ref<Home_cat_button>> homeContentScrollingObject;
@@ -70,7 +74,10 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     }
     const HomeContent_ScrollData& searchResult() const { return *filter_; }
 
+    static constexpr float kLimitHintSeconds = 2.5f;
+
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Builds the tabs and lists from the cached catalogue and fills them.
@@ -88,6 +95,10 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     static void filterTemplates(const HomeContent_ScrollData& all, const std::string& text,
                                 HomeContent_ScrollData& result);
 
+    // The no-internet dialog's Retry reloads the scene; the home screen built then opens on the
+    // tab chosen now instead of "New".
+    static void keepSelectedTabAcrossReload();
+
     static void registerType();
 
   private:
@@ -95,9 +106,20 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     void createCategory(const HomeCategory& category);
     void selectInitialTab();
     void fillLists(const HomeCatalogue::Result& catalogue);
+    Home_cat_button* selectedTab() const;
+    bool selectTabNamed(const std::string& name);
+    // While results of every category show, no tab is marked; the one that was comes back when
+    // the search ends, unless a tap chose another.
+    void unmarkTabsForSearch();
+    void remarkTabAfterSearch();
+    void showLimitHint(int limit);
 
     std::shared_ptr<HomeContent_ScrollData> filter_ = std::make_shared<HomeContent_ScrollData>();
     eng::ui::UIEvent<std::string>::Token searchToken_ = 0;
+    eng::ui::UIEvent<int>::Token limitToken_ = 0;
+    eng::Ref<Home_cat_button> tabBeforeSearch_;
+    float limitHintLeft_ = 0.0f;
+    static inline std::string tabAfterReload_;
     std::vector<std::shared_ptr<HomeContent_ScrollData>> categoryLists_;
 };
 

@@ -66,7 +66,8 @@ void InfiniteScroll::wrapEdgeChild(bool alongY) {
     const int last = content.childCount() - 1;
     eng::Object& candidate = content.child(positiveDrag ? last : 0);
     if (!reachedThreshold(candidate)) {
-        eng::Log::log("Didn't reach threshhold");
+        // Written on every scroll step of the carousel, so it is a tracing line.
+        eng::Log::debug("Didn't reach threshhold");
         return;
     }
     eng::Log::log("Reach threshold");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Application.h"
@@ -132,7 +133,10 @@ void FetchServerData::openPopup() {
         {"No Internet Connection",
          "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again",
          {"Retry"},
-         [](int) { eng::SceneManager::reloadActiveScene(); }});
+         [](int) {
+             HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload();
+             eng::SceneManager::reloadActiveScene();
+         }});
 }
 
 void FetchServerData::OnLowMemory() {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace eng {
@@ -17,7 +19,26 @@ std::atomic<Log::Tap>& currentTap() {
     return tap;
 }
 
+Log::Level levelFromEnvironment() {
+    const char* value = std::getenv("ZORVIK_LOG_LEVEL");
+    return value != nullptr && std::string_view(value) == "debug" ? Log::Level::Debug
+                                                                  : Log::Level::Log;
+}
+
+Log::Level& currentConsoleLevel() {
+    static Log::Level level = levelFromEnvironment();
+    return level;
+}
+
 }  // namespace
+
+Log::Level Log::consoleLevel() {
+    return currentConsoleLevel();
+}
+
+void Log::setConsoleLevel(Level level) {
+    currentConsoleLevel() = level;
+}
 
 const char* Log::prefix(Level level) {
     switch (level) {
@@ -25,12 +46,17 @@ const char* Log::prefix(Level level) {
             return "warning: ";
         case Level::Error:
             return "error: ";
+        case Level::Debug:
+            return "debug: ";
         case Level::Log:
             break;
     }
     return "";
 }
 
+void Log::debug(std::string_view text) {
+    write(Level::Debug, text);
+}
 void Log::log(std::string_view text) {
     write(Level::Log, text);
 }
@@ -49,7 +75,14 @@ void Log::write(Level level, std::string_view text) {
         sink(Line{level, std::string(text)});
         return;
     }
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    writeToConsole(Line{level, std::string(text)});
+}
+
+void Log::writeToConsole(const Line& line) {
+    if (line.level < consoleLevel()) {
+        return;
+    }
+    std::fprintf(stderr, "%s%s\n", prefix(line.level), line.text.c_str());
 }
 
 Log::Sink Log::setSink(Sink sink) {

@@ -7,12 +7,15 @@
 
 namespace eng {
 
-// The engine's log: plain lines at three levels, as the app's developer messages expect. Lines go
-// to standard error unless a capture is active (tests) or another sink is installed (the window
-// host's console).
+// The engine's log: plain lines at the three levels the app's developer messages use, plus a debug
+// level for chatter that only helps while tracing (per-frame lines). Lines go to standard error
+// unless a capture is active (tests) or another sink is installed (the window host's console).
+// Standard error shows lines from consoleLevel() up: Log by default, so debug lines stay out of
+// the console unless ZORVIK_LOG_LEVEL=debug is set or setConsoleLevel(Debug) is called. Sinks
+// and captures receive every line, debug included.
 class Log {
   public:
-    enum class Level { Log, Warning, Error };
+    enum class Level { Debug, Log, Warning, Error };
 
     struct Line {
         Level level;
@@ -24,12 +27,21 @@ class Log {
     // keep lines without the log's own allocations (the crash reporter's ring).
     using Tap = void (*)(Level, std::string_view);
 
+    static void debug(std::string_view text);
     static void log(std::string_view text);
     static void warning(std::string_view text);
     static void error(std::string_view text);
     static void write(Level level, std::string_view text);
-    // How a line of this level starts on standard error ("warning: ", "error: " or nothing).
+    // How a line of this level starts on standard error ("debug: ", "warning: ", "error: " or
+    // nothing).
     static const char* prefix(Level level);
+
+    // The lowest level written to standard error.
+    static Level consoleLevel();
+    static void setConsoleLevel(Level level);
+
+    // Writes a line to standard error if its level is shown there (for sinks that pass lines on).
+    static void writeToConsole(const Line& line);
 
     // Replaces the sink; returns the previous one. An empty sink restores standard error.
     static Sink setSink(Sink sink);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/HyphenatedWords.h"
+
 namespace eng::host {
 namespace {
 
@@ -33,6 +35,7 @@ render::GObjectPtr<PangoLayout> OverlayText::layout(const std::string& text, flo
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    render::HyphenatedWords::keepTogether(layout.get(), text);
     if (widthPx > 0.0f) {
         pango_layout_set_width(layout.get(), static_cast<int>(widthPx * PANGO_SCALE));
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);

@@ -22,12 +22,21 @@ constexpr Color kText{1.0f, 1.0f, 1.0f, 1.0f};
 OverlayToastService::OverlayToastService(std::function<double()> now) : now_(std::move(now)) {}
 
 void OverlayToastService::show(const std::string& text, Length length) {
+    if (dialogShows()) {
+        Log::log("toast: " + text + " (not shown over the open dialog)");
+        return;
+    }
     Log::log("toast: " + text);
     waiting_.push_back({text, length == Length::Long ? kLongSeconds : kShortSeconds, 0.0});
     advance();
 }
 
 void OverlayToastService::advance() {
+    if (dialogShows()) {
+        current_.reset();
+        waiting_.clear();
+        return;
+    }
     const double t = now_();
     if (current_ && t >= current_->start + current_->seconds) {
         current_.reset();

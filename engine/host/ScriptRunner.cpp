@@ -57,7 +57,7 @@ ScriptRunner::ScriptRunner(HeadlessHost& host) : host_(host) {
         if (previousSink_) {
             previousSink_(line);
         } else {
-            std::fprintf(stderr, "%s%s\n", Log::prefix(line.level), line.text.c_str());
+            Log::writeToConsole(line);
         }
     });
 }

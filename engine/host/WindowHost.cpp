@@ -12,6 +12,8 @@
 #include "engine/host/FrameImageFile.h"
 #include "engine/host/FrameRenderer.h"
 #include "engine/host/OverlayDialogService.h"
+#include "engine/host/OverlayLinkNotice.h"
+#include "engine/host/OverlayStack.h"
 #include "engine/host/OverlayToastService.h"
 #include "engine/platform/BrowserStoreReviewService.h"
 #include "engine/platform/ClipboardShareService.h"
@@ -140,10 +142,16 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
     // Text input starts when a text field is being edited, not before.
     SDL_StopTextInput();
     Input::reset();
-    platform::Services::setDialog(std::make_unique<OverlayDialogService>());
-    platform::Services::setToast(
-        std::make_unique<OverlayToastService>([this] { return clock_.now(); }));
-    platform::Services::setUrlOpener(std::make_unique<platform::XdgUrlOpener>());
+    auto dialog = std::make_unique<OverlayDialogService>();
+    auto toast = std::make_unique<OverlayToastService>([this] { return clock_.now(); });
+    toast->holdWhile([shown = dialog.get()] { return shown->current() != nullptr; });
+    platform::Services::setDialog(std::move(dialog));
+    platform::Services::setToast(std::move(toast));
+    auto opener = std::make_unique<platform::XdgUrlOpener>();
+    opener->setFailureHandler([](const std::string& url) {
+        OverlayLinkNotice::show(url, copyToClipboard, platform::Services::toast());
+    });
+    platform::Services::setUrlOpener(std::move(opener));
     platform::Services::setShareSheet(
         std::make_unique<platform::ClipboardShareService>(copyToClipboard));
     platform::Services::setStoreReview(std::make_unique<platform::BrowserStoreReviewService>());
@@ -153,8 +161,9 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
 WindowHost::~WindowHost() {
     // The drawn services read this host's clock and the clipboard needs its video subsystem; leave
     // recording ones behind.
-    platform::Services::setDialog(std::make_unique<platform::RecordingDialogService>());
+    // The toasts ask the dialog whether it shows, so they go first.
     platform::Services::setToast(std::make_unique<platform::RecordingToastService>());
+    platform::Services::setDialog(std::make_unique<platform::RecordingDialogService>());
     platform::Services::setShareSheet(std::make_unique<platform::RecordingShareService>());
     platform::Services::setStoreReview(std::make_unique<platform::RecordingStoreReviewService>());
     platform::Services::setUrlOpener(std::make_unique<platform::RecordingUrlOpener>());
@@ -418,14 +427,9 @@ void WindowHost::renderFrame() {
     render::ScreenCapture::instance().frameRendered(*frame_);
     OverlayDialogService* d = dialogs();
     OverlayToastService* t = toasts();
-    if ((d != nullptr && d->current() != nullptr) || (t != nullptr && t->currentText())) {
+    if (OverlayStack::showsAnything(d, t)) {
         render::CairoContextPtr cr(cairo_create(frame_->surface()));
-        if (t != nullptr) {
-            t->draw(cr.get(), box_.width, box_.height);
-        }
-        if (d != nullptr) {
-            d->draw(cr.get(), box_.width, box_.height);
-        }
+        OverlayStack::draw(cr.get(), d, t, box_.width, box_.height);
         cr.reset();
         frame_->apply();
     }

@@ -137,6 +137,8 @@ XdgUrlOpener::XdgUrlOpener(std::string program)
     : program_(std::move(program)), launches_(std::make_shared<Launches>()) {}
 
 XdgUrlOpener::~XdgUrlOpener() {
+    // Whoever would tell the user may be gone by now; the log still says what failed.
+    failed_ = nullptr;
     reportFinished();
 }
 
@@ -151,6 +153,7 @@ bool XdgUrlOpener::launch(const std::string& url) {
     if (error != 0) {
         Log::error("cannot open \"" + url + "\": " + program_ + " did not start (" +
                    std::strerror(error) + ")");
+        linkFailed(url);
         return false;
     }
     launches_->add();
@@ -170,7 +173,15 @@ void XdgUrlOpener::reportFinished() {
         if (f.status != 0) {
             Log::error("cannot open \"" + f.url + "\": " + program_ + " failed (" +
                        describeFailure(f.status) + ")");
+            linkFailed(f.url);
         }
+    }
+}
+
+void XdgUrlOpener::linkFailed(const std::string& url) const {
+    // Folders are the app's own way of pointing at a file it wrote; only links are the user's.
+    if (failed_ && !url.starts_with("file:")) {
+        failed_(url);
     }
 }
 

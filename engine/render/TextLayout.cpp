@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/render/HyphenatedWords.h"
+
 namespace eng::render {
 namespace {
 
@@ -69,7 +71,9 @@ bool TextLayout::update(const TextStyle& style) {
     pango_layout_set_font_description(layout, font.get());
 
     pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
-    if (style.wrap && style.width > 0.0f) {
+    const bool cut = style.ellipsize && style.width > 0.0f;
+    pango_layout_set_ellipsize(layout, cut ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    if ((style.wrap || cut) && style.width > 0.0f) {
         pango_layout_set_width(layout, static_cast<int>(std::lround(style.width * PANGO_SCALE)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     } else {
@@ -86,8 +90,8 @@ bool TextLayout::update(const TextStyle& style) {
         }
     }
     if (!usedMarkup) {
-        pango_layout_set_attributes(layout, nullptr);
         pango_layout_set_text(layout, style.text.c_str(), -1);
+        HyphenatedWords::keepTogether(layout, style.text);
     }
 
     // Pango mirrors the alignment of right-to-left paragraphs; ours is meant on screen, so a
@@ -114,6 +118,10 @@ bool TextLayout::update(const TextStyle& style) {
     return true;
 }
 
+bool TextLayout::isEllipsized() const {
+    return pango_layout_is_ellipsized(layout_.get()) != FALSE;
+}
+
 Vector2 TextLayout::originIn(Rect area) const {
     const int anchor = static_cast<int>(style_.alignment);
     const int column = anchor % 3;
@@ -121,7 +129,7 @@ Vector2 TextLayout::originIn(Rect area) const {
     float x = area.min.x;
     // A wrapped layout is as wide as the area and aligns its own lines; an overflowing one is
     // placed by its logical width.
-    if (!(style_.wrap && style_.width > 0.0f)) {
+    if (!((style_.wrap || style_.ellipsize) && style_.width > 0.0f)) {
         x += (area.width() - size_.x) * 0.5f * static_cast<float>(column);
     }
     float y = area.max.y;

@@ -33,6 +33,8 @@ struct TextStyle {
     TextAnchor alignment = TextAnchor::UpperLeft;
     // Wrap lines at `width`; otherwise lines run on (overflow).
     bool wrap = true;
+    // Instead of wrapping: one line per paragraph, cut at `width` with "…" at its end.
+    bool ellipsize = false;
     float width = 0.0f;
     float lineSpacing = 1.0f;
     // Pango markup (<b>, <i>, <span ...>); text that does not parse shows as plain text.
@@ -59,6 +61,9 @@ class TextLayout {
     // text that leaves no ink (spaces, nothing).
     Rect inkRect() const { return ink_; }
     int layoutCount() const { return layoutCount_; }
+
+    // True when the last update had to cut the text with "…".
+    bool isEllipsized() const;
 
     // Where the layout's top-left corner sits inside a rect (y up) for the style's alignment.
     Vector2 originIn(Rect area) const;

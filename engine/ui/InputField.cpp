@@ -225,9 +225,12 @@ void InputField::insert(std::string_view typed) {
     }
     const std::string before = text_;
     deleteSelection();
+    bool stoppedByLimit = false;
     if (characterLimit_ > 0) {
         const int room = characterLimit_ - characterCount(text_);
-        addition.resize(prefixBytes(addition, std::max(0, room)));
+        const std::size_t fits = prefixBytes(addition, std::max(0, room));
+        stoppedByLimit = fits < addition.size();
+        addition.resize(fits);
     }
     text_.insert(static_cast<std::size_t>(caret_), addition);
     caret_ += static_cast<int>(addition.size());
@@ -235,6 +238,9 @@ void InputField::insert(std::string_view typed) {
     blinkStart_ = Time::unscaledTime();
     if (text_ != before) {
         changed(true);
+    }
+    if (stoppedByLimit) {
+        onCharacterLimitReached.invoke(characterLimit_);
     }
 }
 
@@ -272,6 +278,25 @@ int InputField::nextBoundary(int index) const {
     return i;
 }
 
+void InputField::scrollToCaret(Text& text) const {
+    const Rect own = text.rectTransform().rect();
+    const float visible = own.width();
+    const float caretWidth = text.caret.width;
+    // Positions along the unscrolled line, from the rect's left edge.
+    const float caretX = text.caretRect(caret_).center().x + text.horizontalScroll - own.min.x;
+    const float lineWidth = text.preferredWidth() + caretWidth;
+    float scroll = text.horizontalScroll;
+    if (caretX - scroll > visible - caretWidth) {
+        scroll = caretX - visible + caretWidth;
+    }
+    if (caretX - scroll < 0.0f) {
+        scroll = caretX;
+    }
+    // No blank space after the end of the text while there is text hidden on the left.
+    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, lineWidth - visible));
+    text.horizontalScroll = scroll;
+}
+
 void InputField::refreshDisplay() {
     if (Text* t = textComponent.get()) {
         t->text.assign(text_);
@@ -284,6 +309,10 @@ void InputField::refreshDisplay() {
         const float elapsed = Time::unscaledTime() - blinkStart_;
         t->caret.blinkOn =
             caretBlinkRate <= 0.0f || std::fmod(elapsed * caretBlinkRate, 1.0f) < 0.5f;
+        if (lineType == LineType::SingleLine) {
+            t->horizontalOverflow = Text::HorizontalOverflow::Overflow;
+            scrollToCaret(*t);
+        }
     }
     if (render::Graphic* p = placeholder.get()) {
         p->setEnabled(text_.empty());

@@ -17,8 +17,10 @@ class Text;
 // characterLimit characters (0: no limit). Backspace, Delete, arrows (with Shift to select),
 // Home, End and Ctrl+A work as usual; Return (single line) or Escape (the phone's Back key,
 // which closes the keyboard and keeps the text) end editing, as does selecting anything else.
-// onValueChanged reports every change of the text, onEndEdit the text when editing ends.
-// The placeholder shows while the text is empty.
+// onValueChanged reports every change of the text, onEndEdit the text when editing ends, and
+// onCharacterLimitReached the limit whenever it stops typed text (so the field can say why).
+// The placeholder shows while the text is empty. A single-line field keeps its text on one line
+// and scrolls it sideways inside the text's rect so the caret stays in view.
 class InputField : public Selectable, public IPointerClickHandler {
   public:
     enum class LineType { SingleLine, MultiLine };
@@ -32,6 +34,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
     UIEvent<std::string> onValueChanged;
     UIEvent<std::string> onEndEdit;
+    UIEvent<int> onCharacterLimitReached;
 
     const std::string& text() const { return text_; }
     // Replaces the text (cut to the limit) and reports the change.
@@ -69,6 +72,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     void handleKeys();
     void changed(bool notify);
     void refreshDisplay();
+    void scrollToCaret(Text& text) const;
     int previousBoundary(int index) const;
     int nextBoundary(int index) const;
 

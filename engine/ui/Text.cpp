@@ -25,6 +25,7 @@ void Text::refreshLayout(float width) {
     style_.fontStyle = fontStyle;
     style_.alignment = alignment;
     style_.wrap = horizontalOverflow == HorizontalOverflow::Wrap;
+    style_.ellipsize = horizontalOverflow == HorizontalOverflow::Ellipsis;
     style_.width = width;
     style_.lineSpacing = lineSpacing;
     style_.markup = richText;
@@ -48,8 +49,15 @@ float Text::preferredHeight() {
     return layout().size().y;
 }
 
+Rect Text::layoutArea() {
+    Rect area = rectTransform().rect();
+    area.min.x -= horizontalScroll;
+    area.max.x -= horizontalScroll;
+    return area;
+}
+
 Rect Text::inkRect() {
-    const Rect area = rectTransform().rect();
+    const Rect area = layoutArea();
     const render::TextLayout& l = layout();
     const Rect ink = l.inkRect();
     if (ink.width() <= 0.0f || ink.height() <= 0.0f) {
@@ -62,7 +70,7 @@ Rect Text::inkRect() {
 }
 
 Rect Text::caretRect(int byteIndex) {
-    const Rect area = rectTransform().rect();
+    const Rect area = layoutArea();
     const render::TextLayout& l = layout();
     const int index = std::clamp(byteIndex, 0, static_cast<int>(text.size()));
     PangoRectangle pos{};
@@ -110,14 +118,25 @@ void Text::drawSelection(render::Painter& painter, Rect area) {
 }
 
 void Text::render(render::Painter& painter) {
-    const Rect area = rectTransform().rect();
-    refreshLayout(area.width());
+    const Rect own = rectTransform().rect();
+    refreshLayout(own.width());
+    const bool scrolled = horizontalScroll != 0.0f;
+    if (scrolled) {
+        // What scrolls out of the rect is cut at its edges.
+        painter.save();
+        painter.clipRect(own);
+    }
+    const Rect area = layoutArea();
     if (caret.visible) {
         drawSelection(painter, area);
     }
-    painter.drawText(layout_, area, drawColor(), verticalOverflow == VerticalOverflow::Truncate);
+    painter.drawText(layout_, area, drawColor(),
+                     !scrolled && verticalOverflow == VerticalOverflow::Truncate);
     if (caret.visible && caret.blinkOn && caret.selectionStart == caret.selectionEnd) {
         painter.fillRect(caretRect(caret.index), caret.color);
+    }
+    if (scrolled) {
+        painter.restore();
     }
 }
 

@@ -10,12 +10,13 @@
 namespace eng::ui {
 
 // A text in any script (Pango shapes Latin, Devanagari, Arabic ... with font fallback), in its
-// colour, aligned in its rect. Wrap breaks lines at the rect's width, Overflow lets them run on;
+// colour, aligned in its rect. Wrap breaks lines at the rect's width, Overflow lets them run on,
+// Ellipsis keeps each line whole on one line and ends it with "…" where it would leave the rect;
 // Truncate cuts what falls below the rect, Overflow lets it show. The layout is cached and made
 // again only when the text or its style changes.
 class Text : public render::Graphic {
   public:
-    enum class HorizontalOverflow { Wrap, Overflow };
+    enum class HorizontalOverflow { Wrap, Overflow, Ellipsis };
     enum class VerticalOverflow { Truncate, Overflow };
 
     std::string text;
@@ -28,6 +29,10 @@ class Text : public render::Graphic {
     float lineSpacing = 1.0f;
     // Pango markup (<b>, <i>, <span foreground="#f00">); text that does not parse shows plain.
     bool richText = false;
+
+    // How far the text is moved left inside its rect, which clips it: a one-line text field
+    // scrolls its text sideways this way to keep the caret in view. Units, 0 = not scrolled.
+    float horizontalScroll = 0.0f;
 
     void setText(std::string_view value) { text.assign(value); }
 
@@ -60,6 +65,8 @@ class Text : public render::Graphic {
 
   private:
     void refreshLayout(float width);
+    // The rect the layout is placed in: the own rect, moved by the scroll.
+    Rect layoutArea();
     void drawSelection(render::Painter& painter, Rect area);
 
     render::TextStyle style_;

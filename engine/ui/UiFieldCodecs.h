@@ -15,7 +15,7 @@ namespace eng {
 
 ZORVIK_NAMED_ENUM_CODEC(ui::Canvas::RenderMode, "ScreenSpace", "WorldSpace");
 ZORVIK_NAMED_ENUM_CODEC(ui::Image::Type, "Simple", "Filled");
-ZORVIK_NAMED_ENUM_CODEC(ui::Text::HorizontalOverflow, "Wrap", "Overflow");
+ZORVIK_NAMED_ENUM_CODEC(ui::Text::HorizontalOverflow, "Wrap", "Overflow", "Ellipsis");
 ZORVIK_NAMED_ENUM_CODEC(ui::Text::VerticalOverflow, "Truncate", "Overflow");
 ZORVIK_NAMED_ENUM_CODEC(ui::Selectable::Transition, "None", "ColorTint");
 ZORVIK_NAMED_ENUM_CODEC(ui::Slider::Direction, "LeftToRight", "RightToLeft", "BottomToTop",

@@ -2,6 +2,7 @@
 // the app does: addresses from its configuration table, the cipher with its passes.
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,25 @@ fs::path relativeOf(const std::string& address) {
 
 std::string decryptValue(const Json& record, const char* key) {
     return CryptoHelper::encryptName(record.at(key).get<std::string>(), Const::test_pass);
+}
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+PictureSize jpegSize(const std::string& bytes) {
+    PictureSize size;
+    std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), &tjDestroy);
+    int subsampling = 0;
+    int colours = 0;
+    if (!decoder ||
+        tjDecompressHeader3(decoder.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()), &size.width, &size.height,
+                            &subsampling, &colours) != 0) {
+        return {};
+    }
+    return size;
 }
 
 class SampleSiteTest : public ::testing::Test {
@@ -122,6 +142,19 @@ TEST_F(SampleSiteTest, HomeCatalogueNamesFilesThatExist) {
         EXPECT_EQ(Json::parse(*prefab).at("name"), bundle);
     }
     EXPECT_GE(listedAsNew, 1);
+}
+
+TEST_F(SampleSiteTest, TemplateThumbnailsAreMadeForTheWideTileTheyShowIn) {
+    // A tile shows its picture 308 x 248 units large (the banner shows a band of it), so a tall
+    // picture would lose most of itself, and any text drawn on it, to the crop.
+    for (const Json& record : envelope(Const::home_content_data_json).at("HOME_CONTENT")) {
+        SCOPED_TRACE(decryptValue(record, "name"));
+        const PictureSize size = jpegSize(
+            TempFolder::read(at(Const::home_video_thumbanail + decryptValue(record, "image"))));
+        ASSERT_GT(size.height, 0) << "a JPEG picture";
+        EXPECT_EQ(size.width * 248, size.height * 308);
+        EXPECT_GE(size.width, 308) << "sharp at the tile's size";
+    }
 }
 
 TEST_F(SampleSiteTest, MusicCatalogueHasLoveWithSixSongs) {

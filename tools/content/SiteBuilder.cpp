@@ -28,8 +28,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kTemplateTileWidth = 360;
-constexpr int kTemplateTileHeight = 640;
+// The home screen's tile picture is 308 x 248 units (its banner crops the middle of the same
+// picture): twice that.
+constexpr int kTemplateThumbnailWidth = 616;
+constexpr int kTemplateThumbnailHeight = 496;
 constexpr int kThemeTileWidth = 276;  // theme buttons are 137.4 x 244.2: twice that
 constexpr int kThemeTileHeight = 488;
 constexpr int kIconSize = 128;
@@ -212,8 +214,8 @@ class Build {
             if (item.thumbnailImage) {
                 tree_.write(thumbnail, OutputTree::readFile(*item.thumbnailImage));
             } else {
-                const CairoSurface tile = TileRenderer::tile(
-                    item.name, item.from, item.to, kTemplateTileWidth, kTemplateTileHeight);
+                const CairoSurface tile = TileRenderer::thumbnail(
+                    item.from, item.to, kTemplateThumbnailWidth, kTemplateThumbnailHeight);
                 writeImage(thumbnail, tile.get());
             }
             records.push_back({{"image", value_(item.thumbnail)},

@@ -200,6 +200,32 @@ void addGlow(cairo_t* cr, double w, double h) {
     }
 }
 
+// Out-of-focus lights scattered over the picture, at fixed places so builds are reproducible.
+// Positions and sizes are fractions of the height, so any crop of the middle keeps some.
+void addBokeh(cairo_t* cr, double w, double h) {
+    struct Light {
+        double x, y, radius, alpha;
+    };
+    constexpr std::array<Light, 7> kLights{{{0.12, 0.30, 0.16, 0.20},
+                                            {0.30, 0.72, 0.10, 0.16},
+                                            {0.48, 0.40, 0.22, 0.12},
+                                            {0.63, 0.18, 0.08, 0.22},
+                                            {0.74, 0.62, 0.14, 0.18},
+                                            {0.90, 0.36, 0.11, 0.14},
+                                            {0.96, 0.82, 0.18, 0.10}}};
+    for (const Light& light : kLights) {
+        const double x = light.x * w;
+        const double y = light.y * h;
+        const double radius = light.radius * h;
+        Pattern glow(cairo_pattern_create_radial(x, y, radius * 0.6, x, y, radius));
+        cairo_pattern_add_color_stop_rgba(glow.get(), 0, 1, 1, 1, light.alpha);
+        cairo_pattern_add_color_stop_rgba(glow.get(), 1, 1, 1, 1, 0);
+        cairo_set_source(cr, glow.get());
+        cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+}
+
 void drawTitle(cairo_t* cr, std::string_view title, double w, double h) {
     // A dark band at the bottom keeps white type readable on any colour.
     Pattern shade(cairo_pattern_create_linear(0, h * 0.55, 0, h));
@@ -252,6 +278,19 @@ CairoSurface TileRenderer::tile(std::string_view title, const RgbColor& from, co
     fillDiagonal(cr.get(), from, to, w, h);
     addGlow(cr.get(), w, h);
     drawTitle(cr.get(), title, w, h);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
+CairoSurface TileRenderer::thumbnail(const RgbColor& from, const RgbColor& to, int width,
+                                     int height) {
+    CairoSurface surface = newSurface(width, height);
+    Cairo cr(cairo_create(surface.get()));
+    const double w = width;
+    const double h = height;
+    fillDiagonal(cr.get(), from, to, w, h);
+    addGlow(cr.get(), w, h);
+    addBokeh(cr.get(), w, h);
     cairo_surface_flush(surface.get());
     return surface;
 }

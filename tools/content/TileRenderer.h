@@ -15,12 +15,15 @@ struct CairoSurfaceDeleter {
 };
 using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
-// Draws the catalogue's pictures with Cairo and Pango: template tiles (a diagonal gradient in
-// the template's two colours, soft light, the name set in bold type near the bottom), category
-// icons (a rounded square in the category colours with a simple white vector glyph) and theme
-// backdrops (a plain vertical gradient).
+// Draws the catalogue's pictures with Cairo and Pango: theme tiles (a diagonal gradient in the
+// theme's two colours, soft light, the name set in bold type near the bottom), template
+// thumbnails (the same light and colours with drifting bokeh, no type: the app sets the name
+// beside the picture and crops it to each place it shows it), category icons (a rounded square
+// in the category colours with a simple white vector glyph) and theme backdrops (a plain
+// vertical gradient).
 class TileRenderer {
   public:
+    static CairoSurface thumbnail(const RgbColor& from, const RgbColor& to, int width, int height);
     static CairoSurface tile(std::string_view title, const RgbColor& from, const RgbColor& to,
                              int width, int height);
     static CairoSurface icon(std::string_view glyph, const RgbColor& from, const RgbColor& to,

@@ -81,7 +81,8 @@ TEST_F(Carousel, DraggedUpwardsTheTopItemWrapsBelowTheBottomOneOnlyPastTheThresh
     // C's lower edge at 190 - 90 + 200 = 300 sits on the top edge, within the threshold.
     moveContent(200.0f);
     carousel_->OnViewScroll();
-    EXPECT_TRUE(log.contains("Didn't reach threshhold"));
+    // Written on every scroll step, so it is a debug line that the console hides by default.
+    EXPECT_TRUE(log.contains(eng::Log::Level::Debug, "Didn't reach threshhold"));
     EXPECT_EQ(content_->child(2).name(), "C");
 
     moveContent(60.0f);  // now 60 beyond the edge, more than the threshold of 50

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NewestList,
                          ::testing::Values(NewestCase{20, numbered(19, 4)},
                                            NewestCase{5, numbered(4, 0)}));
 
-TEST(HomeCatalogue, CategoriesMatchExactlyAndNewRecordsAmongTheNewestAreListedTwice) {
+TEST(HomeCatalogue, CategoriesMatchExactlyAndANewRecordAmongTheNewestIsListedOnceAtItsNewestPlace) {
     CatalogueFixture fx("match");
     fx.writeCategories({"New", "Love", "Sad"});
     nlohmann::json list = nlohmann::json::array();
@@ -72,7 +73,7 @@ TEST(HomeCatalogue, CategoriesMatchExactlyAndNewRecordsAmongTheNewestAreListedTw
     const auto result = HomeCatalogue::read(fx.root());
     ASSERT_EQ(result.status, HomeCatalogue::Status::Filled);
     EXPECT_EQ(names(result.categories[0].templates),
-              (std::vector<std::string>{"fresh", "fresh", "sad", "lower"}));
+              (std::vector<std::string>{"fresh", "sad", "lower"}));
     EXPECT_TRUE(result.categories[1].templates.empty());
     EXPECT_EQ(names(result.categories[2].templates), std::vector<std::string>{"sad"});
     EXPECT_EQ(names(result.allTemplates), (std::vector<std::string>{"lower", "sad", "fresh"}));
@@ -81,6 +82,43 @@ TEST(HomeCatalogue, CategoriesMatchExactlyAndNewRecordsAmongTheNewestAreListedTw
     EXPECT_EQ(first.audio, "lower.zip");
     EXPECT_EQ(first.android_asset, "lower_theme");
     EXPECT_EQ(first.android_crc, "12345");
+}
+
+TEST(HomeCatalogue, NewRecordsOlderThanTheSixteenNewestKeepTheirOwnPlaceBeforeThem) {
+    struct Case {
+        const char* title;
+        int records;
+        std::vector<int> namingNew;
+        std::vector<std::string> expected;
+    };
+    auto newestFrom = [](std::vector<std::string> head, int from, int downTo) {
+        for (const std::string& name : numbered(from, downTo)) {
+            head.push_back(name);
+        }
+        return head;
+    };
+    const Case cases[] = {
+        {"old New record stays ahead of the newest", 18, {0}, newestFrom({"t0"}, 17, 2)},
+        {"New records among the newest show once", 18, {0, 5, 17}, newestFrom({"t0"}, 17, 2)},
+        {"every record names New", 3, {0, 1, 2}, numbered(2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        CatalogueFixture fx("newonce");
+        fx.writeCategories({"New", "Love"});
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < c.records; ++i) {
+            const bool isNew =
+                std::find(c.namingNew.begin(), c.namingNew.end(), i) != c.namingNew.end();
+            list.push_back(
+                CatalogueFixture::record("t" + std::to_string(i), isNew ? "New" : "Love"));
+        }
+        fx.writeContents(list);
+        const auto result = HomeCatalogue::read(fx.root());
+        ASSERT_EQ(result.status, HomeCatalogue::Status::Filled);
+        EXPECT_EQ(names(result.categories[0].templates), c.expected);
+        EXPECT_EQ(result.allTemplates.size(), static_cast<std::size_t>(c.records));
+    }
 }
 
 TEST(HomeCatalogue, WithoutAFirstNewCategoryNothingIsAddedTwice) {

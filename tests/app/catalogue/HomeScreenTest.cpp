@@ -233,7 +233,7 @@ TEST_F(HomeScreen, SearchMatchesNamesAsWrittenInLowerOrInUpperCaseAndMergesBrack
         search(home, c.query);
         EXPECT_EQ(home.filter_homeContent_videoName(), c.names);
         EXPECT_EQ(home.filter_homeContent_imgThumbnaiPath().size(), c.names.size());
-        EXPECT_FALSE(find("searchIcon").activeSelf());
+        EXPECT_TRUE(find("searchIcon").activeSelf()) << "the magnifier stays beside the text";
         EXPECT_FALSE(find("catScrollParent").activeSelf());
         EXPECT_TRUE(find("searchCatScrollParent").activeSelf());
         EXPECT_TRUE(home.GridWithNameElements2->activeSelf());
@@ -308,6 +308,34 @@ TEST_F(HomeScreen, ShareOpensTheShareSheetAndRateAsksTheStoreForAReview) {
         dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
             .history()
             .empty());
+}
+
+TEST(HomeSearch, NamesInAnyScriptMatchThroughTheirUnicodeLowerAndUpperCase) {
+    // Catalogue values are ASCII after the cipher today; names from elsewhere need not be.
+    zorvik::HomeContent_ScrollData all;
+    for (const char* name : {"Été d'amour", "ДРУГ", "Straße", "Abba"}) {
+        all.append({std::string("thumbs/") + name, name, "a.zip", "theme", "1"});
+    }
+    struct Case {
+        const char* query;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"été", {"Été d'amour"}},
+        {"ÉTÉ D'AMOUR", {"Été d'amour"}},
+        {"e\u0301te\u0301", {"Été d'amour"}},  // typed with combining accents
+        {"друг", {"ДРУГ"}},
+        {"Друг", {}},  // a mixed-case query matches only as written, in any script
+        {"straße", {"Straße"}},
+        {"Ab", {"Abba"}},
+        {"\xff\xfe", {}},  // not UTF-8: compared as it stands, matching nothing here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        zorvik::HomeContent_ScrollData result;
+        HomeContent_Cat_Button_Handler::filterTemplates(all, c.query, result);
+        EXPECT_EQ(result.homeContent_videoName, c.names);
+    }
 }
 
 }  // namespace

@@ -302,7 +302,8 @@ TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading)
 }
 
 TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {
-    // "Quick" names "New" itself, so the first tab lists it twice.
+    // "Quick" names "New" itself and is among the newest: the first tab and the banners show it
+    // once, at its newest place.
     seedCatalogue({"Abba", "Quick", "Zed"}, {"Quick"});
     startOffline(closedUrl());
     auto& featured = *FetchServerData::_instance->mainScreen->findDeep("featuredTemplates");
@@ -316,8 +317,8 @@ TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {
             shown.push_back(banner->video_name);
         }
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Quick", "Zed", "Abba"}));
-    EXPECT_EQ(row->items[0]->gameObject().name(), "Quick");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Zed", "Quick", "Abba"}));
+    EXPECT_EQ(row->items[0]->gameObject().name(), "Zed");
 }
 
 TEST_F(TemplateItems, ATemplateDownloadedFromTheBannerIsOfferedToOpenInTheListToo) {

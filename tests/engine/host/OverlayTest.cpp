@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/host/FrameImageFile.h"
 #include "engine/host/Letterbox.h"
 #include "engine/host/OverlayDialogService.h"
+#include "engine/host/OverlayLinkNotice.h"
+#include "engine/host/OverlayStack.h"
+#include "engine/host/OverlayText.h"
 #include "engine/host/OverlayToastService.h"
+#include "engine/platform/RecordingToastService.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Texture.h"
 
@@ -98,7 +105,7 @@ TEST_F(OverlayDialogTest, ButtonsSitInsideTheCardWithoutOverlapping) {
     }
 }
 
-TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
+TEST_F(OverlayDialogTest, DrawsADimmedBackdropAWhiteCardAndTheToastOverThem) {
     show({"Keep editing", "Discard"});
     render::Texture frame(kW, kH);
     frame.fill(Color::white());
@@ -108,8 +115,7 @@ TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
     OverlayToastService toasts([&] { return now; });
     toasts.show("Video saved to your gallery");
     now = 1.0;  // past its fade-in
-    toasts.draw(cr.get(), kW, kH);
-    dialogs.draw(cr.get(), kW, kH);
+    OverlayStack::draw(cr.get(), &dialogs, &toasts, kW, kH);
     cr.reset();
     frame.apply();
     const auto card = dialogs.layout(kW, kH).card;
@@ -118,6 +124,13 @@ TEST_F(OverlayDialogTest, DrawsADimmedBackdropAndAWhiteCard) {
     const Color inside =
         frame.getPixel(static_cast<int>(card.min.x) + 20, static_cast<int>(card.min.y) + 6);
     EXPECT_NEAR(inside.r, 1.0f, 0.02f);
+    // The toast's pill goes over the dimmed backdrop, not under it: its darkest pixels are the
+    // pill (0.125 at 92 %) on the backdrop's 0.5, never dimmed once more.
+    float darkest = 1.0f;
+    for (int y = kH / 2; y < kH; ++y) {
+        darkest = std::min(darkest, frame.getPixel(kW / 2 - 60, y).r);
+    }
+    EXPECT_NEAR(darkest, 0.125f * 0.92f + 0.5f * 0.08f, 0.02f);
     if (const char* keep = std::getenv("ZORVIK_KEEP_OVERLAY_PNG")) {
         FrameImageFile::savePng(frame, keep);  // for looking at the design
     }
@@ -143,6 +156,70 @@ TEST(OverlayToast, FadesInStaysFadesOutAndQueues) {
     EXPECT_EQ(toasts.currentText(), "second");
     now += 0.02;
     EXPECT_EQ(toasts.currentText(), std::nullopt);
+}
+
+TEST(OverlayToast, OneMessageAtATimeADialogEndsAToastAndDropsThoseThatComeWhileItShows) {
+    double now = 0.0;
+    OverlayDialogService dialogs;
+    OverlayToastService toasts([&] { return now; });
+    toasts.holdWhile([&] { return dialogs.current() != nullptr; });
+    toasts.show("Something went wrong");
+    EXPECT_EQ(toasts.currentText(), "Something went wrong");
+
+    dialogs.show({"No Internet Connection", "Check the connection.", {"Retry"}, [](int) {}});
+    EXPECT_EQ(toasts.currentText(), std::nullopt) << "the dialog speaks alone";
+    toasts.show("Download failed");
+    EXPECT_EQ(toasts.currentText(), std::nullopt);
+
+    dialogs.press("Retry");
+    EXPECT_EQ(toasts.currentText(), std::nullopt) << "nothing left over from before";
+    toasts.show("Video saved");
+    EXPECT_EQ(toasts.currentText(), "Video saved");
+}
+
+TEST(OverlayText, HyphenatedWordsStayOnOneLine) {
+    const std::string text = "Make sure Wi-Fi or cellular data is on";
+    // Narrow enough that "Wi-" would end a line if breaking after the hyphen were allowed.
+    for (float width = 60.0f; width <= 400.0f; width += 4.0f) {
+        auto layout = OverlayText::layout(text, 20.0f, false, width, false);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const std::string piece = text.substr(static_cast<std::size_t>(line->start_index),
+                                                  static_cast<std::size_t>(line->length));
+            EXPECT_FALSE(piece.ends_with("Wi-") || piece.ends_with("Wi- "))
+                << "width " << width << ": \"" << piece << "\"";
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
+}
+
+TEST(OverlayLinkNotice, SaysTheLinkCouldNotBeOpenedAndCopiesTheAddress) {
+    const std::string url = "https://zorvik.app/privacy";
+    struct Case {
+        const char* title;
+        std::optional<std::string> clipboardError;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"copied", std::nullopt,
+         "The link could not be opened. Its address is copied to the clipboard: " + url},
+        {"no clipboard", std::string("no owner"), "The link could not be opened: " + url},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        platform::RecordingToastService toasts;
+        std::vector<std::string> copied;
+        OverlayLinkNotice::show(
+            url,
+            [&](const std::string& text) {
+                copied.push_back(text);
+                return c.clipboardError;
+            },
+            toasts);
+        EXPECT_EQ(copied, std::vector<std::string>{url});
+        EXPECT_EQ(toasts.history(), std::vector<std::string>{c.toast});
+    }
 }
 
 }  // namespace

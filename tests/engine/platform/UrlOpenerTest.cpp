@@ -169,18 +169,27 @@ TEST_F(XdgUrlOpenerTest, FoldersReachTheLauncherAsFileUrls) {
         std::vector<std::string>{UrlOpener::folderUrl(std::filesystem::canonical(scratch.path()))});
 }
 
-TEST_F(XdgUrlOpenerTest, LauncherFailuresAreLoggedWithTheUrl) {
+TEST_F(XdgUrlOpenerTest, LauncherFailuresAreLoggedWithTheUrlAndLinksReachTheFailureHandler) {
     Log::Capture log;
+    std::vector<std::string> failedLinks;
+    const auto collect = [&](const std::string& url) { failedLinks.push_back(url); };
     XdgUrlOpener missing((scratch.path() / "no-such-opener").string());
+    missing.setFailureHandler(collect);
     EXPECT_FALSE(missing.open("https://example.com/missing"));
     EXPECT_TRUE(log.contains(Log::Level::Error, "\"https://example.com/missing\""));
     EXPECT_TRUE(log.contains(Log::Level::Error, "did not start"));
+    EXPECT_EQ(failedLinks, std::vector<std::string>{"https://example.com/missing"});
 
     XdgUrlOpener failing(writeLauncher(4).string());
+    failing.setFailureHandler(collect);
     EXPECT_TRUE(failing.open("https://example.com/failing"));
+    EXPECT_TRUE(failing.openFolder(scratch.path()));
     ASSERT_TRUE(failing.waitForLaunches(10s));
     EXPECT_TRUE(log.contains(Log::Level::Error, "cannot open \"https://example.com/failing\""));
     EXPECT_TRUE(log.contains(Log::Level::Error, "exited with status 4"));
+    // The folder failed too, but that is logged only: it is not a link the user followed.
+    EXPECT_EQ(failedLinks, (std::vector<std::string>{"https://example.com/missing",
+                                                     "https://example.com/failing"}));
 }
 
 }  // namespace

@@ -121,5 +121,53 @@ TEST_F(InputFieldTest, EscapeClosesEditingAndKeepsTheText) {
     EXPECT_EQ(ends, (std::vector<std::string>{"Mia"}));
 }
 
+TEST_F(InputFieldTest, ASingleLineScrollsSidewaysToKeepTheCaretInViewAndStaysInsideItsRect) {
+    text->color = Color::black();
+    const auto before = ui.render();
+    field->activateInputField();
+    type("a line of text much longer than the field is wide, typed on and on");
+    const Rect visible = text->rectTransform().rect();
+    const auto caretInView = [&] {
+        const float caret = text->caretRect(field->caretPosition()).center().x;
+        return caret >= visible.min.x && caret <= visible.max.x;
+    };
+    EXPECT_EQ(pango_layout_get_line_count(text->layout().pangoLayout()), 1);
+    EXPECT_GT(text->horizontalScroll, 0.0f);
+    EXPECT_TRUE(caretInView());
+    // Nothing of the scrolled text shows right of the field's text rect (screen x 590 on).
+    const auto after = ui.render();
+    for (int x = 592; x < 640; x += 4) {
+        EXPECT_EQ(after->getPixel(x, 140).r, before->getPixel(x, 140).r) << x;
+    }
+
+    press(Key::Home);
+    ui.frame();
+    EXPECT_FLOAT_EQ(text->horizontalScroll, 0.0f);
+    EXPECT_TRUE(caretInView());
+    press(Key::End);
+    ui.frame();
+    EXPECT_TRUE(caretInView());
+    // Shortened again, the whole text shows from its start.
+    field->setText("short");
+    ui.frame();
+    EXPECT_FLOAT_EQ(text->horizontalScroll, 0.0f);
+}
+
+TEST_F(InputFieldTest, TheLimitIsReportedEachTimeItStopsTypedText) {
+    std::vector<int> reports;
+    field->onCharacterLimitReached.addListener([&](int limit) { reports.push_back(limit); });
+    field->setCharacterLimit(5);
+    field->activateInputField();
+    type("abc");
+    EXPECT_TRUE(reports.empty());
+    type("de");
+    EXPECT_TRUE(reports.empty()) << "reaching the limit exactly stops nothing";
+    type("f");
+    EXPECT_EQ(reports, std::vector<int>{5});
+    EXPECT_EQ(field->text(), "abcde");
+    field->setText("abcdefgh");  // the app's own text is cut quietly
+    EXPECT_EQ(reports, std::vector<int>{5});
+}
+
 }  // namespace
 }  // namespace eng::ui
