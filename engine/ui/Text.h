@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Rect.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/render/Graphic.h"
 #include "engine/render/TextLayout.h"
 
@@ -29,7 +30,12 @@ class Text : public render::Graphic {
     // Pango markup (<b>, <i>, <span foreground="#f00">); text that does not parse shows plain.
     bool richText = false;
 
-    void setText(std::string_view value) { text.assign(value); }
+    void setText(std::string_view value) {
+        if (text != value) {
+            text.assign(value);
+            RenderInvalidation::raise();
+        }
+    }
 
     // The layout for the current text, style and width.
     const render::TextLayout& layout();
