@@ -1,7 +1,7 @@
-// Frame rendering at 720 x 1280 on one core (run under taskset -c 0): a template-like frame standing
-// still and the same frame moving (photos zooming, the lyric line changing, particles flying),
-// against a plain full-screen paint of one image in the same run; the program ends with every
-// case's median as a ratio of the plain paint's.
+// Frame rendering at 720 x 1280 on one core (run under taskset -c 0): a template-like frame
+// standing still and the same frame moving (photos zooming, the lyric line changing, particles
+// flying), against a plain full-screen paint of one image in the same run; the program ends with
+// every case's median as a ratio of the plain paint's.
 
 #include <benchmark/benchmark.h>
 

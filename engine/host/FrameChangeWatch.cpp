@@ -50,7 +50,9 @@ std::uint64_t FrameChangeWatch::sceneSignature(int width, int height) {
         combine(seed, bitsOf(camera->clearBackground));
         combine(seed, bitsOf(camera->backgroundColor));
         const Scene* own = camera->gameObject().scene();
-        const Object* root = camera->root ? camera->root.get() : own != nullptr ? &own->root() : nullptr;
+        const Object* root = camera->root     ? camera->root.get()
+                             : own != nullptr ? &own->root()
+                                              : nullptr;
         if (root != nullptr) {
             combine(seed, render::Renderer::signature(*root, camera->worldToTarget(size)));
         }

@@ -13,8 +13,8 @@
 namespace eng::render {
 
 // Receives an image (PNG or JPEG) through a WebRequest and decodes it into a texture, with its
-// halvings (MipPyramid), off the main thread. Images here are thumbnails, icons and photos, so the body is kept in memory until it
-// is decoded.
+// halvings (MipPyramid), off the main thread. Images here are thumbnails, icons and photos, so the
+// body is kept in memory until it is decoded.
 class DownloadHandlerTexture : public net::DownloadHandler {
   public:
     // A GET of url (http(s) or file://) whose answer becomes a texture.
