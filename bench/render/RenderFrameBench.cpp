@@ -1,7 +1,8 @@
 // Frame rendering at 720 x 1280 on one core (run under taskset -c 0): a template-like frame
 // standing still and the same frame moving (photos zooming, the lyric line changing, particles
-// flying), against a plain full-screen paint of one image in the same run; the program ends with
-// every case's median as a ratio of the plain paint's.
+// flying; the photos either scale in and out the way entrances and exits do, or all six stay full
+// screen and zoom slowly, the worst case), against a plain full-screen paint of one image in the
+// same run; the program ends with every case's median as a ratio of the plain paint's.
 
 #include <benchmark/benchmark.h>
 
@@ -86,8 +87,9 @@ class Particles : public render::Graphic {
 
 struct TemplateScene {
     enum Parts { kPhotos = 1, kTexts = 2, kParticles = 4, kAll = 7 };
+    enum class Motion { Still, ScaleInOut, KenBurns };
 
-    explicit TemplateScene(int parts, bool isMoving = false) : scene("bench"), moving(isMoving) {
+    explicit TemplateScene(int parts, Motion how = Motion::Still) : scene("bench"), motion(how) {
         render::Screen::reset();
         Object& canvasObject = Object::create("Canvas", &scene.root());
         canvasObject.addComponent<Canvas>();
@@ -153,7 +155,7 @@ struct TemplateScene {
 
     // One preview frame: a moving scene takes its next step first.
     void frame() {
-        if (moving) {
+        if (motion != Motion::Still) {
             step();
         }
         camera->render(*target);
@@ -165,7 +167,11 @@ struct TemplateScene {
         ++frameIndex;
         const auto t = static_cast<float>(frameIndex);
         for (std::size_t i = 0; i < photos.size(); ++i) {
-            const float zoom = 1.1f + 0.1f * std::sin(t * 0.07f + static_cast<float>(i));
+            const float wave = std::sin(t * 0.07f + static_cast<float>(i));
+            // Scale-in/out passes through strong reductions (below 0.75 the photo is drawn at
+            // less than half its size); Ken Burns keeps every photo over the whole screen.
+            const float zoom =
+                motion == Motion::ScaleInOut ? 0.775f + 0.425f * wave : 1.1f + 0.1f * wave;
             photos[i]->setLocalScale({zoom, zoom, 1.0f});
         }
         if (lyric != nullptr) {
@@ -183,7 +189,7 @@ struct TemplateScene {
     }
 
     Scene scene;
-    bool moving = false;
+    Motion motion = Motion::Still;
     int frameIndex = 0;
     render::Camera* camera = nullptr;
     std::vector<RectTransform*> photos;
@@ -204,8 +210,10 @@ void BM_ReferencePlainPaint(benchmark::State& state) {
     }
 }
 
-void renderFrames(benchmark::State& state, int parts, bool moving = false) {
-    TemplateScene t(parts, moving);
+using Motion = TemplateScene::Motion;
+
+void renderFrames(benchmark::State& state, int parts, Motion motion = Motion::Still) {
+    TemplateScene t(parts, motion);
     for (auto _ : state) {
         t.frame();
         benchmark::DoNotOptimize(t.target->data());
@@ -216,13 +224,16 @@ void BM_TemplateFrame(benchmark::State& state) {
     renderFrames(state, TemplateScene::kAll);
 }
 void BM_MovingTemplateFrame(benchmark::State& state) {
-    renderFrames(state, TemplateScene::kAll, true);
+    renderFrames(state, TemplateScene::kAll, Motion::ScaleInOut);
+}
+void BM_KenBurnsTemplateFrame(benchmark::State& state) {
+    renderFrames(state, TemplateScene::kAll, Motion::KenBurns);
 }
 void BM_PhotosUnderMasksAndFrame(benchmark::State& state) {
     renderFrames(state, TemplateScene::kPhotos);
 }
 void BM_ZoomingPhotosUnderMasksAndFrame(benchmark::State& state) {
-    renderFrames(state, TemplateScene::kPhotos, true);
+    renderFrames(state, TemplateScene::kPhotos, Motion::ScaleInOut);
 }
 // One moving 1080 x 1920 photo drawn full screen, nothing else.
 void BM_OneZoomingPhoto(benchmark::State& state) {
@@ -262,6 +273,10 @@ BENCHMARK(BM_TemplateFrame)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_MovingTemplateFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KenBurnsTemplateFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
