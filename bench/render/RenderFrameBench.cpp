@@ -147,8 +147,8 @@ struct TemplateScene {
             particles = &quads;
         }
         target = render::Texture::create(kWidth, kHeight);
-        // Warm caches the way a running preview has them.
-        for (int i = 0; i < 3; ++i) {
+        // Warm caches the way a running preview has them (still pictures settle after six frames).
+        for (int i = 0; i < 8; ++i) {
             frame();
         }
     }

@@ -11,6 +11,10 @@ namespace eng::render {
 namespace {
 
 constexpr std::int64_t kMaxScaledPixels = 4096LL * 4096LL;
+// Frames a size must hold before the high-quality copy is made. An animation that slows down
+// holds a size for a frame or two now and then; a copy made then would cost a long frame
+// (a high-quality reduction of a photo takes tens of milliseconds) only to be dropped.
+constexpr int kSettleFrames = 5;
 
 constexpr double f64(float v) {
     return static_cast<double>(v);
@@ -53,9 +57,9 @@ const Texture* TextureDrawCache::scaled(const Texture& source, Rect uv, int widt
     if (scaled_ && key == scaleKey_) {
         return scaled_.get();
     }
-    const bool stable = key == lastRequest_;
+    settledFrames_ = key == lastRequest_ ? settledFrames_ + 1 : 0;
     lastRequest_ = key;
-    if (!stable || width <= 0 || height <= 0 ||
+    if (settledFrames_ < kSettleFrames || width <= 0 || height <= 0 ||
         static_cast<std::int64_t>(width) * height > kMaxScaledPixels) {
         return nullptr;
     }
@@ -112,6 +116,7 @@ void TextureDrawCache::clear() {
     scaled_.reset();
     scaleKey_ = {};
     lastRequest_ = {};
+    settledFrames_ = 0;
 }
 
 }  // namespace eng::render

@@ -15,8 +15,9 @@ class Texture;
 // (Cairo cannot multiply a picture by a colour while drawing it) and a copy pre-scaled to the
 // size it has on the target, so a picture that keeps its on-screen size is a plain copy per
 // frame instead of a filtered resample. A scaled copy is made only once the same size was asked
-// for two frames in a row, so animated scaling does not rebuild it every frame; until then the
-// painter draws the moving picture from the texture's halvings (MipPyramid) with a bilinear filter.
+// for six frames in a row (the picture stopped moving), so animated scaling does not rebuild it
+// every frame; until then the painter draws the moving picture from the texture's halvings
+// (MipPyramid) with a bilinear filter.
 class TextureDrawCache {
   public:
     // The texture multiplied by tint's colour (alpha is applied while drawing).
@@ -58,6 +59,7 @@ class TextureDrawCache {
     TintSlot tintedLevel_;
     ScaleKey scaleKey_;
     ScaleKey lastRequest_;
+    int settledFrames_ = 0;
     std::shared_ptr<Texture> scaled_;
     std::uint64_t alphaId_ = 0, alphaVersion_ = 0;
     CairoSurfacePtr alpha_;
