@@ -200,6 +200,7 @@ std::int64_t WindowHost::run() {
         for (const auto& hook : hooks_.beforeFrame) {
             hook();
         }
+        drewFrame_ = false;
         SceneManager::runFrame([this] { renderFrame(); });
         for (const auto& hook : hooks_.afterFrame) {
             hook();
