@@ -163,7 +163,7 @@ double meanChannelDifference(const Texture& a, const Texture& b, int width) {
     return sum / (3.0 * width * width);
 }
 
-TEST(MipPyramid, MovingPictureLooksLikeTheHighQualityReduction) {
+TEST(MipPyramid, MovingPictureIsCloseToTheHighQualityReductionAndSettlesOnIt) {
     auto source = detailed(1024);
     const Rect local{{0, 0}, {1024, 1024}};
     const Rect whole{{0, 0}, {1, 1}};
@@ -200,6 +200,20 @@ TEST(MipPyramid, MovingPictureLooksLikeTheHighQualityReduction) {
     // In 0..255 per channel: about half a step from the reference, against tens of steps.
     EXPECT_LT(moving, 2.0);
     EXPECT_GT(aliased, 10.0);
+
+    // Once the size held for six frames the picture is still: it shows the high-quality copy
+    // (made from the halving just above its size), not the bilinear sampling of the frames before.
+    // At 130 pixels that halving (256) is reduced almost by two, where the filters differ.
+    const auto highQuality = reference(source->mips()->level(2), 130);
+    for (int frame = 1; frame <= 6; ++frame) {
+        drawAt(130);
+        const double fromCopy = meanChannelDifference(*target, *highQuality, 130);
+        if (frame < 6) {
+            EXPECT_GT(fromCopy, 0.0) << "frame " << frame << " at this size still moves";
+        } else {
+            EXPECT_EQ(fromCopy, 0.0) << "frame " << frame << " at this size";
+        }
+    }
 }
 
 }  // namespace
