@@ -1,9 +1,15 @@
-// Frame rendering at 720 x 1280 on one core: a template-like frame against a plain full-screen
-// paint of one image in the same run (compare the medians as a ratio).
+// Frame rendering at 720 x 1280 on one core (run under taskset -c 0): a template-like frame
+// standing still and the same frame moving (photos zooming, the lyric line changing, particles
+// flying; the photos either scale in and out the way entrances and exits do, or all six stay full
+// screen and zoom slowly, the worst case), against a plain full-screen paint of one image in the
+// same run; the program ends with every case's median as a ratio of the plain paint's.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,8 +87,9 @@ class Particles : public render::Graphic {
 
 struct TemplateScene {
     enum Parts { kPhotos = 1, kTexts = 2, kParticles = 4, kAll = 7 };
+    enum class Motion { Still, ScaleInOut, KenBurns };
 
-    explicit TemplateScene(int parts) : scene("bench") {
+    explicit TemplateScene(int parts, Motion how = Motion::Still) : scene("bench"), motion(how) {
         render::Screen::reset();
         Object& canvasObject = Object::create("Canvas", &scene.root());
         canvasObject.addComponent<Canvas>();
@@ -103,6 +110,7 @@ struct TemplateScene {
                 stretch(p);
                 // Photos come larger than the screen, as camera pictures do.
                 p.addComponent<Image>().setTexture(photo(1080, 1920, static_cast<float>(i)));
+                photos.push_back(&p.rectTransform());
             }
             Object& overlay = Object::create("Frame", &canvasObject);
             stretch(overlay);
@@ -118,29 +126,75 @@ struct TemplateScene {
                                        : "Every word is a line of the song";
                 text.fontSize = 30;
                 text.alignment = render::TextAnchor::MiddleCenter;
+                if (i == 0) {
+                    lyric = &text;
+                }
             }
         }
         if ((parts & kParticles) != 0) {
             Object& o = Object::create("Particles", &canvasObject);
             stretch(o);
-            Particles& particles = o.addComponent<Particles>();
-            particles.texture = maskShape(32, 32);
+            Particles& quads = o.addComponent<Particles>();
+            quads.texture = maskShape(32, 32);
             for (int i = 0; i < 200; ++i) {
                 const float a = static_cast<float>(i) * 0.37f;
                 const float s = 12.0f + static_cast<float>(i % 7) * 4.0f;
                 Affine2D t =
                     Affine2D::translation({300.0f * std::sin(a * 1.3f), 600.0f * std::cos(a)}) *
                     Affine2D::rotationDegrees(a * 40.0f) * Affine2D::scaling({s, s});
-                particles.quads.push_back({t, {1.0f, 0.9f, 0.6f, 0.8f}, {{0, 0}, {1, 1}}});
+                quads.quads.push_back({t, {1.0f, 0.9f, 0.6f, 0.8f}, {{0, 0}, {1, 1}}});
             }
+            particles = &quads;
         }
         target = render::Texture::create(kWidth, kHeight);
-        camera->render(*target);  // warm caches the way a running preview has them
+        // Warm caches the way a running preview has them (still pictures settle after six frames).
+        for (int i = 0; i < 8; ++i) {
+            frame();
+        }
+    }
+
+    // One preview frame: a moving scene takes its next step first.
+    void frame() {
+        if (motion != Motion::Still) {
+            step();
+        }
         camera->render(*target);
     }
 
+    // What a playing theme does between two frames: every photo zooms (its drawn size changes
+    // every frame), the lyric line changes and every particle moves on.
+    void step() {
+        ++frameIndex;
+        const auto t = static_cast<float>(frameIndex);
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            const float wave = std::sin(t * 0.07f + static_cast<float>(i));
+            // Scale-in/out passes through strong reductions (below 0.75 the photo is drawn at
+            // less than half its size); Ken Burns keeps every photo over the whole screen.
+            const float zoom =
+                motion == Motion::ScaleInOut ? 0.775f + 0.425f * wave : 1.1f + 0.1f * wave;
+            photos[i]->setLocalScale({zoom, zoom, 1.0f});
+        }
+        if (lyric != nullptr) {
+            static const char* const kLines[] = {"Every word is a line of the song",
+                                                 "तेरे बिना ज़िंदगी से कोई शिकवा तो नहीं",
+                                                 "and every line a little light", "गुनगुनाता रहे"};
+            lyric->setText(kLines[frameIndex % 4]);
+        }
+        if (particles != nullptr) {
+            const Affine2D drift = Affine2D::translation({0.0f, 2.0f});
+            for (render::TexturedQuad& q : particles->quads) {
+                q.transform = drift * q.transform;
+            }
+        }
+    }
+
     Scene scene;
+    Motion motion = Motion::Still;
+    int frameIndex = 0;
     render::Camera* camera = nullptr;
+    std::vector<RectTransform*> photos;
+    Text* lyric = nullptr;
+    Particles* particles = nullptr;
     std::shared_ptr<render::Texture> target;
 };
 
@@ -156,10 +210,12 @@ void BM_ReferencePlainPaint(benchmark::State& state) {
     }
 }
 
-void renderFrames(benchmark::State& state, int parts) {
-    TemplateScene t(parts);
+using Motion = TemplateScene::Motion;
+
+void renderFrames(benchmark::State& state, int parts, Motion motion = Motion::Still) {
+    TemplateScene t(parts, motion);
     for (auto _ : state) {
-        t.camera->render(*t.target);
+        t.frame();
         benchmark::DoNotOptimize(t.target->data());
     }
 }
@@ -167,8 +223,39 @@ void renderFrames(benchmark::State& state, int parts) {
 void BM_TemplateFrame(benchmark::State& state) {
     renderFrames(state, TemplateScene::kAll);
 }
+void BM_MovingTemplateFrame(benchmark::State& state) {
+    renderFrames(state, TemplateScene::kAll, Motion::ScaleInOut);
+}
+void BM_KenBurnsTemplateFrame(benchmark::State& state) {
+    renderFrames(state, TemplateScene::kAll, Motion::KenBurns);
+}
 void BM_PhotosUnderMasksAndFrame(benchmark::State& state) {
     renderFrames(state, TemplateScene::kPhotos);
+}
+void BM_ZoomingPhotosUnderMasksAndFrame(benchmark::State& state) {
+    renderFrames(state, TemplateScene::kPhotos, Motion::ScaleInOut);
+}
+// One moving 1080 x 1920 photo drawn full screen, nothing else.
+void BM_OneZoomingPhoto(benchmark::State& state) {
+    render::Screen::reset();
+    Scene scene("bench");
+    Object& canvasObject = Object::create("Canvas", &scene.root());
+    canvasObject.addComponent<Canvas>();
+    auto& camera = Object::create("Camera", &scene.root()).addComponent<render::Camera>();
+    camera.root.reset(&canvasObject);
+    Object& p = Object::create("Photo", &canvasObject);
+    p.rectTransform().setAnchors({0, 0}, {1, 1});
+    p.rectTransform().setSizeDelta({});
+    p.addComponent<Image>().setTexture(photo(1080, 1920, 1.0f));
+    auto target = render::Texture::create(kWidth, kHeight);
+    int frame = 0;
+    for (auto _ : state) {
+        // Shrinking through a strong reduction, as a photo leaving the screen does.
+        const float zoom = 0.3f + 0.05f * static_cast<float>(++frame % 8);
+        p.rectTransform().setLocalScale({zoom, zoom, 1.0f});
+        camera.render(*target);
+        benchmark::DoNotOptimize(target->data());
+    }
 }
 void BM_TwentyTexts(benchmark::State& state) {
     renderFrames(state, TemplateScene::kTexts);
@@ -185,7 +272,23 @@ BENCHMARK(BM_TemplateFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MovingTemplateFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KenBurnsTemplateFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PhotosUnderMasksAndFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZoomingPhotosUnderMasksAndFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneZoomingPhoto)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
@@ -198,6 +301,63 @@ BENCHMARK(BM_TwoHundredParticles)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// Console output plus, at the end, every case's median as a ratio of the plain paint's.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(single || median)) {
+                continue;
+            }
+            const std::string& name = run.run_name.function_name;
+            if (!times_.contains(name)) {
+                order_.push_back(name);
+            }
+            if (median || !medians_.contains(name)) {
+                times_[name] = run.GetAdjustedRealTime();
+            }
+            if (median) {
+                medians_.insert(name);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const {
+        const auto reference = times_.find("BM_ReferencePlainPaint");
+        if (reference == times_.end() || reference->second <= 0) {
+            return;
+        }
+        std::printf("\nRatio to BM_ReferencePlainPaint (same run):\n");
+        for (const std::string& name : order_) {
+            std::printf("  %-36s %8.2f x\n", name.c_str(), times_.at(name) / reference->second);
+        }
+        const auto moving = times_.find("BM_MovingTemplateFrame");
+        const auto still = times_.find("BM_TemplateFrame");
+        if (moving != times_.end() && still != times_.end() && still->second > 0) {
+            std::printf("  moving / still template frame         %8.2f x\n",
+                        moving->second / still->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;
+    std::vector<std::string> order_;
+    std::set<std::string> medians_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printRatios();
+    return 0;
+}

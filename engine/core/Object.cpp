@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/RenderInvalidation.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
@@ -54,6 +55,7 @@ void Object::setActive(bool active) {
         return;
     }
     activeSelf_ = active;
+    RenderInvalidation::raise();
     const bool live = scene_ != nullptr && activeInHierarchy();
     if (liveInScene_ && !live) {
         propagateDeactivation();
@@ -141,6 +143,7 @@ Object& Object::adoptChild(std::unique_ptr<Object> child, int index) {
     const auto size = static_cast<int>(children_.size());
     const int at = (index < 0 || index > size) ? size : index;
     children_.insert(children_.begin() + at, std::move(child));
+    RenderInvalidation::raise();
     if (liveInScene_ && ref.activeSelf_ && ref.isAlive()) {
         ref.propagateActivation();
     }
@@ -166,6 +169,7 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
     parent_ = newParent;
     setSceneRecursive(newParent->scene_);
     newParent->children_.push_back(std::move(self));
+    RenderInvalidation::raise();
     if (worldPositionStays) {
         rect_.setPosition(world);
     }
@@ -204,6 +208,7 @@ void Object::setSiblingIndex(int index) {
     std::unique_ptr<Object> self = std::move(siblings[static_cast<std::size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
+    RenderInvalidation::raise();
 }
 
 void Object::setAsLastSibling() {
@@ -286,6 +291,7 @@ void Object::attachComponent(std::unique_ptr<Component> component) {
 }
 
 void Object::destroyNow() {
+    RenderInvalidation::raise();
     if (liveInScene_) {
         propagateDeactivation();
     }

@@ -21,23 +21,25 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::setOffsetMin(Vector2 v) {
     const Vector2 change = v - offsetMin();
-    sizeDelta_ -= change;
-    anchoredPosition_ += change.scaled(Vector2::one() - pivot_);
+    assign(sizeDelta_, sizeDelta_ - change);
+    assign(anchoredPosition_, anchoredPosition_ + change.scaled(Vector2::one() - pivot_));
 }
 
 void RectTransform::setOffsetMax(Vector2 v) {
     const Vector2 change = v - offsetMax();
-    sizeDelta_ += change;
-    anchoredPosition_ += change.scaled(pivot_);
+    assign(sizeDelta_, sizeDelta_ + change);
+    assign(anchoredPosition_, anchoredPosition_ + change.scaled(pivot_));
 }
 
 void RectTransform::setSizeWithCurrentAnchors(int axis, float size) {
     const Vector2 anchorSize = anchorRect().size();
+    Vector2 sizeDelta = sizeDelta_;
     if (axis == 0) {
-        sizeDelta_.x = size - anchorSize.x;
+        sizeDelta.x = size - anchorSize.x;
     } else {
-        sizeDelta_.y = size - anchorSize.y;
+        sizeDelta.y = size - anchorSize.y;
     }
+    assign(sizeDelta_, sizeDelta);
 }
 
 Rect RectTransform::parentRect() const {
@@ -61,8 +63,8 @@ Vector3 RectTransform::localPosition() const {
 }
 
 void RectTransform::setLocalPosition(Vector3 p) {
-    anchoredPosition_ = p.xy() - anchorReference();
-    z_ = p.z;
+    assign(anchoredPosition_, p.xy() - anchorReference());
+    assign(z_, p.z);
 }
 
 Vector3 RectTransform::position() const {
@@ -116,11 +118,12 @@ std::array<Vector3, 4> RectTransform::worldCorners() const {
 }
 
 void RectTransform::setRootRect(Rect r) {
-    anchorMin_ = anchorMax_ = Vector2::zero();
+    assign(anchorMin_, Vector2::zero());
+    assign(anchorMax_, Vector2::zero());
     const Vector2 size = r.size();
-    sizeDelta_ = size;
+    assign(sizeDelta_, size);
     // The anchor point is the parent rect's min corner, not the parent's origin.
-    anchoredPosition_ = r.min + size.scaled(pivot_) - anchorRect().min;
+    assign(anchoredPosition_, r.min + size.scaled(pivot_) - anchorRect().min);
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/core/Affine2D.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
@@ -29,15 +30,17 @@ class RectTransform {
     Vector2 pivot() const { return pivot_; }
     Vector2 anchoredPosition() const { return anchoredPosition_; }
     Vector2 sizeDelta() const { return sizeDelta_; }
-    void setAnchorMin(Vector2 v) { anchorMin_ = v; }
-    void setAnchorMax(Vector2 v) { anchorMax_ = v; }
+    // Every setter raises RenderInvalidation when the value really changes (layouts set the same
+    // values every frame).
+    void setAnchorMin(Vector2 v) { assign(anchorMin_, v); }
+    void setAnchorMax(Vector2 v) { assign(anchorMax_, v); }
     void setAnchors(Vector2 min, Vector2 max) {
-        anchorMin_ = min;
-        anchorMax_ = max;
+        assign(anchorMin_, min);
+        assign(anchorMax_, max);
     }
-    void setPivot(Vector2 v) { pivot_ = v; }
-    void setAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
-    void setSizeDelta(Vector2 v) { sizeDelta_ = v; }
+    void setPivot(Vector2 v) { assign(pivot_, v); }
+    void setAnchoredPosition(Vector2 v) { assign(anchoredPosition_, v); }
+    void setSizeDelta(Vector2 v) { assign(sizeDelta_, v); }
 
     Vector2 offsetMin() const;
     Vector2 offsetMax() const;
@@ -55,9 +58,9 @@ class RectTransform {
     void setPosition(Vector3 p);
 
     Vector3 localEulerAngles() const { return localEuler_; }
-    void setLocalEulerAngles(Vector3 degrees) { localEuler_ = degrees; }
+    void setLocalEulerAngles(Vector3 degrees) { assign(localEuler_, degrees); }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalScale(Vector3 s) { assign(localScale_, s); }
 
     // The object's rect in its own local space (origin at the pivot).
     Rect rect() const;
@@ -77,6 +80,14 @@ class RectTransform {
     void setRootRect(Rect r);
 
   private:
+    template <typename T>
+    static void assign(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            RenderInvalidation::raise();
+        }
+    }
+
     Rect parentRect() const;
     Rect anchorRect() const;
     Vector2 anchorReference() const;

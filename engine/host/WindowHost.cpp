@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/core/SceneManager.h"
 #include "engine/host/FrameImageFile.h"
 #include "engine/host/FrameRenderer.h"
@@ -208,6 +209,7 @@ std::int64_t WindowHost::run() {
         for (const auto& hook : hooks_.beforeFrame) {
             hook();
         }
+        drewFrame_ = false;
         SceneManager::runFrame([this] { renderFrame(); });
         for (const auto& hook : hooks_.afterFrame) {
             hook();
@@ -215,13 +217,18 @@ std::int64_t WindowHost::run() {
         reportFinishedLaunches();
         ++frames;
         const bool screenshot = options_.screenshotAfter && frames >= *options_.screenshotAfter;
-        present(screenshot);
+        if (drewFrame_ || screenshot) {
+            present(screenshot);
+        }
         if (screenshot) {
             break;
         }
         updateTextInput();
         const double spent = clock_.now() - frameStart;
-        if (!vsync && spent < kMinimumFrameSeconds) {
+        if (!drewFrame_) {
+            // No present to pace the loop: wait for something to happen instead of spinning.
+            waitIdle(kMinimumFrameSeconds - spent);
+        } else if (!vsync && spent < kMinimumFrameSeconds) {
             SDL_Delay(static_cast<Uint32>((kMinimumFrameSeconds - spent) * 1000.0));
         }
     }
@@ -234,6 +241,8 @@ std::int64_t WindowHost::run() {
 void WindowHost::handleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        // Input may change what shows, and window events (expose, resize) need a fresh picture.
+        RenderInvalidation::raise();
         handleEvent(event);
     }
     if (pinch_.active && ((SDL_GetModState() & KMOD_CTRL) == 0 ||
@@ -400,6 +409,7 @@ void WindowHost::updateLayout() {
     }
     drawableWidth_ = w;
     drawableHeight_ = h;
+    RenderInvalidation::raise();  // a new, empty frame
     box_ = Letterbox::fit(w, h);
     render::Screen::setSize(box_.width, box_.height);
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
@@ -421,7 +431,37 @@ Vector2 WindowHost::toDrawable(int windowX, int windowY) const {
     return {(static_cast<float>(windowX) + 0.5f) * sx, (static_cast<float>(windowY) + 0.5f) * sy};
 }
 
+bool WindowHost::overlayShown() {
+    OverlayDialogService* d = dialogs();
+    OverlayToastService* t = toasts();
+    return (d != nullptr && d->current() != nullptr) || (t != nullptr && t->currentText());
+}
+
+void WindowHost::waitIdle(double seconds) {
+    const int ms = static_cast<int>(seconds * 1000.0);
+    if (ms <= 0) {
+        return;
+    }
+    if (hooks_.ioPending && hooks_.waitForIo && hooks_.ioPending()) {
+        hooks_.waitForIo(ms);  // events that come meanwhile wait in SDL's queue for next frame
+    } else {
+        SDL_WaitEventTimeout(nullptr, ms);
+    }
+}
+
 void WindowHost::renderFrame() {
+    // Overlays are drawn over the frame and fade on their own clock: drawn while shown and once
+    // more as they go. A pending screenshot needs a fresh frame of the app.
+    const bool sceneChanged = changes_.needsRender(box_.width, box_.height);
+    const bool overlay = overlayShown();
+    drewFrame_ = sceneChanged || overlay || overlayWasShown_ ||
+                 render::ScreenCapture::instance().hasPendingScreenshot();
+    overlayWasShown_ = overlay;
+    if (!drewFrame_) {
+        return;
+    }
+    ++framesDrawn_;
+    changes_.rendered();
     FrameRenderer::render(*frame_);
     // The app's own screenshots show the app, not the system's overlay.
     render::ScreenCapture::instance().frameRendered(*frame_);

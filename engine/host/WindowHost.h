@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Time.h"
+#include "engine/host/FrameChangeWatch.h"
 #include "engine/host/FrameHooks.h"
 #include "engine/host/Letterbox.h"
 #include "engine/host/SdlHandles.h"
@@ -25,7 +26,9 @@ class OverlayToastService;
 // Ctrl + wheel pinches with two synthesised fingers, Escape is the Back key, and typed text goes
 // to the selected text field. Each frame the scene is drawn into a Cairo surface the size of the
 // app's part of the window (9:16, letterboxed), the drawn dialog and toast overlay goes on top,
-// and the pixels go to the window through a streaming texture with vsync.
+// and the pixels go to the window through a streaming texture with vsync. A frame in which nothing
+// visible changed (FrameChangeWatch) is neither drawn nor presented: the frame logic still runs,
+// and the loop waits for events, I/O or the next frame's time instead.
 class WindowHost {
   public:
     struct Options {
@@ -50,6 +53,9 @@ class WindowHost {
     // Returns frames run; throws std::runtime_error when the screenshot cannot be saved.
     std::int64_t run();
 
+    // Frames drawn and presented so far (fewer than run while the screen stands still).
+    std::int64_t framesDrawn() const { return framesDrawn_; }
+
   private:
     struct Pinch {
         bool active = false;
@@ -67,6 +73,9 @@ class WindowHost {
     void updateTextInput();
     void updateLayout();
     void renderFrame();
+    bool overlayShown();
+    // Sleeps until an event, I/O progress or the given time has passed.
+    void waitIdle(double seconds);
     // Shows the frame; with saveFirst the window is read back and saved before it flips.
     void present(bool saveFirst);
     void saveScreenshot();
@@ -88,6 +97,10 @@ class WindowHost {
     bool mouseDown_ = false;
     bool textInput_ = false;
     Pinch pinch_;
+    FrameChangeWatch changes_;
+    bool drewFrame_ = false;
+    bool overlayWasShown_ = false;
+    std::int64_t framesDrawn_ = 0;
 };
 
 }  // namespace eng::host

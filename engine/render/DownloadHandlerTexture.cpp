@@ -61,6 +61,9 @@ bool DownloadHandlerTexture::FinishInBackground() {
         return false;
     }
     texture_ = std::move(decoded.texture);
+    // Photos are often drawn moving and far smaller than they are; their halvings are made here,
+    // off the main thread, instead of on the first frame that shows them.
+    texture_->buildMips();
     return true;
 }
 

@@ -12,9 +12,10 @@
 
 namespace eng::render {
 
-// Receives an image (PNG or JPEG) through a WebRequest and decodes it into a texture off the main
-// thread. Images here are thumbnails, icons and photos, so the body is kept in memory until it
-// is decoded; a body above kMaxEncodedBytes is refused as it arrives.
+// Receives an image (PNG or JPEG) through a WebRequest and decodes it into a texture, with its
+// halvings (MipPyramid), off the main thread. Images here are thumbnails, icons and photos, so the
+// body is kept in memory until it is decoded; a body above kMaxEncodedBytes is refused as it
+// arrives.
 //
 // maxDecodeSize is the longest side the picture is shown at: a larger image is decoded scaled
 // down to it (see DecodeOptions::maxSize), so a thumbnail never costs more memory than its tile.

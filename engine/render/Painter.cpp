@@ -8,6 +8,7 @@
 
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Material.h"
+#include "engine/render/MipPyramid.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
@@ -68,6 +69,16 @@ Painter::Painter(cairo_t* cr, const Affine2D& worldToDevice)
       localToDevice_(worldToDevice),
       stacks_(takeStacks()) {}
 
+Painter::Painter(const Affine2D& worldToDevice) : Painter(nullptr, worldToDevice) {}
+
+void Painter::noteBytes(const void* data, std::size_t size) {
+    // FNV-1a: cheap, and any change of a drawn value changes it with near certainty.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        signature_ = (signature_ ^ bytes[i]) * 0x100000001b3ull;
+    }
+}
+
 Painter::~Painter() {
     // A pass that ended with a mask still pushed (an exception mid-draw) releases its pattern.
     for (cairo_pattern_t* pattern : stacks_->masks) {
@@ -116,11 +127,17 @@ void Painter::popAlpha() {
 }
 
 void Painter::applyLocalMatrix() {
+    if (recording()) {
+        return;
+    }
     const cairo_matrix_t m = toCairo(localToDevice_);
     cairo_set_matrix(cr_, &m);
 }
 
 void Painter::setSourceColor(Color c) {
+    if (recording()) {
+        return;
+    }
     cairo_set_source_rgba(cr_, c.r, c.g, c.b, f64(c.a) * f64(alpha_));
 }
 
@@ -140,6 +157,10 @@ void Painter::roundedRectPath(Rect r, float radius) {
 }
 
 void Painter::fillRect(Rect local, Color color, float cornerRadius) {
+    note(Op::FillRect, localToDevice_, alpha_, local, color, cornerRadius);
+    if (recording()) {
+        return;
+    }
     if (color.a * alpha_ <= 0.0f || local.width() <= 0.0f || local.height() <= 0.0f) {
         return;
     }
@@ -149,19 +170,48 @@ void Painter::fillRect(Rect local, Color color, float cornerRadius) {
     cairo_fill(cr_);
 }
 
+namespace {
+
+// Target pixels per local unit along the local x and y axes.
+Vector2 axisScales(const Affine2D& m) {
+    return {std::hypot(m.a, m.b), std::hypot(m.c, m.d)};
+}
+
+}  // namespace
+
+int Painter::mipLevelFor(const Texture& texture, Rect local, Rect uv) const {
+    const Vector2 scales = axisScales(localToDevice_);
+    // The texture size at which the uv region would cover the drawn rect pixel for pixel.
+    const double neededW = f64(local.width() * scales.x) / std::abs(f64(uv.width()));
+    const double neededH = f64(local.height() * scales.y) / std::abs(f64(uv.height()));
+    return MipPyramid::levelFor(texture.width(), texture.height(), neededW, neededH);
+}
+
+const Texture& Painter::nearestLevel(const Texture& texture, Rect local, Rect uv,
+                                     std::shared_ptr<const MipPyramid>& keep) const {
+    const int level = mipLevelFor(texture, local, uv);
+    if (level == 0) {
+        return texture;
+    }
+    keep = texture.mips();
+    return keep->level(level);
+}
+
 void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tint,
                           TextureDrawCache* cache, float cornerRadius) {
+    note(Op::DrawTexture, localToDevice_, alpha_, texture.id(), texture.version(), local, uv, tint,
+         cornerRadius);
+    if (recording()) {
+        return;
+    }
     const float alpha = tint.a * alpha_;
     if (texture.isDestroyed() || alpha <= 0.0f || local.width() <= 0.0f || local.height() <= 0.0f ||
         uv.width() == 0.0f || uv.height() == 0.0f) {
         return;
     }
-    const Texture* source = &texture;
     const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
     TextureDrawCache scratch;
-    if (tinted) {
-        source = &(cache != nullptr ? *cache : scratch).tinted(texture, tint);
-    }
+    TextureDrawCache& tints = cache != nullptr ? *cache : scratch;
 
     cairo_save(cr_);
     applyLocalMatrix();
@@ -176,13 +226,15 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
         device = deviceBounds(local);
         const int w = static_cast<int>(std::lround(device.width()));
         const int h = static_cast<int>(std::lround(device.height()));
-        const double sourceW = uv.width() * source->width();
-        const double sourceH = uv.height() * source->height();
+        const double sourceW = uv.width() * texture.width();
+        const double sourceH = uv.height() * texture.height();
         // Worth a pre-scaled copy only when the picture is really resampled.
         if (std::abs(w - sourceW) > 0.5 || std::abs(h - sourceH) > 0.5) {
-            prescaled = cache->scaled(*source, uv, w, h);
+            const Texture& source = tinted ? tints.tinted(texture, tint) : texture;
+            prescaled = cache->scaled(source, uv, w, h);
         }
     }
+    std::shared_ptr<const MipPyramid> keepLevels;
     if (prescaled != nullptr) {
         cairo_identity_matrix(cr_);
         cairo_set_source_surface(cr_, prescaled->surface(), device.min.x, device.min.y);
@@ -190,15 +242,16 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
         cairo_pattern_set_filter(cairo_get_source(cr_),
                                  aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     } else {
-        cairo_set_source_surface(cr_, source->surface(), 0, 0);
+        // A moving (or turned) picture: the halving nearest above its drawn size, sampled
+        // bilinearly, looks like a filtered reduction at the cost of a plain one. Tinting
+        // commutes with averaging, so only that level is tinted.
+        const Texture& level = nearestLevel(texture, local, uv, keepLevels);
+        const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
+        cairo_set_source_surface(cr_, source.surface(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr_);
-        const cairo_matrix_t pm = textureMatrix(*source, local, uv);
+        const cairo_matrix_t pm = textureMatrix(source, local, uv);
         cairo_pattern_set_matrix(pattern, &pm);
-        // Strong reductions need a box filter to avoid shimmer; anything else is bilinear.
-        const double texelsPerPixel =
-            std::sqrt(std::abs(pm.xx * pm.yy)) / f64(std::max(1e-6f, pixelsPerUnit()));
-        cairo_pattern_set_filter(pattern,
-                                 texelsPerPixel > 2.0 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     }
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     if (alpha >= 1.0f) {
@@ -210,6 +263,11 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
 }
 
 void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea) {
+    note(Op::DrawText, localToDevice_, alpha_, &layout, layout.layoutCount(), area, color,
+         clipToArea);
+    if (recording()) {
+        return;
+    }
     if (color.a * alpha_ <= 0.0f || layout.pangoLayout() == nullptr) {
         return;
     }
@@ -228,6 +286,11 @@ void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool cl
 }
 
 void Painter::drawPolyline(std::span<const Vector2> points, float width, Color color, bool loop) {
+    note(Op::DrawPolyline, localToDevice_, alpha_, width, color, loop);
+    noteBytes(points.data(), points.size_bytes());
+    if (recording()) {
+        return;
+    }
     if (points.size() < 2 || width <= 0.0f || color.a * alpha_ <= 0.0f) {
         return;
     }
@@ -248,6 +311,12 @@ void Painter::drawPolyline(std::span<const Vector2> points, float width, Color c
 }
 
 void Painter::drawQuads(const Texture* texture, std::span<const TexturedQuad> quads) {
+    note(Op::DrawQuads, localToDevice_, alpha_, texture, texture != nullptr ? texture->id() : 0,
+         texture != nullptr ? texture->version() : 0);
+    noteBytes(quads.data(), quads.size_bytes());
+    if (recording()) {
+        return;
+    }
     const bool textured = texture != nullptr && !texture->isDestroyed();
     const Rect unit{{-0.5f, -0.5f}, {0.5f, 0.5f}};
     const Rect whole{{0, 0}, {1, 1}};
@@ -294,20 +363,34 @@ void Painter::drawQuads(const Texture* texture, std::span<const TexturedQuad> qu
 }
 
 void Painter::save() {
-    cairo_save(cr_);
+    note(Op::Save);
+    if (!recording()) {
+        cairo_save(cr_);
+    }
 }
 
 void Painter::restore() {
-    cairo_restore(cr_);
+    note(Op::Restore);
+    if (!recording()) {
+        cairo_restore(cr_);
+    }
 }
 
 void Painter::clipRect(Rect local, float cornerRadius) {
+    note(Op::ClipRect, localToDevice_, local, cornerRadius);
+    if (recording()) {
+        return;
+    }
     applyLocalMatrix();
     roundedRectPath(local, cornerRadius);
     cairo_clip(cr_);
 }
 
 void Painter::clipFill(Rect r, const FillSettings& fill) {
+    note(Op::ClipFill, localToDevice_, r, fill.method, fill.origin, fill.amount, fill.clockwise);
+    if (recording()) {
+        return;
+    }
     const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
     applyLocalMatrix();
     cairo_new_path(cr_);
@@ -375,6 +458,10 @@ void Painter::clipFill(Rect r, const FillSettings& fill) {
 }
 
 void Painter::pushLayer(Rect clipLocal) {
+    note(Op::PushLayer, localToDevice_, clipLocal);
+    if (recording()) {
+        return;
+    }
     cairo_save(cr_);
     applyLocalMatrix();
     cairo_rectangle(cr_, clipLocal.min.x, clipLocal.min.y, clipLocal.width(), clipLocal.height());
@@ -395,19 +482,28 @@ bool Painter::pushTextureMaskLayer(const Texture& texture, Rect local, Rect uv,
     if (texture.isDestroyed() || !axisAligned || local.width() <= 0.0f || local.height() <= 0.0f) {
         return false;
     }
+    note(Op::PushTextureMask, localToDevice_, texture.id(), texture.version(), local, uv);
+    if (recording()) {
+        stacks_->masks.push_back(nullptr);  // popped by popLayerMasked, like a real mask
+        return true;
+    }
     const Rect device = deviceBounds(local);
     const int w = static_cast<int>(std::lround(device.width()));
     const int h = static_cast<int>(std::lround(device.height()));
     const Texture* prescaled = cache != nullptr ? cache->scaled(texture, uv, w, h) : nullptr;
+    // A mask that moves is read from its nearest halving, as drawTexture does.
+    std::shared_ptr<const MipPyramid> keepLevels;
+    const Texture& level =
+        prescaled != nullptr ? texture : nearestLevel(texture, local, uv, keepLevels);
     CairoPatternPtr mask(cairo_pattern_create_for_surface(
-        prescaled != nullptr ? cache->alphaMask(*prescaled) : texture.surface()));
+        prescaled != nullptr ? cache->alphaMask(*prescaled) : level.surface()));
     cairo_matrix_t pm;
     if (prescaled != nullptr) {
         cairo_matrix_init_translate(&pm, -f64(device.min.x), -f64(device.min.y));
     } else {
         // Device pixels -> local units -> texture pixels.
         const cairo_matrix_t toLocal = toCairo(localToDevice_.inverse());
-        const cairo_matrix_t toTexture = textureMatrix(texture, local, uv);
+        const cairo_matrix_t toTexture = textureMatrix(level, local, uv);
         cairo_matrix_multiply(&pm, &toLocal, &toTexture);
         cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_BILINEAR);
     }
@@ -428,13 +524,25 @@ void Painter::beginMaskShape() {
 }
 
 void Painter::endMaskShape() {
+    note(Op::EndMaskShape);
     popAlpha();
+    if (recording()) {
+        stacks_->masks.push_back(nullptr);
+        return;
+    }
     cairo_identity_matrix(cr_);
     stacks_->masks.push_back(cairo_pop_group(cr_));
     cairo_push_group(cr_);  // the masked content
 }
 
 void Painter::popLayerMasked() {
+    note(Op::PopLayer);
+    if (recording()) {
+        if (!stacks_->masks.empty()) {
+            stacks_->masks.pop_back();
+        }
+        return;
+    }
     cairo_identity_matrix(cr_);
     CairoPatternPtr content(cairo_pop_group(cr_));
     CairoPatternPtr mask(stacks_->masks.empty() ? nullptr : stacks_->masks.back());
@@ -450,8 +558,9 @@ void Painter::popLayerMasked() {
 
 void Painter::drawThroughMaterial(const Material& material, Rect local,
                                   const std::function<void(Painter&)>& draw) {
+    note(Op::Material, &material, material.version(), localToDevice_, local);
     const std::shared_ptr<const Shader>& shader = material.shader();
-    if (!shader || shader->isPassThrough(material)) {
+    if (recording() || !shader || shader->isPassThrough(material)) {
         draw(*this);
         return;
     }

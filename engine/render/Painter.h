@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 namespace eng::render {
 
 class Material;
+class MipPyramid;
 class Texture;
 class TextureDrawCache;
 class TextLayout;
@@ -42,15 +45,25 @@ struct TexturedQuad {
 // Drawing state for one pass over a subtree: the Cairo context of the target, the transform
 // from the current object's local space (reference units, y up) to target pixels, and the
 // inherited alpha. Every draw call takes coordinates in the current object's local space.
+//
+// Every call also folds what it draws (transform, alpha, colours, rects, texture ids and
+// versions, text layouts) into a signature. A painter made without a context only records:
+// it draws nothing, and two passes over a scene give the same signature exactly when they
+// would draw the same picture, which is how a window finds out that nothing changed.
 class Painter {
   public:
     // worldToDevice maps world (reference) coordinates to target pixels.
     Painter(cairo_t* cr, const Affine2D& worldToDevice);
+    // A painter that only records the signature.
+    explicit Painter(const Affine2D& worldToDevice);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    // Null for a recording painter.
     cairo_t* context() const { return cr_; }
+    bool recording() const { return cr_ == nullptr; }
+    std::uint64_t signature() const { return signature_; }
     const Affine2D& worldToDevice() const { return worldToDevice_; }
 
     void setLocalToWorld(const Affine2D& localToWorld);
@@ -67,6 +80,9 @@ class Painter {
     void popAlpha();
 
     void fillRect(Rect local, Color color, float cornerRadius = 0.0f);
+    // A still picture with a cache is drawn from a copy pre-scaled with a high-quality filter;
+    // a moving one (its size changed since the last frame), a turned one or one without a
+    // cache from the nearest halving of the texture with a bilinear filter.
     void drawTexture(const Texture& texture, Rect local, Rect uv, Color tint,
                      TextureDrawCache* cache = nullptr, float cornerRadius = 0.0f);
     void drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea);
@@ -99,7 +115,36 @@ class Painter {
 
     void setSourceColor(Color color);
 
+    // The halving (0 = the texture itself) a texture drawn over a local rect is sampled from
+    // when it is not pre-scaled: the smallest one that still has a pixel per target pixel.
+    int mipLevelFor(const Texture& texture, Rect local, Rect uv) const;
+
   private:
+    enum class Op : std::uint8_t {
+        FillRect,
+        DrawTexture,
+        DrawText,
+        DrawPolyline,
+        DrawQuads,
+        Save,
+        Restore,
+        ClipRect,
+        ClipFill,
+        PushLayer,
+        PushTextureMask,
+        EndMaskShape,
+        PopLayer,
+        Material
+    };
+    template <typename... Values>
+    void note(const Values&... values) {
+        (noteBytes(&values, sizeof(values)), ...);
+    }
+    void noteBytes(const void* data, std::size_t size);
+
+    // That level's texture; keep holds the pyramid while it is drawn.
+    const Texture& nearestLevel(const Texture& texture, Rect local, Rect uv,
+                                std::shared_ptr<const MipPyramid>& keep) const;
     void applyLocalMatrix();
     void roundedRectPath(Rect local, float radius);
 
@@ -107,6 +152,7 @@ class Painter {
     Affine2D worldToDevice_;
     Affine2D localToDevice_;
     float alpha_ = 1.0f;
+    std::uint64_t signature_ = 0xcbf29ce484222325ull;
     // The alpha and mask stacks come from a per-thread pool and go back to it, keeping their
     // capacity, so a frame drawn with a new painter allocates nothing once warmed up.
     struct Stacks {

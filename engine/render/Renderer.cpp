@@ -74,6 +74,14 @@ void Renderer::renderSubtree(const Object& root, cairo_t* cr, const Affine2D& wo
     renderSubtree(root, painter);
 }
 
+std::uint64_t Renderer::signature(const Object& root, const Affine2D& worldToDevice) {
+    const int drawn = drawCount;  // the count of the last real pass stays
+    Painter recorder(worldToDevice);
+    renderSubtree(root, recorder);
+    drawCount = drawn;
+    return recorder.signature();
+}
+
 int Renderer::lastDrawCount() {
     return drawCount;
 }

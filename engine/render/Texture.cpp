@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/MipPyramid.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -67,6 +69,7 @@ std::shared_ptr<Texture> Texture::wrapPixels(std::uint32_t* pixels, int width, i
 
 void Texture::destroy() {
     surface_.reset();
+    mips_.reset();
     ++version_;
 }
 
@@ -105,6 +108,23 @@ void Texture::apply() {
         cairo_surface_mark_dirty(surface_.get());
     }
     ++version_;
+    mips_.reset();  // made again from the new pixels when next needed
+}
+
+std::shared_ptr<const MipPyramid> Texture::mips() const {
+    if (!surface_) {
+        return nullptr;
+    }
+    if (!mips_ || mips_->sourceVersion() != version_) {
+        buildMips();
+    }
+    return mips_;
+}
+
+void Texture::buildMips() const {
+    if (surface_) {
+        mips_ = std::make_shared<const MipPyramid>(*this);
+    }
 }
 
 std::uint32_t Texture::packPremultiplied(Color c) {

@@ -11,6 +11,8 @@
 
 namespace eng::render {
 
+class MipPyramid;
+
 // A picture in memory: width x height pixels stored as a Cairo image surface in premultiplied
 // ARGB32 (one native-endian 32-bit word per pixel, 0xAARRGGBB), rows top to bottom. Pixel
 // coordinates therefore start at the top-left corner. Textures are shared assets; destroy()
@@ -37,7 +39,8 @@ class Texture {
     bool isDestroyed() const { return surface_ == nullptr; }
     void destroy();
 
-    // Flags kept for the callers that set them; drawing does not depend on them.
+    // Flags kept for the callers that set them; drawing does not depend on them (every texture
+    // gets its halvings when it is drawn much smaller than it is, whatever mipmap says).
     bool readable = true;
     bool mipmap = false;
 
@@ -67,6 +70,14 @@ class Texture {
     // The surface for drawing (null once destroyed).
     cairo_surface_t* surface() const { return surface_.get(); }
 
+    // The halvings of the current pixels for drawing this texture small: made on first use (or
+    // ahead by buildMips()) and again after the pixels change; null once destroyed. The pyramid
+    // lives as long as the texture (or until destroy()); a caller keeps it only while drawing.
+    std::shared_ptr<const MipPyramid> mips() const;
+    // Makes the halvings now, for loaders that finish a texture off the main thread before
+    // handing it over.
+    void buildMips() const;
+
     // An independent copy of the pixels (an empty 1x1 texture when this one is destroyed).
     std::shared_ptr<Texture> clone() const;
     // A copy of a pixel rectangle (clipped to the texture; null when nothing remains).
@@ -83,6 +94,7 @@ class Texture {
     int height_ = 0;
     std::uint64_t id_;
     std::uint64_t version_ = 1;
+    mutable std::shared_ptr<const MipPyramid> mips_;
 };
 
 }  // namespace eng::render

@@ -15,11 +15,16 @@ class Texture;
 // (Cairo cannot multiply a picture by a colour while drawing it) and a copy pre-scaled to the
 // size it has on the target, so a picture that keeps its on-screen size is a plain copy per
 // frame instead of a filtered resample. A scaled copy is made only once the same size was asked
-// for two frames in a row, so animated scaling does not rebuild it every frame.
+// for six frames in a row (the picture stopped moving), so animated scaling does not rebuild it
+// every frame; until then the painter draws the moving picture from the texture's halvings
+// (MipPyramid) with a bilinear filter.
 class TextureDrawCache {
   public:
     // The texture multiplied by tint's colour (alpha is applied while drawing).
     const Texture& tinted(const Texture& source, Color tint);
+    // The same for the halving a moving picture is drawn from, kept apart so that a picture that
+    // starts and stops moving does not tint its full size again each time.
+    const Texture& tintedLevel(const Texture& level, Color tint);
 
     // A copy of source's uv region scaled to width x height pixels, or null while the size is
     // not yet stable (or too large to keep).
@@ -44,10 +49,17 @@ class TextureDrawCache {
         bool operator==(const ScaleKey&) const = default;
     };
 
-    TintKey tintKey_;
-    std::shared_ptr<Texture> tinted_;
+    struct TintSlot {
+        TintKey key;
+        std::shared_ptr<Texture> texture;
+    };
+    static const Texture& tint(TintSlot& slot, const Texture& source, Color tint);
+
+    TintSlot tinted_;
+    TintSlot tintedLevel_;
     ScaleKey scaleKey_;
     ScaleKey lastRequest_;
+    int settledFrames_ = 0;
     std::shared_ptr<Texture> scaled_;
     std::uint64_t alphaId_ = 0, alphaVersion_ = 0;
     CairoSurfacePtr alpha_;

@@ -1,6 +1,7 @@
 #include "engine/ui/Image.h"
 
 #include "engine/core/RectTransform.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/ui/ImageEffect.h"
 
 namespace eng::ui {
@@ -10,6 +11,7 @@ std::shared_ptr<render::Texture> Image::texture() const {
 }
 
 void Image::setTexture(std::shared_ptr<render::Texture> texture) {
+    RenderInvalidation::raise();
     if (!texture) {
         sprite.reset();
         return;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Rect.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/render/Graphic.h"
 #include "engine/render/TextLayout.h"
 
@@ -34,7 +35,12 @@ class Text : public render::Graphic {
     // scrolls its text sideways this way to keep the caret in view. Units, 0 = not scrolled.
     float horizontalScroll = 0.0f;
 
-    void setText(std::string_view value) { text.assign(value); }
+    void setText(std::string_view value) {
+        if (text != value) {
+            text.assign(value);
+            RenderInvalidation::raise();
+        }
+    }
 
     // The layout for the current text, style and width.
     const render::TextLayout& layout();
