@@ -54,8 +54,11 @@ void dropBrokenTemplate(const std::string& folder, eng::Ref<eng::Object> loading
     const std::string home = FetchServerData::homeVideoFolder();
     std::error_code ec;
     // Only ever a template's own folder below the template cache, never the cache itself.
-    if (folder.size() > home.size() + 1 && folder.compare(0, home.size(), home) == 0 &&
-        !CacheNaming::templateFolderName(folder.substr(home.size())).empty()) {
+    std::string name = folder.compare(0, home.size(), home) == 0 ? folder.substr(home.size()) : "";
+    if (name.ends_with('/')) {
+        name.pop_back();
+    }
+    if (CacheNaming::isSafeFileName(name)) {
         std::filesystem::remove_all(folder, ec);
         if (ec) {
             eng::Log::error("broken template " + folder + " not removed: " + ec.message());

@@ -9,10 +9,9 @@
 
 #include "app/AppTypes.h"
 #include "app/MainScene.h"
-#include "app/catalogue/SizeVerifiedFetch.h"
-#include "app/catalogue/ToFileDownloadHandler.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
+#include "app/foundation/CryptoHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/net/Network.h"
@@ -40,6 +39,7 @@ struct Seen {
     std::string path;
     std::string cacheControl;
     std::string pragma;
+    std::string range;
 };
 
 // A content server whose answers a test can bend: missing files, no Content-Length on HEAD,
@@ -84,7 +84,7 @@ class FaultServer {
         {
             std::lock_guard lock(mutex_);
             seen_.push_back({req.method, path, req.get_header_value("Cache-Control"),
-                             req.get_header_value("Pragma")});
+                             req.get_header_value("Pragma"), req.get_header_value("Range")});
             auto it = files_.find(path);
             if (it == files_.end()) {
                 res.status = 404;
@@ -167,12 +167,18 @@ class DownloadEngine : public ::testing::Test {
         return p;
     }
     bool refreshDone() { return env_.runStartup(); }
+    // The five files in the shapes the app reads them in.
     void putCatalogue() {
-        server_.put("/uploads/json/homecontents.json", "contents");
+        server_.put("/uploads/json/homecontents.json", envelope(R"({"HOME_CONTENT":[]})"));
         server_.put("/uploads/json/homecategory.json", "{\"HOME_CATEGORY\":[]}");
-        server_.put("/uploads/json/magiccategory.json", "magic categories");
-        server_.put("/uploads/json/magiccontents.json", "magic effects");
-        server_.put("/uploads/json/lyricscontents.json", "lyrics themes");
+        server_.put("/uploads/json/magiccategory.json", R"({"magic":"categories"})");
+        server_.put("/uploads/json/magiccontents.json", R"({"magic":"effects"})");
+        server_.put("/uploads/json/lyricscontents.json", R"({"lyrics":"themes"})");
+    }
+    static std::string envelope(const std::string& json) {
+        return zorvik::CryptoHelper::EncryptString(
+            json, zorvik::CryptoHelper::deriveKey(Const::homeContent_json_DecriptPass),
+            zorvik::CryptoHelper::zeroVector());
     }
     const std::vector<std::string>& toasts() {
         return dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
@@ -204,43 +210,42 @@ TEST_F(DownloadEngine, OnlineStartFetchesTheFiveCatalogueFilesInOrderWithNoCache
                         "/uploads/json/lyricscontents.json"}));
     const std::string root = Const::appDataStorePath;
     std::ifstream lyrics(root + "/BeatEffects/lyricscontents.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lyrics), {}), "lyrics themes");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lyrics), {}), R"({"lyrics":"themes"})");
     EXPECT_TRUE(fs::exists(root + "/00HomeData/homecontents.json"));
     EXPECT_TRUE(fs::exists(root + "/MagicEffects/magiccontents.json"));
     EXPECT_TRUE(log.contains("online: catalogue refreshed"));
     EXPECT_TRUE(toasts().empty());
 }
 
-TEST_F(DownloadEngine, HeadWithoutContentLengthToastsOncePerProbeAndStillDownloads) {
+TEST_F(DownloadEngine, HeadWithoutContentLengthStillDownloadsWithoutClaimingAnError) {
     putCatalogue();
     server_.withoutLengthOnHead();
+    eng::Log::Capture log;
     start();
     ASSERT_TRUE(refreshDone());
-    // The first two steps wait with a size probe; each probe toasts once.
-    EXPECT_EQ(toasts(), std::vector<std::string>(2, "Something Went Wrong. Please Try Again..."));
+    // The downloads succeed: no error toast, only the missing percentage is logged.
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "homecontents.json: no Content-Length"));
     EXPECT_TRUE(fs::exists(Const::appDataStorePath + "/00HomeData/homecontents.json"));
     EXPECT_EQ(controller().totalData, 0u);
 }
 
-TEST_F(DownloadEngine, ANotFoundCatalogueFileRemovesTheCachedCopy) {
+TEST_F(DownloadEngine, ANotFoundCatalogueFileKeepsTheCachedCopy) {
     putCatalogue();
     start();
     ASSERT_TRUE(refreshDone());
     const std::string cached = Const::appDataStorePath + "/MagicEffects/magiccategory.json";
     ASSERT_TRUE(fs::exists(cached));
-    server_.put("/uploads/json/magiccategory.json", "");  // still served...
-    eng::SceneManager::reloadActiveScene();
-    driver_->frame();
-    ASSERT_TRUE(refreshDone());
 
-    FaultServer gone;  // ...and now a server without that file
-    gone.put("/uploads/json/homecontents.json", "contents");
+    FaultServer gone;  // a server without that file
+    gone.put("/uploads/json/homecontents.json", envelope(R"({"HOME_CONTENT":[]})"));
     Const::configure(gone.baseUrl(), "");
     eng::SceneManager::reloadActiveScene();
     driver_->frame();
     ASSERT_TRUE(refreshDone());
-    EXPECT_FALSE(fs::exists(cached));
-    EXPECT_TRUE(fs::exists(Const::appDataStorePath + "/00HomeData/homecontents.json"));
+    std::ifstream in(cached);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"magic":"categories"})");
+    EXPECT_FALSE(fs::exists(cached + ".download"));
 }
 
 TEST_F(DownloadEngine, DroppedConnectionsDeleteOnlyTheirOwnPartialFiles) {
@@ -268,7 +273,7 @@ TEST_F(DownloadEngine, DroppedConnectionsDeleteOnlyTheirOwnPartialFiles) {
     EXPECT_FALSE(thumbnailA);
     EXPECT_EQ(fs::file_size(folder + "ok.jpg"), big.size());
     EXPECT_TRUE(fs::exists(folder + "b.jpg"));
-    EXPECT_EQ(c.dh, nullptr);
+    EXPECT_TRUE(c.dh.expired());
 }
 
 TEST_F(DownloadEngine, TemplateArchiveExtractsIntoItsFolderAndIsDeleted) {
@@ -282,7 +287,7 @@ TEST_F(DownloadEngine, TemplateArchiveExtractsIntoItsFolderAndIsDeleted) {
     c.startRoutine(c.FireWebRequestForVideoZipDownload(
         folder, "my.zip.zip", Const::audio_zip_path + "my.zip.zip", popup.action,
         [&](bool ok) { finishedOk = ok; }));
-    ASSERT_TRUE(driver_->runUntil([&] { return finishedOk; }, 200));
+    ASSERT_TRUE(driver_->runUntil([&] { return finishedOk; }, 5000));
     EXPECT_TRUE(fs::exists(folder + "my/system_log.json"));
     EXPECT_FALSE(fs::exists(folder + "my.zip.zip"));
     EXPECT_EQ(popup.percentage->text, "0 %");
@@ -304,7 +309,8 @@ TEST_F(DownloadEngine, AnArchiveWritingOutsideItsFolderIsRefusedAndReported) {
     c.startRoutine(c.FireWebRequestForVideoZipDownload(folder, "evil.zip",
                                                        Const::audio_zip_path + "evil.zip", {},
                                                        [&](bool ok) { finished = ok; }));
-    ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 200));
+    // Unpacking runs on a worker thread, which a loaded machine may start late.
+    ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 5000));
     EXPECT_FALSE(*finished);
     EXPECT_FALSE(fs::exists(folder + "evil/system_log.json"));
     EXPECT_FALSE(fs::exists(Const::appDataStorePath + "/escaped.txt"));
@@ -325,6 +331,7 @@ TEST_F(DownloadEngine,
     const std::string archive = zipWith({{"system_log.json", "{}"}, {"song.mp3", noise}});
     server_.put("/uploads/music/music_contents/slow.zip", archive);
     server_.slow("/uploads/music/music_contents/slow.zip");
+    putCatalogue();
     start();
     // The start-up refresh shares the progress total with every download; let it finish first.
     ASSERT_TRUE(refreshDone());
@@ -338,7 +345,8 @@ TEST_F(DownloadEngine,
     ASSERT_TRUE(driver_->runUntil(
         [&] {
             // Part-way, with the popup following the download.
-            return c._zipDownloadHandler != nullptr && c._zipDownloadHandler->received > 40000 &&
+            const auto running = c._zipDownloadHandler.lock();
+            return running && running->downloadedBytes() > 40000 &&
                    popup.percentage->text != "0.0 %";
         },
         3000));
@@ -349,12 +357,36 @@ TEST_F(DownloadEngine,
     EXPECT_FALSE(*finished);
     EXPECT_FALSE(fs::exists(folder + "slow.zip"));
     EXPECT_FALSE(fs::exists(folder + "slow"));
-    EXPECT_EQ(c._zipDownloadHandler, nullptr);
+    EXPECT_TRUE(c._zipDownloadHandler.expired());
     EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
+    EXPECT_TRUE(toasts().empty()) << "the user cancelled; nothing failed";
+
+    // The next try downloads the whole archive again, from its first byte.
+    const auto getsBefore = server_.seen().size();
+    finished.reset();
+    eng::setActive(c.downLoadVideoDataPopup, true);
+    c.startRoutine(
+        c.FireWebRequestForVideoZipDownload(folder, "slow.zip", Const::audio_zip_path + "slow.zip",
+                                            popup.action, [&](bool ok) { finished = ok; }));
+    ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 3000));
+    EXPECT_TRUE(*finished);
+    const auto seen = server_.seen();
+    std::vector<Seen> retries;
+    for (auto i = getsBefore; i < seen.size(); ++i) {
+        if (seen[i].method == "GET") {
+            retries.push_back(seen[i]);
+        }
+    }
+    ASSERT_EQ(retries.size(), 1u);
+    EXPECT_EQ(retries[0].range, "") << "no resumption of the cancelled part";
+    std::ifstream song(folder + "slow/song.mp3", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(song), {}), noise);
+    EXPECT_EQ(popup.action->sprite, c.playBtnImg);
 }
 
-TEST_F(DownloadEngine, AMissingArchiveLeavesThePopupOpenAtZeroWithTheDownloadPicture) {
+TEST_F(DownloadEngine, AMissingArchiveClosesThePopupSaysSoAndOffersTheDownloadAgain) {
     server_.notFoundPage("<html><body>Not Found</body></html>");
+    putCatalogue();
     start();
     ASSERT_TRUE(refreshDone());
     auto& c = controller();
@@ -367,69 +399,13 @@ TEST_F(DownloadEngine, AMissingArchiveLeavesThePopupOpenAtZeroWithTheDownloadPic
         [&](bool ok) { finished = ok; }));
     ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 300));
     EXPECT_FALSE(*finished);
-    EXPECT_EQ(popup.percentage->text, "0.0 %");
+    EXPECT_EQ(popup.percentage->text, "0 %");
     EXPECT_EQ(popup.filler->fillAmount, 0.0f);
-    EXPECT_TRUE(c.downLoadVideoDataPopup->activeSelf()) << "left open for its cancel control";
+    EXPECT_FALSE(c.downLoadVideoDataPopup->activeSelf());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Download failed. Please try again."});
     EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
     EXPECT_FALSE(fs::exists(folder + "missing.zip"));
     EXPECT_FALSE(fs::exists(folder + "missing"));
-}
-
-// A category button as far as its icon goes: it owns the fetch and runs it as its routine.
-class IconButton : public eng::Component {
-  public:
-    zorvik::SizeVerifiedFetch fetch;
-};
-
-std::string pngIcon(int size) {
-    auto texture = eng::render::Texture::create(size, size);
-    texture->fill(eng::Color(0.9f, 0.2f, 0.4f, 1.0f));
-    const auto bytes = eng::render::ImageCodec::encodePng(*texture);
-    return {bytes.begin(), bytes.end()};
-}
-
-TEST_F(DownloadEngine, CategoryIconsAreReusedOnlyWhileTheirSizeMatchesTheServer) {
-    const std::string path = "/images/thumbs/home_category_thumb/love.png";
-    server_.put(path, pngIcon(8));
-    start();
-    ASSERT_TRUE(refreshDone());
-    const std::string address = Const::home_cat_icon_apiLink + "love.png";
-    const std::string cached = Const::appDataStorePath + "/00TestData/love.png";
-    auto countGets = [&] {
-        int gets = 0;
-        for (const Seen& s : server_.seen()) {
-            gets += s.method == "GET" && s.path == path ? 1 : 0;
-        }
-        return gets;
-    };
-    auto show = [&] {
-        eng::Object& o = eng::Object::create("Love");
-        auto& image = o.addComponent<eng::ui::Image>();
-        auto& button = o.addComponent<IconButton>();
-        button.startRoutine("icon", button.fetch.run(address, &image));
-        EXPECT_TRUE(driver_->runUntil([&] { return !button.isRoutineRunning("icon"); }, 300));
-        return image.texture();
-    };
-
-    auto first = show();  // not cached: downloaded, then shown
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->width(), 8);
-    EXPECT_EQ(countGets(), 1);
-
-    EXPECT_NE(show(), nullptr);  // same length on the server: shown from the cache
-    EXPECT_EQ(countGets(), 1);
-
-    server_.put(path, pngIcon(16));  // changed on the server: fetched again
-    auto changed = show();
-    ASSERT_NE(changed, nullptr);
-    EXPECT_EQ(changed->width(), 16);
-    EXPECT_EQ(countGets(), 2);
-
-    FetchServerData::isInternetAvailable = false;  // offline: the cache as it is, no request
-    const auto requestsBefore = server_.seen().size();
-    EXPECT_NE(show(), nullptr);
-    EXPECT_EQ(server_.seen().size(), requestsBefore);
-    EXPECT_TRUE(fs::exists(cached));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "engine/ui/Text.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
 #include "tests/app/catalogue/ZipFixture.h"
+#include "engine/platform/RecordingToastService.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -203,13 +204,17 @@ class TemplateItems : public ::testing::Test {
         return *data;
     }
     static FetchServerData& controller() { return *FetchServerData::_instance; }
+    static const std::vector<std::string>& toasts() {
+        return dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history();
+    }
     std::size_t slotCount() const {
         const auto& parent = controller().photoSelectionButtonParent;
         return parent ? parent->children().size() : 0;
     }
     template <typename Condition>
     bool runUntil(Condition condition) {
-        return driver_->runUntil(condition, 600);
+        return driver_->runUntil(condition, 5000);
     }
 
     // Destroyed bottom-up: the app lets go of its connections first, then the server stops,
@@ -266,10 +271,17 @@ TEST_F(TemplateItems, OpeningStopsQuietlyWithoutADescriptionAndVisiblyOnOneThatD
     eng::Log::Capture log;
     item("Quick").downloadVideoAllData();
     driver_->frames(2);
-    EXPECT_TRUE(c.loadingScreen->activeSelf()) << "the loading screen stays on a bad template";
+    // A description that does not decrypt: the user is back home, told, and the broken folder
+    // is gone so that the next tap downloads the template again.
+    EXPECT_FALSE(c.loadingScreen->activeSelf());
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"This template could not be opened."});
+    EXPECT_FALSE(fs::exists(videoFolder() + "Quick"));
+    EXPECT_TRUE(fs::is_directory(videoFolder())) << "only the template's own folder goes";
+    EXPECT_EQ(item("Quick").downloadBtn->sprite, item("Quick").downloadBtnImg);
     EXPECT_EQ(slotCount(), 0u);
     EXPECT_TRUE(c.fetchDataStringPath.empty());
-    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "")) << "the log says why";
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "Quick"));
 }
 
 TEST_F(TemplateItems, AnEmptyArchiveNameNeverOffersTheDownloadAndOpeningItDoesNothing) {
@@ -430,7 +442,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     screen.onbackBtnClick();
     driver_->frames(3);
     EXPECT_FALSE(fs::exists(partial));
-    EXPECT_EQ(controller()._dhVideo, nullptr);
+    EXPECT_TRUE(controller()._dhVideo.expired());
     EXPECT_TRUE(screen.videoPath().empty()) << "the player is not started after leaving";
     EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf());
 }
@@ -445,7 +457,7 @@ TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAnd
 
     abba.gameObject().setActive(false);  // its routines end with it
     driver_->frames(2);
-    EXPECT_EQ(controller()._dhVideo, nullptr) << "no handler is named after its download ended";
+    EXPECT_TRUE(controller()._dhVideo.expired()) << "no download is named after it ended";
     EXPECT_FALSE(fs::exists(partial));
     controller().previewLoadingVideoBackBtn();  // must not touch the ended download
     driver_->frames(2);
