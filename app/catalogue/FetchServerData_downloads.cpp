@@ -149,7 +149,8 @@ eng::Routine FetchServerData::FireWebRequest(std::string path, std::string url, 
     } else {
         co_await TransferWatch::await(www);
     }
-    if (failed(*www)) {
+    // Catalogue files are checked by what they hold (refreshStep); pictures by what came.
+    if (isDownloadVideoThumbnail ? TransferWatch::failedFileDownload(*www) : failed(*www)) {
         // Aborting lets the handler delete its partial file; a finished request keeps its
         // result, so the file of a failed one is removed here as well.
         www->Abort();
@@ -263,7 +264,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
     zipCancelledByUser_ = false;
     request->SendWebRequest();
     co_await DownloadProgress(request, url, true);
-    if (failed(*request)) {
+    if (TransferWatch::failedFileDownload(*request)) {
         request->Abort();
         std::error_code ec;
         std::filesystem::remove(zip, ec);
@@ -345,7 +346,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     isBackLoadingPreview = false;
     request->SendWebRequest();
     co_await DownloadVideoProgress(request, url, false);
-    if (request->isDone() && failed(*request)) {
+    if (request->isDone() && TransferWatch::failedFileDownload(*request)) {
         request->Abort();
         std::error_code ec;
         std::filesystem::remove(path, ec);

@@ -189,7 +189,7 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
     newDownloadHandler = request;
     request->SendWebRequest();
     co_await TransferWatch::await(request);
-    if (request->result() != eng::net::WebRequest::Result::Success) {
+    if (TransferWatch::failedFileDownload(*request)) {
         eng::Log::warning("theme bundle " + request->url() + " not downloaded: " +
                           request->error());
         request->Abort();

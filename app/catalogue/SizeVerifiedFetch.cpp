@@ -61,7 +61,7 @@ eng::Routine SizeVerifiedFetch::download(std::string address, std::string cached
     dh = request;
     request->SendWebRequest();
     co_await TransferWatch::await(request);
-    ok = request->result() == eng::net::WebRequest::Result::Success;
+    ok = !TransferWatch::failedFileDownload(*request);
     if (!ok) {
         eng::Log::warning("category icon " + address + " not downloaded: " + request->error());
         request->Abort();

@@ -19,6 +19,11 @@ class TransferWatch {
     // Waits for request to end, watching it.
     static eng::Routine await(std::shared_ptr<eng::net::WebRequest> request);
 
+    // A file download that did not bring the file: the transfer failed, or the server answered
+    // with a web page (an error page sent with status 200) where a picture, video or archive
+    // was asked for.
+    static bool failedFileDownload(const eng::net::WebRequest& request);
+
   private:
     std::uint64_t lastBytes_ = 0;
     double lastProgressAt_ = -1.0;

@@ -311,6 +311,13 @@ TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading)
     EXPECT_EQ(eng::platform::Services::dialog().current()->title, "No Internet Connection");
     EXPECT_FALSE(controller().downLoadVideoDataPopup->activeSelf());
     EXPECT_FALSE(FetchServerData::isInternetAvailable);
+
+    // The network comes back: the tile's own probe answers and the download starts, but the
+    // app-wide flag of the start-up test stays as that test left it.
+    zorvik::Const::configureProbe(server_.baseUrl());
+    abba.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([&] { return controller().downLoadVideoDataPopup->activeSelf(); }));
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
 }
 
 TEST_F(TemplateItems, TheBannerRowFeaturesTheFirstTabsTemplatesOnceEach) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,31 @@ namespace fs = std::filesystem;
 using zorvik::Const;
 using zorvik::FetchServerData;
 
+// The storage layout as the app's documentation fixes it, written out here rather than taken
+// from the app, so that a misspelt or missing folder fails.
+const std::vector<std::string> kLayoutFolders = {
+    "00TestData",   "00HomeData",    "00HomeData_Video",       "00HomeData_Audio",
+    "VideoThumbnail", "MagicEffects", "MagicEffects_Thumbnail", "BeatEffects_Thumbnail",
+    "beats",        "magic",         "BeatEffects"};
+
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> sortedLayout() {
+    std::vector<std::string> names;
+    for (const auto& folder : kLayoutFolders) {
+        names.push_back(folder + "/");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class Startup : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -59,8 +85,8 @@ class Startup : public ::testing::Test {
     std::map<std::string, fs::file_time_type> folderTimes() const {
         std::map<std::string, fs::file_time_type> times;
         times[Const::appDataStorePath] = fs::last_write_time(Const::appDataStorePath);
-        for (const auto& folder : FetchServerData::storageFolders()) {
-            times[folder] = fs::last_write_time(Const::appDataStorePath + folder);
+        for (const auto& folder : kLayoutFolders) {
+            times[folder] = fs::last_write_time(Const::appDataStorePath + "/" + folder);
         }
         return times;
     }
@@ -84,9 +110,7 @@ TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheName) {
     eng::PlayerPrefs::SetString("EnterName", "Asha");
     start(closedProbe());
     EXPECT_EQ(Const::appDataStorePath, dataDir_ + "/app_cacheFile");
-    for (const auto& folder : FetchServerData::storageFolders()) {
-        EXPECT_TRUE(fs::is_directory(Const::appDataStorePath + folder)) << folder;
-    }
+    EXPECT_EQ(sortedEntries(Const::appDataStorePath), sortedLayout());
     EXPECT_TRUE(fs::is_directory(videosDir_ + "/Zorvik - Quenlo Video/"));
     EXPECT_EQ(eng::PlayerPrefs::GetString("EnterName"), "Name");
     EXPECT_EQ(eng::Application::sleepTimeout(), eng::Application::kNeverSleep);
@@ -97,10 +121,15 @@ TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheName) {
 
 TEST_F(Startup, ThumbnailFoldersWithoutTrailingSeparatorAreTheSameFolderWithIt) {
     start(closedProbe());
-    for (const char* folder : {"/MagicEffects_Thumbnail", "/BeatEffects_Thumbnail"}) {
-        const std::string bare = Const::appDataStorePath + folder;
-        EXPECT_TRUE(fs::equivalent(bare, bare + "/")) << folder;
+    for (const char* folder : {"MagicEffects_Thumbnail", "BeatEffects_Thumbnail"}) {
+        // Writers append the name with a trailing "/": the file lands in the folder made at
+        // start-up, and no second folder appears.
+        std::ofstream(Const::appDataStorePath + "/" + folder + "/" + "icon.png") << "png";
+        EXPECT_EQ(sortedEntries(Const::appDataStorePath + "/" + folder),
+                  std::vector<std::string>{"icon.png"})
+            << folder;
     }
+    EXPECT_EQ(sortedEntries(Const::appDataStorePath), sortedLayout());
 }
 
 TEST_F(Startup, ReloadWithEveryFolderPresentCreatesNothingAndKeepsTheRoot) {
@@ -126,8 +155,8 @@ TEST_F(Startup, FailingBridgeFallsBackToThePersistentDataFolder) {
     start(closedProbe());
     EXPECT_EQ(Const::appDataStorePath, dataDir_);
     EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "activity"));
-    for (const auto& folder : FetchServerData::storageFolders()) {
-        EXPECT_TRUE(fs::is_directory(dataDir_ + folder)) << folder;
+    for (const auto& folder : kLayoutFolders) {
+        EXPECT_TRUE(fs::is_directory(dataDir_ + "/" + folder)) << folder;
     }
     EXPECT_TRUE(fs::is_directory(dataDir_ + "/Zorvik - Quenlo Video/"));
     EXPECT_FALSE(fs::exists(videosDir_));
