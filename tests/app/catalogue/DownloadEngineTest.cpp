@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/AppTypes.h"
 #include "app/MainScene.h"
+#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/Home_cat_button.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
@@ -59,7 +62,7 @@ class FaultServer {
     }
     void withoutLengthOnHead() { noHeadLength_ = true; }
     void cutShort(const std::string& path) { cutShort_ = path; }
-    void slow(const std::string& path) { slow_ = path; }
+    void slow(const std::string& path) { slow_.insert(path); }
     // Answers missing files with an error page, as real servers do, instead of an empty body.
     void notFoundPage(std::string page) { notFoundPage_ = std::move(page); }
     std::vector<Seen> seen() {
@@ -107,9 +110,9 @@ class FaultServer {
             res.set_content(body, "application/octet-stream");  // the length, at once
             return;
         }
-        if (path == cutShort_ || path == slow_) {
+        if (path == cutShort_ || slow_.contains(path)) {
             const bool cut = path == cutShort_;
-            const bool slow = path == slow_;
+            const bool slow = slow_.contains(path);
             res.set_content_provider(
                 body.size(), "application/octet-stream",
                 [body, cut, slow](size_t offset, size_t, httplib::DataSink& sink) {
@@ -134,7 +137,7 @@ class FaultServer {
     std::vector<Seen> seen_;
     bool noHeadLength_ = false;
     std::string cutShort_;
-    std::string slow_;
+    std::set<std::string> slow_;
     std::string notFoundPage_;
 };
 
@@ -406,6 +409,197 @@ TEST_F(DownloadEngine, AMissingArchiveClosesThePopupSaysSoAndOffersTheDownloadAg
     EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
     EXPECT_FALSE(fs::exists(folder + "missing.zip"));
     EXPECT_FALSE(fs::exists(folder + "missing"));
+}
+
+
+std::string pngIcon(int size) {
+    auto texture = eng::render::Texture::create(size, size);
+    texture->fill(eng::Color(0.9f, 0.2f, 0.4f, 1.0f));
+    const auto bytes = eng::render::ImageCodec::encodePng(*texture);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(DownloadEngine, ACategoryTabShowsItsCachedIconOnlyWhileItsSizeMatchesTheServer) {
+    putCatalogue();
+    server_.put("/uploads/json/homecategory.json",
+                R"({"HOME_CATEGORY":[{"name":"Love","image":"love.png"}]})");
+    const std::string path = "/images/thumbs/home_category_thumb/love.png";
+    const std::string small = pngIcon(8);
+    const std::string large = pngIcon(16);
+    ASSERT_NE(small.size(), large.size());
+    server_.put(path, small);
+    auto requestsOf = [&](const std::string& method) {
+        int count = 0;
+        for (const Seen& s : server_.seen()) {
+            count += s.method == method && s.path == path ? 1 : 0;
+        }
+        return count;
+    };
+    // The tab of the real home screen, once its own icon fetch has ended.
+    auto shownIcon = [&]() -> std::shared_ptr<eng::render::Texture> {
+        EXPECT_TRUE(refreshDone());
+        auto* home = zorvik::HomeContent_Cat_Button_Handler::_instance.get();
+        EXPECT_NE(home, nullptr);
+        if (home == nullptr || home->homeContentScrollingObject.empty()) {
+            return nullptr;
+        }
+        eng::Ref<zorvik::Home_cat_button> tab = home->homeContentScrollingObject.front();
+        driver_->frames(2);  // the tab starts its fetch on its first frame
+        EXPECT_TRUE(driver_->runUntil([&] { return tab && !tab->isRoutineRunning("iconFetch"); }));
+        return tab->image->texture();
+    };
+    const std::string cached = [&] {
+        start();
+        return Const::appDataStorePath + "/00TestData/love.png";
+    }();
+
+    auto first = shownIcon();  // not cached: downloaded, then shown
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width(), 8);
+    EXPECT_EQ(requestsOf("GET"), 1);
+
+    eng::SceneManager::reloadActiveScene();  // same length on the server: shown from the cache
+    driver_->frame();
+    EXPECT_NE(shownIcon(), nullptr);
+    EXPECT_EQ(requestsOf("GET"), 1);
+    EXPECT_EQ(requestsOf("HEAD"), 1);
+
+    server_.put(path, large);  // replaced on the server: the next online start fetches it
+    eng::SceneManager::reloadActiveScene();
+    driver_->frame();
+    auto replaced = shownIcon();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->width(), 16);
+    EXPECT_EQ(requestsOf("GET"), 2);
+    EXPECT_EQ(fs::file_size(cached), large.size());
+
+    // Offline: the cache as it is, and nothing asked of the server.
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    env_.start(server_.baseUrl(), closed);
+    const auto requestsBefore = server_.seen().size();
+    auto offline = shownIcon();
+    ASSERT_NE(offline, nullptr);
+    EXPECT_EQ(offline->width(), 16);
+    EXPECT_EQ(server_.seen().size(), requestsBefore);
+}
+
+TEST_F(DownloadEngine, HeadAnsweredWithoutHeadersIsLoggedAndLeavesTheCachedIconUnshown) {
+    // A cache from an earlier start, and a content server that has gone while the probe still
+    // answers: the refresh fails (the cache stays) and the tab's size probe gets no response.
+    const std::string cache = env_.dataDir() + "/app_cacheFile/00TestData/";
+    fs::create_directories(cache);
+    std::ofstream(cache + "homecategory.json")
+        << R"({"HOME_CATEGORY":[{"name":"Love","image":"love.png"}]})";
+    std::ofstream(cache + "love.png", std::ios::binary) << pngIcon(8);
+    eng::Log::Capture log;
+    driver_ = &env_.start(
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/",
+        server_.baseUrl());
+    ASSERT_TRUE(refreshDone());
+    ASSERT_TRUE(FetchServerData::isInternetAvailable);
+    ASSERT_TRUE(driver_->runUntil([&] { return log.contains("response header is null"); }));
+    driver_->frames(3);
+    auto* home = zorvik::HomeContent_Cat_Button_Handler::_instance.get();
+    ASSERT_EQ(home->homeContentScrollingObject.size(), 1u);
+    EXPECT_EQ(home->homeContentScrollingObject.front()->image->texture(), nullptr);
+    EXPECT_TRUE(fs::exists(cache + "love.png")) << "a probe without an answer deletes nothing";
+}
+
+TEST_F(DownloadEngine, AContentLengthThatIsNotADecimalNumberShowsNoPercentage) {
+    putCatalogue();
+    start();
+    ASSERT_TRUE(refreshDone());
+    auto& c = controller();
+    const Popup popup = attachPopup();
+    // Served by a route of its own: a HEAD whose Content-Length is not a number.
+    eng::testing::LocalHttpServer odd;
+    odd.server().Get("/odd.zip", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.method == "HEAD") {
+            response.set_header("Content-Length", "12ab");
+            return;
+        }
+        response.set_content(std::string(5000, 'z'), "application/zip");
+    });
+    odd.start();
+    const std::string url = odd.baseUrl() + "odd.zip";
+    auto request = FetchServerData::standardRequest(url);
+    request->SendWebRequest();
+    c.startRoutine("progress", c.DownloadProgress(request, url, true));
+    ASSERT_TRUE(driver_->runUntil([&] { return !c.isRoutineRunning("progress"); }));
+    EXPECT_EQ(c.totalData, 0u);
+    EXPECT_EQ(popup.percentage->text, "0.0 %");
+    EXPECT_EQ(popup.filler->fillAmount, 0.0f);
+    EXPECT_TRUE(toasts().empty());
+}
+
+// Every routine that keeps a download handle is stopped mid-transfer (its request goes with
+// it), and then every cancel path runs: nothing may reach a freed handler, no transfer may run
+// on, and no partial file may stay. Meant for the sanitizer build as much as for the default one.
+TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothingToTouch) {
+    const std::string big(600'000, 'q');
+    for (const char* path : {"/uploads/music/music_contents/slow.zip",
+                             "/uploads/previewvideo/home_contents/slow_theme",
+                             "/uploads/android/magic_contents/slow_theme",
+                             "/images/home_contents/slow.jpg",
+                             "/images/thumbs/home_category_thumb/slow.png"}) {
+        server_.put(path, big);
+        server_.slow(path);
+    }
+    putCatalogue();
+    start();
+    ASSERT_TRUE(refreshDone());
+    auto& c = controller();
+    attachPopup();
+    const std::string root = Const::appDataStorePath;
+    c.startRoutine("zip", c.FireWebRequestForVideoZipDownload(
+                              root + "/00HomeData_Video/", "slow.zip",
+                              Const::audio_zip_path + "slow.zip"));
+    c.startRoutine("preview", c.FireWebRequestForVideoDownload(
+                                  root + "/00HomeData_Video/slow_theme",
+                                  Const::home_video_previewPath + "slow_theme"));
+    c.startRoutine("theme", c.WaitForReqForTheme("slow_theme"));
+    c.startRoutine("thumbnail",
+                   c.FireWebRequest(root + "/00TestData/slow.jpg",
+                                    Const::home_video_thumbanail + "slow.jpg",
+                                    FetchServerData::standardRequest(
+                                        Const::home_video_thumbanail + "slow.jpg"),
+                                    false, true));
+    eng::Object& tabObject = eng::Object::create("Slow");
+    auto& tab = tabObject.addComponent<zorvik::Home_cat_button>();
+    tab.image = &tabObject.addComponent<eng::ui::Image>();
+    tab.catImg_path = Const::home_cat_icon_apiLink + "slow.png";
+
+    auto arriving = [](const FetchServerData::DownloadHandle& handle) {
+        const auto request = handle.lock();
+        return request && request->downloadedBytes() > 0;
+    };
+    const bool allArriving = driver_->runUntil(
+        [&] {
+            return arriving(c._zipDownloadHandler) && arriving(c._dhVideo) &&
+                   arriving(c.newDownloadHandler) && arriving(c.dh) && arriving(tab.iconFetch.dh);
+        },
+        3000);
+    ASSERT_TRUE(allArriving);
+
+    // Stopped routines go at the next frame: the cancel paths run once before and once after.
+    c.stopAllRoutines();
+    eng::destroyImmediate(tabObject);
+    c.cancelAllVideoData();
+    c.previewLoadingVideoBackBtn();
+    driver_->frame();
+    for (const auto* handle : {&c._zipDownloadHandler, &c._dhVideo, &c.newDownloadHandler, &c.dh}) {
+        EXPECT_TRUE(handle->expired());
+    }
+    c.cancelAllVideoData();
+    c.previewLoadingVideoBackBtn();
+    driver_->frames(3);
+    EXPECT_EQ(eng::net::Network::activeCount(), 0);
+    for (const char* partial : {"/00HomeData_Video/slow.zip", "/00HomeData_Video/slow_theme",
+                                "/magic/slow_theme", "/00TestData/slow.jpg",
+                                "/00TestData/slow.png"}) {
+        EXPECT_FALSE(fs::exists(root + partial)) << partial;
+    }
 }
 
 }  // namespace
