@@ -4,8 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/catalogue/CatalogueEnvelope.h"
 #include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/CatalogueEnvelope.h"
 #include "app/catalogue/HomeContentsReader.h"
 #include "app/foundation/Const.h"
 
@@ -32,9 +32,8 @@ std::string CatalogueFileCheck::problem(const std::string& path, Kind kind) {
             return path + " cannot be read";
         }
         const nlohmann::json file = nlohmann::json::parse(in);
-        if (kind == Kind::Categories &&
-            (!file.is_object() || !file.contains("HOME_CATEGORY") ||
-             !file["HOME_CATEGORY"].is_array())) {
+        if (kind == Kind::Categories && (!file.is_object() || !file.contains("HOME_CATEGORY") ||
+                                         !file["HOME_CATEGORY"].is_array())) {
             return path + " holds no \"HOME_CATEGORY\" list";
         }
         return {};

@@ -190,8 +190,8 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
     request->SendWebRequest();
     co_await TransferWatch::await(request);
     if (TransferWatch::failedFileDownload(*request)) {
-        eng::Log::warning("theme bundle " + request->url() + " not downloaded: " +
-                          request->error());
+        eng::Log::warning("theme bundle " + request->url() +
+                          " not downloaded: " + request->error());
         request->Abort();
         std::error_code ec;
         std::filesystem::remove(bundle, ec);

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/catalogue/SizeVerifiedFetch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "app/catalogue/SizeVerifiedFetch.h"
 #include "engine/ui/EventHandlers.h"
 
 namespace eng::ui {

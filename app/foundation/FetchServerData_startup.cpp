@@ -147,8 +147,8 @@ std::string FetchServerData::publicVideoFolder() {
 eng::Routine FetchServerData::probeConnection(std::function<void(bool)> action) {
     auto request = eng::net::WebRequest::Get(Const::probeUrl);
     // A probe that takes longer than this is as good as no network: the cache is shown instead.
-    request->setTimeout(std::chrono::milliseconds(
-        static_cast<long long>(Const::probeTimeoutSeconds * 1000.0)));
+    request->setTimeout(
+        std::chrono::milliseconds(static_cast<long long>(Const::probeTimeoutSeconds * 1000.0)));
     request->SendWebRequest();
     co_await request;
     action(request->result() == eng::net::WebRequest::Result::Success);

@@ -45,25 +45,38 @@ constexpr Fault kKilledMidWay = static_cast<Fault>(100);
 
 std::string kindName(Kind kind) {
     switch (kind) {
-        case Kind::Catalogue: return "Catalogue";
-        case Kind::Thumbnail: return "Thumbnail";
-        case Kind::Icon: return "Icon";
-        case Kind::Archive: return "Archive";
-        case Kind::Bundle: return "Bundle";
-        case Kind::Preview: return "Preview";
+        case Kind::Catalogue:
+            return "Catalogue";
+        case Kind::Thumbnail:
+            return "Thumbnail";
+        case Kind::Icon:
+            return "Icon";
+        case Kind::Archive:
+            return "Archive";
+        case Kind::Bundle:
+            return "Bundle";
+        case Kind::Preview:
+            return "Preview";
     }
     return "?";
 }
 
 std::string faultName(Fault fault) {
     switch (fault) {
-        case Fault::None: return "None";
-        case Fault::NotFound: return "NotFound";
-        case Fault::ServerError: return "ServerError";
-        case Fault::DroppedMidBody: return "DroppedMidBody";
-        case Fault::NoLength: return "NoLength";
-        case Fault::NeverAnswers: return "NeverAnswers";
-        case Fault::HtmlWithSuccess: return "HtmlWithSuccess";
+        case Fault::None:
+            return "None";
+        case Fault::NotFound:
+            return "NotFound";
+        case Fault::ServerError:
+            return "ServerError";
+        case Fault::DroppedMidBody:
+            return "DroppedMidBody";
+        case Fault::NoLength:
+            return "NoLength";
+        case Fault::NeverAnswers:
+            return "NeverAnswers";
+        case Fault::HtmlWithSuccess:
+            return "HtmlWithSuccess";
     }
     return fault == kKilledMidWay ? "KilledMidWay" : "?";
 }
@@ -281,9 +294,9 @@ TEST_P(FaultMatrix, KeepsTheCacheLeavesNoDebrisAndTellsTheUser) {
             }
             EXPECT_FALSE(controller.downLoadVideoDataPopup->activeSelf());
             EXPECT_EQ(tile().downloadBtn->sprite, arrives ? tile().playBtn : tile().downloadBtnImg);
-            EXPECT_EQ(toasts(), arrives ? std::vector<std::string>{}
-                                        : std::vector<std::string>{
-                                              "Download failed. Please try again."});
+            EXPECT_EQ(toasts(),
+                      arrives ? std::vector<std::string>{}
+                              : std::vector<std::string>{"Download failed. Please try again."});
             break;
         case Kind::Bundle:
             EXPECT_EQ(fs::exists(cached), arrives);
@@ -308,9 +321,9 @@ std::vector<Case> everyCase() {
     std::vector<Case> cases;
     for (Kind kind : {Kind::Catalogue, Kind::Thumbnail, Kind::Icon, Kind::Archive, Kind::Bundle,
                       Kind::Preview}) {
-        for (Fault fault : {Fault::NotFound, Fault::ServerError, Fault::DroppedMidBody,
-                            Fault::NoLength, Fault::NeverAnswers, Fault::HtmlWithSuccess,
-                            kKilledMidWay}) {
+        for (Fault fault :
+             {Fault::NotFound, Fault::ServerError, Fault::DroppedMidBody, Fault::NoLength,
+              Fault::NeverAnswers, Fault::HtmlWithSuccess, kKilledMidWay}) {
             cases.push_back({kind, fault});
         }
     }

@@ -35,8 +35,10 @@ class FaultyContentServer {
 
     FaultyContentServer() {
         http_.server().set_keep_alive_max_count(1);
-        http_.server().Get(".*", [this](const httplib::Request& request,
-                                        httplib::Response& response) { answer(request, response); });
+        http_.server().Get(".*",
+                           [this](const httplib::Request& request, httplib::Response& response) {
+                               answer(request, response);
+                           });
         http_.start();
     }
     ~FaultyContentServer() {

@@ -411,7 +411,6 @@ TEST_F(DownloadEngine, AMissingArchiveClosesThePopupSaysSoAndOffersTheDownloadAg
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
-
 std::string pngIcon(int size) {
     auto texture = eng::render::Texture::create(size, size);
     texture->fill(eng::Color(0.9f, 0.2f, 0.4f, 1.0f));
@@ -538,11 +537,11 @@ TEST_F(DownloadEngine, AContentLengthThatIsNotADecimalNumberShowsNoPercentage) {
 // on, and no partial file may stay. Meant for the sanitizer build as much as for the default one.
 TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothingToTouch) {
     const std::string big(600'000, 'q');
-    for (const char* path : {"/uploads/music/music_contents/slow.zip",
-                             "/uploads/previewvideo/home_contents/slow_theme",
-                             "/uploads/android/magic_contents/slow_theme",
-                             "/images/home_contents/slow.jpg",
-                             "/images/thumbs/home_category_thumb/slow.png"}) {
+    for (const char* path :
+         {"/uploads/music/music_contents/slow.zip",
+          "/uploads/previewvideo/home_contents/slow_theme",
+          "/uploads/android/magic_contents/slow_theme", "/images/home_contents/slow.jpg",
+          "/images/thumbs/home_category_thumb/slow.png"}) {
         server_.put(path, big);
         server_.slow(path);
     }
@@ -552,19 +551,18 @@ TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothin
     auto& c = controller();
     attachPopup();
     const std::string root = Const::appDataStorePath;
-    c.startRoutine("zip", c.FireWebRequestForVideoZipDownload(
-                              root + "/00HomeData_Video/", "slow.zip",
-                              Const::audio_zip_path + "slow.zip"));
-    c.startRoutine("preview", c.FireWebRequestForVideoDownload(
-                                  root + "/00HomeData_Video/slow_theme",
-                                  Const::home_video_previewPath + "slow_theme"));
+    c.startRoutine("zip",
+                   c.FireWebRequestForVideoZipDownload(root + "/00HomeData_Video/", "slow.zip",
+                                                       Const::audio_zip_path + "slow.zip"));
+    c.startRoutine("preview",
+                   c.FireWebRequestForVideoDownload(root + "/00HomeData_Video/slow_theme",
+                                                    Const::home_video_previewPath + "slow_theme"));
     c.startRoutine("theme", c.WaitForReqForTheme("slow_theme"));
     c.startRoutine("thumbnail",
-                   c.FireWebRequest(root + "/00TestData/slow.jpg",
-                                    Const::home_video_thumbanail + "slow.jpg",
-                                    FetchServerData::standardRequest(
-                                        Const::home_video_thumbanail + "slow.jpg"),
-                                    false, true));
+                   c.FireWebRequest(
+                       root + "/00TestData/slow.jpg", Const::home_video_thumbanail + "slow.jpg",
+                       FetchServerData::standardRequest(Const::home_video_thumbanail + "slow.jpg"),
+                       false, true));
     eng::Object& tabObject = eng::Object::create("Slow");
     auto& tab = tabObject.addComponent<zorvik::Home_cat_button>();
     tab.image = &tabObject.addComponent<eng::ui::Image>();
@@ -595,9 +593,9 @@ TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothin
     c.previewLoadingVideoBackBtn();
     driver_->frames(3);
     EXPECT_EQ(eng::net::Network::activeCount(), 0);
-    for (const char* partial : {"/00HomeData_Video/slow.zip", "/00HomeData_Video/slow_theme",
-                                "/magic/slow_theme", "/00TestData/slow.jpg",
-                                "/00TestData/slow.png"}) {
+    for (const char* partial :
+         {"/00HomeData_Video/slow.zip", "/00HomeData_Video/slow_theme", "/magic/slow_theme",
+          "/00TestData/slow.jpg", "/00TestData/slow.png"}) {
         EXPECT_FALSE(fs::exists(root + partial)) << partial;
     }
 }

@@ -24,6 +24,7 @@
 #include "app/recording/VideoPreviewScreen.h"
 #include "engine/core/Log.h"
 #include "engine/host/ObjectPath.h"
+#include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Sprite.h"
@@ -32,7 +33,6 @@
 #include "engine/ui/Text.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
 #include "tests/app/catalogue/ZipFixture.h"
-#include "engine/platform/RecordingToastService.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/AppTypes.h"
 #include "app/MainScene.h"
@@ -34,10 +36,17 @@ using zorvik::FetchServerData;
 
 // The storage layout as the app's documentation fixes it, written out here rather than taken
 // from the app, so that a misspelt or missing folder fails.
-const std::vector<std::string> kLayoutFolders = {
-    "00TestData",   "00HomeData",    "00HomeData_Video",       "00HomeData_Audio",
-    "VideoThumbnail", "MagicEffects", "MagicEffects_Thumbnail", "BeatEffects_Thumbnail",
-    "beats",        "magic",         "BeatEffects"};
+const std::vector<std::string> kLayoutFolders = {"00TestData",
+                                                 "00HomeData",
+                                                 "00HomeData_Video",
+                                                 "00HomeData_Audio",
+                                                 "VideoThumbnail",
+                                                 "MagicEffects",
+                                                 "MagicEffects_Thumbnail",
+                                                 "BeatEffects_Thumbnail",
+                                                 "beats",
+                                                 "magic",
+                                                 "BeatEffects"};
 
 std::vector<std::string> sortedEntries(const std::string& folder) {
     std::vector<std::string> names;
@@ -196,6 +205,83 @@ TEST_F(Startup, OfflineWithoutACachedCatalogueToastsAndOffersTheRetryDialog) {
         dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
             .history();
     EXPECT_EQ(toasts, std::vector<std::string>{"Something Went Wrong. Please Try Again..."});
+}
+
+// Only a catalogue that never arrived while offline is blamed on the network; the other ways of
+// having no home screen say what went wrong, without the no-internet dialog.
+struct NoCatalogueCase {
+    const char* name;
+    bool online;
+    // Prepares the data folder before the start.
+    void (*prepare)(const std::string& dataDir);
+    const char* toast;
+    bool dialog;
+};
+
+class NoCatalogue : public Startup, public ::testing::WithParamInterface<NoCatalogueCase> {};
+
+TEST_P(NoCatalogue, TellsTheUserWhatWentWrong) {
+    const NoCatalogueCase& c = GetParam();
+    c.prepare(dataDir_);
+    eng::Log::Capture log;
+    start(c.online ? server_.baseUrl() : closedProbe());
+    ASSERT_TRUE(env_.runStartup());
+    driver_->frames(3);
+    const auto& toasts =
+        dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history();
+    EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
+    EXPECT_EQ(eng::platform::Services::dialog().current() != nullptr, c.dialog);
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "home screen not built") || c.dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, NoCatalogue,
+    ::testing::Values(
+        NoCatalogueCase{"OfflineWithoutACache", false, [](const std::string&) {},
+                        "Something Went Wrong. Please Try Again...", true},
+        NoCatalogueCase{"MalformedCachedCategoryFile", false,
+                        [](const std::string& dataDir) {
+                            fs::create_directories(dataDir + "/app_cacheFile/00TestData");
+                            std::ofstream(dataDir + "/app_cacheFile/00TestData/homecategory.json")
+                                << "{\"HOME_CATEGORY\": [";
+                        },
+                        "The catalogue from the server could not be read. Please try again later.",
+                        false},
+        // This server answers every address with the text "ok".
+        NoCatalogueCase{"ServerFileThatIsNotACatalogue", true, [](const std::string&) {},
+                        "The catalogue from the server could not be read. Please try again later.",
+                        false},
+        NoCatalogueCase{"StorageNotWritable", true,
+                        [](const std::string& dataDir) {
+                            // A file where the cache folder should be: nothing can be written
+                            // there, whoever runs the test.
+                            fs::create_directories(dataDir + "/app_cacheFile");
+                            std::ofstream(dataDir + "/app_cacheFile/00TestData") << "in the way";
+                        },
+                        "Storage is not writable, so the catalogue cannot be saved.", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
+    seedCategoryCache(dataDir_);
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get("/", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    Const::probeTimeoutSeconds = 0.3;
+    eng::Log::Capture log;
+    start(silent.baseUrl());
+    // Without its own time-out the probe would still wait when the frame cap is reached.
+    const bool done = waitForStartupTest();
+    released = true;
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+    EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
 }
 
 TEST_F(Startup, ReachableProbeReportsOnlineAndStartsTheCatalogueRefresh) {
