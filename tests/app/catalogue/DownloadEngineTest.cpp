@@ -299,28 +299,44 @@ TEST_F(DownloadEngine, TemplateArchiveExtractsIntoItsFolderAndIsDeleted) {
     EXPECT_FALSE(c.downLoadVideoDataPopup->activeSelf());
 }
 
-TEST_F(DownloadEngine, AnArchiveWritingOutsideItsFolderIsRefusedAndReported) {
-    server_.put("/uploads/music/music_contents/evil.zip",
-                zipWith({{"system_log.json", "{}"}, {"../../escaped.txt", "gotcha"}}));
+// Archives that must not become a template folder: one writing outside its folder, one without
+// the description file (it would never open), one that is not a zip at all.
+TEST_F(DownloadEngine, ArchivesThatGiveNoWholeTemplateLeaveNoFolderAndAreReported) {
+    const std::vector<std::pair<std::string, std::string>> archives = {
+        {"evil", zipWith({{"system_log.json", "{}"}, {"../../escaped.txt", "gotcha"}})},
+        {"bare", zipWith({{"song.mp3", "mp3"}, {"lyrics.json", "[]"}})},
+        {"junk", std::string(3000, 'j')},
+    };
+    for (const auto& [name, bytes] : archives) {
+        server_.put("/uploads/music/music_contents/" + name + ".zip", bytes);
+    }
     putCatalogue();  // a start-up without a catalogue would toast on its own
     start();
     ASSERT_TRUE(refreshDone());
     auto& c = controller();
     const std::string folder = Const::appDataStorePath + "/00HomeData_Video/";
-    std::optional<bool> finished;
-    eng::Log::Capture log;
-    c.startRoutine(c.FireWebRequestForVideoZipDownload(folder, "evil.zip",
-                                                       Const::audio_zip_path + "evil.zip", {},
-                                                       [&](bool ok) { finished = ok; }));
-    // Unpacking runs on a worker thread, which a loaded machine may start late.
-    ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 5000));
-    EXPECT_FALSE(*finished);
-    EXPECT_FALSE(fs::exists(folder + "evil/system_log.json"));
+    for (const auto& [name, bytes] : archives) {
+        SCOPED_TRACE(name);
+        std::optional<bool> finished;
+        eng::Log::Capture log;
+        const Popup popup = attachPopup();
+        const auto toastsBefore = toasts().size();
+        c.startRoutine(c.FireWebRequestForVideoZipDownload(
+            folder, name + ".zip", Const::audio_zip_path + name + ".zip", popup.action,
+            [&](bool ok) { finished = ok; }));
+        // Unpacking runs on a worker thread, which a loaded machine may start late.
+        ASSERT_TRUE(driver_->runUntil([&] { return finished.has_value(); }, 5000));
+        EXPECT_FALSE(*finished);
+        EXPECT_FALSE(fs::exists(folder + name));
+        EXPECT_FALSE(fs::exists(folder + ".unpacking-" + name));
+        EXPECT_FALSE(fs::exists(folder + name + ".zip"));
+        EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, name + ".zip"));
+        EXPECT_EQ(toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(toasts().back(), "Something Went Wrong. Please Try Again...");
+    }
     EXPECT_FALSE(fs::exists(Const::appDataStorePath + "/escaped.txt"));
     EXPECT_FALSE(fs::exists(folder + "../../escaped.txt"));
-    EXPECT_FALSE(fs::exists(folder + "evil.zip"));
-    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "evil.zip"));
-    EXPECT_EQ(toasts(), std::vector<std::string>{"Something Went Wrong. Please Try Again..."});
 }
 
 TEST_F(DownloadEngine,

@@ -314,7 +314,8 @@ TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading)
 
     // The network comes back: the tile's own probe answers and the download starts, but the
     // app-wide flag of the start-up test stays as that test left it.
-    zorvik::Const::configureProbe(server_.baseUrl());
+    // (This server answers only its files; any one of them serves as the probe.)
+    zorvik::Const::configureProbe(server_.baseUrl() + "uploads/android/magic_contents/Abba_theme");
     abba.downloadVideoAllData();
     ASSERT_TRUE(runUntil([&] { return controller().downLoadVideoDataPopup->activeSelf(); }));
     EXPECT_FALSE(FetchServerData::isInternetAvailable);
