@@ -23,4 +23,14 @@ std::string CacheNaming::templateFolderName(std::string_view archiveName) {
     return isSafeFileName(name) ? name : std::string();
 }
 
+bool CacheNaming::isWorkInProgress(std::string_view name, bool isFolder) {
+    if (isFolder) {
+        return name.starts_with(kUnpackingPrefix);
+    }
+    const auto endsWith = [name](std::string_view tail) {
+        return name.size() > tail.size() && name.ends_with(tail);
+    };
+    return endsWith(kRefreshingSuffix) || endsWith(kDownloadingSuffix);
+}
+
 }  // namespace zorvik

@@ -15,6 +15,14 @@ class CacheNaming {
     // The template folder of an archive name: every ".zip" removed ("my.zip.zip" -> "my").
     static std::string templateFolderName(std::string_view archiveName);
     static bool isSafeFileName(std::string_view name);
+
+    // Names of work in progress, beside the file or folder they become when complete: a
+    // catalogue file being refreshed, a file being downloaded, an archive being unpacked.
+    static constexpr std::string_view kRefreshingSuffix = ".download";
+    static constexpr std::string_view kDownloadingSuffix = ".part";
+    static constexpr std::string_view kUnpackingPrefix = ".unpacking-";
+    // Such a name: found at start-up, it was left by a run that did not finish.
+    static bool isWorkInProgress(std::string_view name, bool isFolder);
 };
 
 }  // namespace zorvik

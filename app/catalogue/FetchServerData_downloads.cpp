@@ -31,8 +31,6 @@ using eng::net::WebRequest;
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
 constexpr const char* kDownloadFailed = "Download failed. Please try again.";
-// Prefix of the folder an archive is unpacked into before it takes its template's name.
-constexpr const char* kStagingPrefix = ".unpacking-";
 
 bool failed(const WebRequest& request) {
     return request.result() != WebRequest::Result::Success;
@@ -73,12 +71,12 @@ bool canWriteIn(const std::string& folder) {
 
 // Where a catalogue file waits until it is known to be complete and readable.
 std::string refreshTemporaryOf(const std::string& cached) {
-    return cached + ".download";
+    return cached + std::string(CacheNaming::kRefreshingSuffix);
 }
 
 // Where an archive is unpacked until it is known to hold a whole template.
 std::string stagingFolderOf(const std::string& folder, const std::string& name) {
-    return folder + kStagingPrefix + name;
+    return folder + std::string(CacheNaming::kUnpackingPrefix) + name;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // instance, gallery permission, storage root and folders, connectivity, then the catalogue.
 #include <chrono>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
+#include "app/catalogue/CacheNaming.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Application.h"
@@ -84,15 +84,8 @@ void FetchServerData::removeStaleDownloads() {
     // Only one process uses the data folder, and it has not started a download yet: anything
     // half-written here is left over from a run that was killed.
     const auto stale = [](const fs::directory_entry& entry) {
-        const std::string name = entry.path().filename().string();
-        const auto endsWith = [&name](std::string_view tail) {
-            return name.size() > tail.size() &&
-                   name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-        };
-        if (entry.is_directory()) {
-            return name.starts_with(".unpacking-");
-        }
-        return endsWith(".part") || endsWith(".download");
+        return CacheNaming::isWorkInProgress(entry.path().filename().string(),
+                                             entry.is_directory());
     };
     for (const std::string& folder : storageFolders()) {
         std::error_code ec;
