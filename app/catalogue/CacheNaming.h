@@ -23,6 +23,11 @@ class CacheNaming {
     static constexpr std::string_view kUnpackingPrefix = ".unpacking-";
     // Such a name: found at start-up, it was left by a run that did not finish.
     static bool isWorkInProgress(std::string_view name, bool isFolder);
+    // Where a download of path is written until it is complete.
+    static std::string downloadingPathOf(const std::string& path);
+    // Gives a complete download its final name (replacing what was there); false, with the
+    // reason logged and the partial file removed, when that fails.
+    static bool moveIntoPlace(const std::string& arriving, const std::string& path);
 };
 
 }  // namespace zorvik

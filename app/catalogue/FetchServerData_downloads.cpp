@@ -139,7 +139,10 @@ eng::Routine FetchServerData::DownloadProgress(Request uwr, std::string url, boo
 eng::Routine FetchServerData::FireWebRequest(std::string path, std::string url, Request www,
                                              bool isDownloadToWait, bool isDownloadVideoThumbnail,
                                              std::function<void(const std::string&)> onThumbnail) {
-    attachFileHandler(*www, path);
+    // Written under a name of its own until complete: a kill mid-way never leaves a partial file
+    // under the name that is trusted later.
+    const std::string arriving = CacheNaming::downloadingPathOf(path);
+    attachFileHandler(*www, arriving);
     dh = www;
     www->SendWebRequest();
     if (isDownloadToWait) {
@@ -153,7 +156,10 @@ eng::Routine FetchServerData::FireWebRequest(std::string path, std::string url, 
         // result, so the file of a failed one is removed here as well.
         www->Abort();
         std::error_code ec;
-        std::filesystem::remove(path, ec);
+        std::filesystem::remove(arriving, ec);
+        co_return;
+    }
+    if (!CacheNaming::moveIntoPlace(arriving, path)) {
         co_return;
     }
     if (isDownloadVideoThumbnail && onThumbnail) {
@@ -339,7 +345,8 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     std::string path, std::string url, std::function<void(const std::string&)> onReadyToPlay,
     std::function<void()> onFailed) {
     Request request = standardRequest(url);
-    attachFileHandler(*request, path);
+    const std::string arriving = CacheNaming::downloadingPathOf(path);
+    attachFileHandler(*request, arriving);
     _dhVideo = request;
     isBackLoadingPreview = false;
     request->SendWebRequest();
@@ -347,7 +354,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     if (request->isDone() && TransferWatch::failedFileDownload(*request)) {
         request->Abort();
         std::error_code ec;
-        std::filesystem::remove(path, ec);
+        std::filesystem::remove(arriving, ec);
         // The error page's bytes were counted as the preview's: it must not read as buffered.
         showBufferingProgress(0.0f);
         eng::Log::warning("preview video " + url + " not available: " + request->error());
@@ -356,7 +363,7 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
         }
         co_return;
     }
-    if (request->isDone() && onReadyToPlay) {
+    if (request->isDone() && CacheNaming::moveIntoPlace(arriving, path) && onReadyToPlay) {
         onReadyToPlay(path);
     }
     // Letting go of an unfinished request stops it, and its handler deletes the partial file.
@@ -376,15 +383,12 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
         co_return;
     }
     const std::string cached = Const::appDataStorePath + "/00TestData/" + name;
+    // Two items may share a thumbnail (the "New" list repeats the newest templates): one
+    // downloads it, the others wait for it and show it from the cache.
+    if (thumbnailsArriving_.contains(cached)) {
+        co_await eng::until([this, cached] { return !thumbnailsArriving_.contains(cached); });
+    }
     if (std::filesystem::exists(cached)) {
-        // Two items may share a thumbnail (the "New" list repeats the newest templates): a file
-        // that is still arriving is shown once it is complete, never half-written.
-        if (thumbnailsArriving_.contains(cached)) {
-            // Named for the same reason as onThumbnail below.
-            auto arrived =
-                eng::until([this, cached] { return !thumbnailsArriving_.contains(cached); });
-            co_await arrived;
-        }
         co_await fetchImageForCategory(cached, image, claim, false);
         co_return;
     }

@@ -185,7 +185,9 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
     }
     Request request = standardRequest(Const::magic_bundle_path + url);
     const std::string bundle = magicFolder() + url;
-    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(bundle);
+    // A bundle is trusted once it is on disk: it takes its name only when complete.
+    const std::string arriving = CacheNaming::downloadingPathOf(bundle);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(arriving);
     newDownloadHandler = request;
     request->SendWebRequest();
     co_await TransferWatch::await(request);
@@ -194,9 +196,10 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
                           " not downloaded: " + request->error());
         request->Abort();
         std::error_code ec;
-        std::filesystem::remove(bundle, ec);
+        std::filesystem::remove(arriving, ec);
         co_return;
     }
+    CacheNaming::moveIntoPlace(arriving, bundle);
     request.reset();
     co_await eng::endOfFrame();
 }

@@ -57,7 +57,8 @@ eng::Routine SizeVerifiedFetch::run(std::string address, eng::Ref<eng::ui::Image
 
 eng::Routine SizeVerifiedFetch::download(std::string address, std::string cached, bool& ok) {
     auto request = FetchServerData::standardRequest(address);
-    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(cached);
+    const std::string arriving = CacheNaming::downloadingPathOf(cached);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(arriving);
     dh = request;
     request->SendWebRequest();
     co_await TransferWatch::await(request);
@@ -66,8 +67,10 @@ eng::Routine SizeVerifiedFetch::download(std::string address, std::string cached
         eng::Log::warning("category icon " + address + " not downloaded: " + request->error());
         request->Abort();
         std::error_code ec;
-        std::filesystem::remove(cached, ec);
+        std::filesystem::remove(arriving, ec);
+        co_return;
     }
+    ok = CacheNaming::moveIntoPlace(arriving, cached);
 }
 
 void SizeVerifiedFetch::cancel() {

@@ -613,6 +613,7 @@ TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothin
          {"/00HomeData_Video/slow.zip", "/00HomeData_Video/slow_theme", "/magic/slow_theme",
           "/00TestData/slow.jpg", "/00TestData/slow.png"}) {
         EXPECT_FALSE(fs::exists(root + partial)) << partial;
+        EXPECT_FALSE(fs::exists(root + partial + ".part")) << partial;
     }
 }
 

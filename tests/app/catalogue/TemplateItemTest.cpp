@@ -438,7 +438,8 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
-    const std::string partial = videoFolder() + "Abba_theme";
+    // A download is written under its own name until it is complete.
+    const std::string partial = videoFolder() + "Abba_theme.part";
 
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
@@ -458,7 +459,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
 TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAndForgetsIt) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
-    const std::string partial = videoFolder() + "Abba_theme";
+    const std::string partial = videoFolder() + "Abba_theme.part";
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
     ASSERT_TRUE(runUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
@@ -467,6 +468,7 @@ TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAnd
     driver_->frames(2);
     EXPECT_TRUE(controller()._dhVideo.expired()) << "no download is named after it ended";
     EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(videoFolder() + "Abba_theme"));
     controller().previewLoadingVideoBackBtn();  // must not touch the ended download
     driver_->frames(2);
 }
@@ -478,9 +480,11 @@ TEST_F(TemplateItems, ATileDestroyedBeforeItsFilesArrivedRemovesThem) {
     abba.VideoDownloadStatus = zorvik::DownloadPreviewStatus::Downloading;
     const std::string thumbnail = root() + "/00TestData/Slow.jpg";
     const std::string preview = videoFolder() + "Abba_theme";
-    writeFile(preview, "partial");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail); }));
+    writeFile(preview, "partial");  // as an earlier version left it, under the final name
+    // The thumbnail arrives under a name of its own; the final name never holds part of it.
+    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail + ".part"); }));
     ASSERT_FALSE(abba.checkImg_Download);
+    EXPECT_FALSE(fs::exists(thumbnail));
 
     eng::destroyImmediate(abba.gameObject());
     EXPECT_FALSE(fs::exists(thumbnail));
@@ -492,7 +496,7 @@ TEST_F(TemplateItems, ARecycledTileKeepsTheNewTemplatesPictureWhenTheOldOneArriv
     startOffline(server_.baseUrl());
     HomeVideo_Data& tile = item("Abba");
     tile.setData("thumbs/Slow.jpg", "Slow", "Slow_theme", "Slow.zip", "1");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg"); }));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.part"); }));
 
     tile.setData("thumbs/Quick.jpg", "Quick", "Quick_theme", "Quick.zip", "1");
     ASSERT_TRUE(runUntil([&] { return static_cast<bool>(tile.thumbnai_img->sprite); }));
