@@ -175,7 +175,9 @@ class FaultMatrix : public ::testing::TestWithParam<Case> {
         const std::string cache = root() + placeOf(kind).cache;
         switch (kind) {
             case Kind::Catalogue:
-                writeFile(cache + ".download", serverContents_.substr(0, 40));
+                // Killed while the file arrived, or after it arrived but before it was checked.
+                writeFile(cache + ".download.part", serverContents_.substr(0, 40));
+                writeFile(cache + ".download", serverContents_.substr(0, 80));
                 break;
             case Kind::Archive:
                 writeFile(root() + "/00HomeData_Video/Abba.zip", templateArchive().substr(0, 999));

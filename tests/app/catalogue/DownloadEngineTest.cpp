@@ -434,14 +434,49 @@ std::string pngIcon(int size) {
     return {bytes.begin(), bytes.end()};
 }
 
+std::uint32_t crc32Of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A square PNG of exactly the given file size: a text chunk before the end chunk makes up the
+// difference (decoders skip it).
+std::string pngIconOfSize(int side, std::size_t bytes) {
+    std::string png = pngIcon(side);
+    const std::size_t end = png.size() - 12;  // the IEND chunk
+    const std::size_t overhead = 12 + 4;      // length, type, CRC; the keyword "pad" and its NUL
+    EXPECT_GE(bytes, png.size() + overhead);
+    const std::string data =
+        std::string("pad", 4) + std::string(bytes - png.size() - overhead, 'x');
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk += static_cast<char>((data.size() >> shift) & 0xFF);
+    }
+    const std::uint32_t crc = crc32Of("tEXt" + data);
+    chunk += "tEXt" + data;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk += static_cast<char>((crc >> shift) & 0xFF);
+    }
+    png.insert(end, chunk);
+    return png;
+}
+
 TEST_F(DownloadEngine, ACategoryTabShowsItsCachedIconOnlyWhileItsSizeMatchesTheServer) {
     putCatalogue();
     server_.put("/uploads/json/homecategory.json",
                 R"({"HOME_CATEGORY":[{"name":"Love","image":"love.png"}]})");
     const std::string path = "/images/thumbs/home_category_thumb/love.png";
-    const std::string small = pngIcon(8);
-    const std::string large = pngIcon(16);
-    ASSERT_NE(small.size(), large.size());
+    // The icon as it was replaced on a real server: 4,560 bytes, then 7,044.
+    const std::string small = pngIconOfSize(8, 4560);
+    const std::string large = pngIconOfSize(16, 7044);
+    ASSERT_EQ(small.size(), 4560u);
+    ASSERT_EQ(large.size(), 7044u);
     server_.put(path, small);
     auto requestsOf = [&](const std::string& method) {
         int count = 0;
