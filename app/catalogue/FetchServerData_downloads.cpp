@@ -2,8 +2,8 @@
 // probes, progress, the catalogue refresh and template archives.
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "app/catalogue/CacheNaming.h"
@@ -59,14 +59,10 @@ void attachFileHandler(WebRequest& request, const std::string& path) {
 // not as a network fault.
 bool canWriteIn(const std::string& folder) {
     const std::string probe = folder + ".write-test";
-    std::FILE* file = std::fopen(probe.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
+    const bool writable = static_cast<bool>(std::ofstream(probe, std::ios::binary));
     std::error_code ec;
     std::filesystem::remove(probe, ec);
-    return true;
+    return writable;
 }
 
 // Where a catalogue file waits until it is known to be complete and readable.
