@@ -1,5 +1,9 @@
 #include "app/catalogue/CacheNaming.h"
 
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
 namespace zorvik {
 
 bool CacheNaming::isSafeFileName(std::string_view name) {
@@ -21,6 +25,32 @@ std::string CacheNaming::templateFolderName(std::string_view archiveName) {
         name.erase(at, kZip.size());
     }
     return isSafeFileName(name) ? name : std::string();
+}
+
+std::string CacheNaming::downloadingPathOf(const std::string& path) {
+    return path + std::string(kDownloadingSuffix);
+}
+
+bool CacheNaming::moveIntoPlace(const std::string& arriving, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::rename(arriving, path, ec);
+    if (!ec) {
+        return true;
+    }
+    eng::Log::error("downloaded " + path + " not kept: cannot rename " + arriving + ": " +
+                    ec.message());
+    std::filesystem::remove(arriving, ec);
+    return false;
+}
+
+bool CacheNaming::isWorkInProgress(std::string_view name, bool isFolder) {
+    if (isFolder) {
+        return name.starts_with(kUnpackingPrefix);
+    }
+    const auto endsWith = [name](std::string_view tail) {
+        return name.size() > tail.size() && name.ends_with(tail);
+    };
+    return endsWith(kRefreshingSuffix) || endsWith(kDownloadingSuffix);
 }
 
 }  // namespace zorvik

@@ -15,6 +15,19 @@ class CacheNaming {
     // The template folder of an archive name: every ".zip" removed ("my.zip.zip" -> "my").
     static std::string templateFolderName(std::string_view archiveName);
     static bool isSafeFileName(std::string_view name);
+
+    // Names of work in progress, beside the file or folder they become when complete: a
+    // catalogue file being refreshed, a file being downloaded, an archive being unpacked.
+    static constexpr std::string_view kRefreshingSuffix = ".download";
+    static constexpr std::string_view kDownloadingSuffix = ".part";
+    static constexpr std::string_view kUnpackingPrefix = ".unpacking-";
+    // Such a name: found at start-up, it was left by a run that did not finish.
+    static bool isWorkInProgress(std::string_view name, bool isFolder);
+    // Where a download of path is written until it is complete.
+    static std::string downloadingPathOf(const std::string& path);
+    // Gives a complete download its final name (replacing what was there); false, with the
+    // reason logged and the partial file removed, when that fails.
+    static bool moveIntoPlace(const std::string& arriving, const std::string& path);
 };
 
 }  // namespace zorvik

@@ -1,11 +1,16 @@
 // The download engine of the main controller: standard requests streamed to files, size
 // probes, progress, the catalogue refresh and template archives.
 #include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 
 #include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/CatalogueFileCheck.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/catalogue/ToFileDownloadHandler.h"
+#include "app/catalogue/TransferWatch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/DotNetFormat.h"
@@ -25,6 +30,7 @@ namespace {
 using eng::net::WebRequest;
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
+constexpr const char* kDownloadFailed = "Download failed. Please try again.";
 
 bool failed(const WebRequest& request) {
     return request.result() != WebRequest::Result::Success;
@@ -36,11 +42,6 @@ std::uint64_t parseLength(const std::string& text) {
     return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-// The handler a request carries (set by the routines here, so the cast is safe).
-ToFileDownloadHandler* fileHandlerOf(WebRequest& request) {
-    return static_cast<ToFileDownloadHandler*>(request.downloadHandler.get());
-}
-
 // A file:// address for a local path; "%" is escaped because the loader decodes escapes.
 std::string fileUrlOf(const std::string& path) {
     std::string url = "file://";
@@ -50,31 +51,29 @@ std::string fileUrlOf(const std::string& path) {
     return url;
 }
 
-ToFileDownloadHandler* attachFileHandler(WebRequest& request, const std::string& path) {
+void attachFileHandler(WebRequest& request, const std::string& path) {
     request.downloadHandler = std::make_unique<ToFileDownloadHandler>(path);
-    return fileHandlerOf(request);
 }
 
-// Clears a controller's handler field when the routine holding the handler ends in any way,
-// also when it is destroyed mid-way, unless the field names a newer download by then.
-class HandlerFieldGuard {
-  public:
-    using Field = ToFileDownloadHandler* FetchServerData::*;
-    HandlerFieldGuard(FetchServerData* owner, Field field, const ToFileDownloadHandler* handler)
-        : owner_(owner), field_(field), handler_(handler) {}
-    ~HandlerFieldGuard() {
-        if (FetchServerData* owner = owner_.get(); owner != nullptr && owner->*field_ == handler_) {
-            owner->*field_ = nullptr;
-        }
-    }
-    HandlerFieldGuard(const HandlerFieldGuard&) = delete;
-    HandlerFieldGuard& operator=(const HandlerFieldGuard&) = delete;
+// A file of the cache can be written there: a read-only or full data folder is told as such,
+// not as a network fault.
+bool canWriteIn(const std::string& folder) {
+    const std::string probe = folder + ".write-test";
+    const bool writable = static_cast<bool>(std::ofstream(probe, std::ios::binary));
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return writable;
+}
 
-  private:
-    eng::Ref<FetchServerData> owner_;
-    Field field_;
-    const ToFileDownloadHandler* handler_;
-};
+// Where a catalogue file waits until it is known to be complete and readable.
+std::string refreshTemporaryOf(const std::string& cached) {
+    return cached + std::string(CacheNaming::kRefreshingSuffix);
+}
+
+// Where an archive is unpacked until it is known to hold a whole template.
+std::string stagingFolderOf(const std::string& folder, const std::string& name) {
+    return folder + std::string(CacheNaming::kUnpackingPrefix) + name;
+}
 
 }  // namespace
 
@@ -85,26 +84,18 @@ FetchServerData::Request FetchServerData::standardRequest(const std::string& url
     return request;
 }
 
-void FetchServerData::cancelWithLatest(ToFileDownloadHandler* own, ToFileDownloadHandler*& latest) {
-    own->Cancel();
-    if (latest != nullptr && latest != own) {
-        latest->Cancel();
+void FetchServerData::abortDownload(DownloadHandle& handle) {
+    if (const Request request = handle.lock()) {
+        request->Abort();
     }
-    latest = nullptr;
-}
-
-void FetchServerData::clearIfNamed(ToFileDownloadHandler*& field,
-                                   const ToFileDownloadHandler* handler) {
-    if (field == handler) {
-        field = nullptr;
-    }
+    handle.reset();
 }
 
 eng::Routine FetchServerData::CheckFileSize(std::string url,
                                             std::function<void(const std::string&)> callback) {
     Request request = WebRequest::Head(url);
     request->SendWebRequest();
-    co_await request;
+    co_await TransferWatch::await(request);
     if (request->GetResponseHeaders().empty()) {
         eng::Log::error("response header is null");
         co_return;
@@ -113,11 +104,11 @@ eng::Routine FetchServerData::CheckFileSize(std::string url,
 }
 
 eng::Routine FetchServerData::probeTotal(std::string url) {
-    // A named handler, not a temporary inside the co_await: GCC 12 destroys such temporaries
-    // twice.
-    std::function<void(const std::string&)> takeTotal = [this](const std::string& length) {
+    std::function<void(const std::string&)> takeTotal = [this, url](const std::string& length) {
+        // Without a length the download still runs to its end; only the percentage is missing,
+        // so the user is not told of an error that did not happen.
         if (length.empty()) {
-            eng::platform::Services::toast().show(kSomethingWentWrong);
+            eng::Log::warning(url + ": no Content-Length; no percentage shown");
             return;
         }
         totalData = parseLength(length);
@@ -129,11 +120,13 @@ eng::Routine FetchServerData::DownloadProgress(Request uwr, std::string url, boo
     totalData = 0;
     showDownloadProgress(0.0f);
     co_await probeTotal(url);
+    TransferWatch watch;
     while (!uwr->isDone()) {
         if (isDisplay && totalData != 0) {
             showDownloadProgress(static_cast<float>(uwr->downloadedBytes()) /
                                  static_cast<float>(totalData));
         }
+        watch.check(*uwr);
         co_await eng::nextFrame();
     }
     co_await eng::endOfFrame();
@@ -142,24 +135,32 @@ eng::Routine FetchServerData::DownloadProgress(Request uwr, std::string url, boo
 eng::Routine FetchServerData::FireWebRequest(std::string path, std::string url, Request www,
                                              bool isDownloadToWait, bool isDownloadVideoThumbnail,
                                              std::function<void(const std::string&)> onThumbnail) {
-    ToFileDownloadHandler* handler = attachFileHandler(*www, path);
-    dh = handler;
+    // Written under a name of its own until complete: a kill mid-way never leaves a partial file
+    // under the name that is trusted later.
+    const std::string arriving = CacheNaming::downloadingPathOf(path);
+    attachFileHandler(*www, arriving);
+    dh = www;
     www->SendWebRequest();
     if (isDownloadToWait) {
         co_await DownloadProgress(www, url, false);
     } else {
-        co_await www;
+        co_await TransferWatch::await(www);
     }
-    if (failed(*www)) {
-        handler->Cancel();
-        clearIfNamed(dh, handler);
+    // Catalogue files are checked by what they hold (refreshStep); pictures by what came.
+    if (isDownloadVideoThumbnail ? TransferWatch::failedFileDownload(*www) : failed(*www)) {
+        // Aborting lets the handler delete its partial file; a finished request keeps its
+        // result, so the file of a failed one is removed here as well.
         www->Abort();
+        std::error_code ec;
+        std::filesystem::remove(arriving, ec);
+        co_return;
+    }
+    if (!CacheNaming::moveIntoPlace(arriving, path)) {
         co_return;
     }
     if (isDownloadVideoThumbnail && onThumbnail) {
         onThumbnail(path);
     }
-    clearIfNamed(dh, handler);
 }
 
 eng::Routine FetchServerData::refreshStep(std::string url, const char* folder,
@@ -169,13 +170,43 @@ eng::Routine FetchServerData::refreshStep(std::string url, const char* folder,
         eng::Log::error("catalogue address " + url + " names no file");
         co_return;
     }
-    const std::string path = Const::appDataStorePath + folder + name;
+    const std::string folderPath = Const::appDataStorePath + folder;
+    const std::string cached = folderPath + name;
+    const std::string arriving = refreshTemporaryOf(cached);
     Request request = standardRequest(url);
-    std::function<void(const std::string&)> noThumbnail;
-    co_await FireWebRequest(path, url, request, waitWithProgress, false, std::move(noThumbnail));
+    co_await FireWebRequest(arriving, url, request, waitWithProgress, false);
+    std::error_code ec;
+    if (failed(*request) || !std::filesystem::exists(arriving, ec)) {
+        std::filesystem::remove(arriving, ec);
+        if (!canWriteIn(folderPath)) {
+            eng::Log::error("catalogue file " + cached + " not saved: storage is not writable");
+            refreshProblem_ = RefreshProblem::StorageNotWritable;
+        } else {
+            eng::Log::warning("catalogue file " + url + " not refreshed (" + request->error() +
+                              "); the cached copy stays");
+        }
+        co_return;
+    }
+    const std::string problem =
+        CatalogueFileCheck::problem(arriving, CatalogueFileCheck::kindOf(name));
+    if (!problem.empty()) {
+        eng::Log::error("catalogue file from " + url + " not used: " + problem +
+                        "; the cached copy stays");
+        std::filesystem::remove(arriving, ec);
+        if (refreshProblem_ == RefreshProblem::None) {
+            refreshProblem_ = RefreshProblem::UnreadableServerFile;
+        }
+        co_return;
+    }
+    std::filesystem::rename(arriving, cached, ec);
+    if (ec) {
+        eng::Log::error("catalogue file " + cached + " not replaced: " + ec.message());
+        std::filesystem::remove(arriving, ec);
+    }
 }
 
 eng::Routine FetchServerData::downloadHomeContentJSON(std::string url) {
+    refreshProblem_ = RefreshProblem::None;
     co_await refreshStep(url, "/00HomeData/", true);
     startRoutine("downloadHomeContentCatJSON",
                  downloadHomeContentCatJSON(Const::home_cat_icon_json));
@@ -210,6 +241,12 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
             downloadBtnTxt->sprite = downloaded ? playBtnImg : downloadBtnImg;
         }
     };
+    auto finish = [&](bool ok) {
+        showPicture(ok);
+        if (onFinished) {
+            onFinished(ok);
+        }
+    };
     const std::string folderName = CacheNaming::templateFolderName(fileName);
     if (folderName.empty()) {
         // The archive's name decides the folder it is extracted into: a name that gives no
@@ -217,54 +254,70 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
         eng::Log::error("template archive " + url + " has no usable folder name; not downloaded");
         eng::platform::Services::toast().show(kSomethingWentWrong);
         hideDownloadPopup();
-        showPicture(false);
-        if (onFinished) {
-            onFinished(false);
-        }
+        finish(false);
         co_return;
     }
     const std::string zip = path + fileName;
     Request request = standardRequest(url);
-    ToFileDownloadHandler* handler = attachFileHandler(*request, zip);
-    _zipDownloadHandler = handler;
-    _zipWebRequest = request;
+    attachFileHandler(*request, zip);
+    _zipDownloadHandler = request;
+    zipCancelledByUser_ = false;
     request->SendWebRequest();
     co_await DownloadProgress(request, url, true);
-    if (failed(*request)) {
-        cancelWithLatest(handler, _zipDownloadHandler);
-        showPicture(false);
+    if (TransferWatch::failedFileDownload(*request)) {
         request->Abort();
-        if (_zipWebRequest == request) {
-            _zipWebRequest.reset();
+        std::error_code ec;
+        std::filesystem::remove(zip, ec);
+        if (!zipCancelledByUser_) {
+            // Whatever broke (server gone, error status, storage), the popup must not stay at
+            // a percentage that never moves again.
+            eng::Log::error("template archive " + url + " not downloaded: " + request->error());
+            hideDownloadPopup();
+            eng::platform::Services::toast().show(kDownloadFailed);
         }
-        if (onFinished) {
-            onFinished(false);
-        }
+        finish(false);
         co_return;
-    }
-    _zipDownloadHandler = nullptr;
-    if (_zipWebRequest == request) {
-        _zipWebRequest.reset();
     }
     request.reset();
     co_await eng::endOfFrame();
 
+    // Unpacked beside its final place and moved there only when whole and holding its
+    // description, so a kill or a bad archive never leaves a folder that looks downloaded.
     const std::string target = path + folderName;
-    const auto extracted = eng::net::ZipExtractor(Const::maxArchiveBytes).extract(zip, target);
+    const std::string staging = stagingFolderOf(path, folderName);
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    // Large archives take seconds to unpack: the frame goes on meanwhile.
+    std::future<eng::net::ZipExtractor::Result> unpacking =
+        std::async(std::launch::async, [zip, staging] {
+            return eng::net::ZipExtractor(Const::maxArchiveBytes).extract(zip, staging);
+        });
+    co_await eng::until([&unpacking] {
+        return unpacking.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    eng::net::ZipExtractor::Result extracted = unpacking.get();
+    if (extracted.ok &&
+        !std::filesystem::is_regular_file(staging + "/" + Const::video_data_allJson, ec)) {
+        extracted = {false, "archive " + zip + " holds no " + Const::video_data_allJson};
+    }
+    if (extracted.ok) {
+        std::filesystem::remove_all(target, ec);
+        std::filesystem::rename(staging, target, ec);
+        if (ec) {
+            extracted = {false, "cannot move " + staging + " to " + target + ": " + ec.message()};
+        }
+    }
     if (!extracted.ok) {
         // The flow has no error path of its own here: the user is told, and the item shows its
         // download picture again so a later tap can retry.
         eng::Log::error("template archive " + zip + " not extracted: " + extracted.error);
+        std::filesystem::remove_all(staging, ec);
         eng::platform::Services::toast().show(kSomethingWentWrong);
     }
     co_await eng::seconds(1.0);
-    std::error_code ec;
     std::filesystem::remove(zip, ec);
     hideDownloadPopup();
-    showPicture(extracted.ok);
-    if (onFinished) {
-        onFinished(extracted.ok);
-    }
+    finish(extracted.ok);
 }
 
 eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url,
@@ -273,7 +326,9 @@ eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url
     totalData = 0;
     show(0.0f);
     co_await probeTotal(url);
+    TransferWatch watch;
     while (!uwr->isDone() && !isBackLoadingPreview) {
+        watch.check(*uwr);
         co_await eng::nextFrame();
         if (totalData != 0) {
             show(static_cast<float>(uwr->downloadedBytes()) / static_cast<float>(totalData));
@@ -283,27 +338,30 @@ eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url
 }
 
 eng::Routine FetchServerData::FireWebRequestForVideoDownload(
-    std::string path, std::string url, std::function<void(const std::string&)> onReadyToPlay) {
+    std::string path, std::string url, std::function<void(const std::string&)> onReadyToPlay,
+    std::function<void()> onFailed) {
     Request request = standardRequest(url);
-    ToFileDownloadHandler* handler = attachFileHandler(*request, path);
-    _dhVideo = handler;
-    // The routine may be stopped with the item that started it; the field must not outlive the
-    // handler then.
-    const HandlerFieldGuard forget(this, &FetchServerData::_dhVideo, handler);
+    const std::string arriving = CacheNaming::downloadingPathOf(path);
+    attachFileHandler(*request, arriving);
+    _dhVideo = request;
     isBackLoadingPreview = false;
     request->SendWebRequest();
     co_await DownloadVideoProgress(request, url, false);
-    if (request->isDone() && failed(*request)) {
-        cancelWithLatest(handler, _dhVideo);
+    if (request->isDone() && TransferWatch::failedFileDownload(*request)) {
+        request->Abort();
+        std::error_code ec;
+        std::filesystem::remove(arriving, ec);
         // The error page's bytes were counted as the preview's: it must not read as buffered.
         showBufferingProgress(0.0f);
-        request->Abort();
+        eng::Log::warning("preview video " + url + " not available: " + request->error());
+        if (onFailed && !isBackLoadingPreview) {
+            onFailed();
+        }
         co_return;
     }
-    if (request->isDone() && onReadyToPlay) {
+    if (request->isDone() && CacheNaming::moveIntoPlace(arriving, path) && onReadyToPlay) {
         onReadyToPlay(path);
     }
-    clearIfNamed(_dhVideo, handler);
     // Letting go of an unfinished request stops it, and its handler deletes the partial file.
     request.reset();
     co_await eng::endOfFrame();
@@ -321,15 +379,12 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
         co_return;
     }
     const std::string cached = Const::appDataStorePath + "/00TestData/" + name;
+    // Two items may share a thumbnail (the "New" list repeats the newest templates): one
+    // downloads it, the others wait for it and show it from the cache.
+    if (thumbnailsArriving_.contains(cached)) {
+        co_await eng::until([this, cached] { return !thumbnailsArriving_.contains(cached); });
+    }
     if (std::filesystem::exists(cached)) {
-        // Two items may share a thumbnail (the "New" list repeats the newest templates): a file
-        // that is still arriving is shown once it is complete, never half-written.
-        if (thumbnailsArriving_.contains(cached)) {
-            // Named for the same reason as onThumbnail below.
-            auto arrived =
-                eng::until([this, cached] { return !thumbnailsArriving_.contains(cached); });
-            co_await arrived;
-        }
         co_await fetchImageForCategory(cached, image, claim, false);
         co_return;
     }
@@ -375,13 +430,10 @@ eng::Routine FetchServerData::fetchImageForCategory(std::string url, eng::Ref<en
 }
 
 void FetchServerData::cancelAllVideoData() {
-    if (_zipDownloadHandler != nullptr) {
-        _zipDownloadHandler->Cancel();
-        _zipDownloadHandler = nullptr;
-        if (_zipWebRequest) {
-            _zipWebRequest->Abort();
-        }
+    if (!_zipDownloadHandler.expired()) {
+        zipCancelledByUser_ = true;
     }
+    abortDownload(_zipDownloadHandler);
     hideDownloadPopup();
 }
 
@@ -422,15 +474,6 @@ void FetchServerData::buildHomeAndMusic() {
         home->setButtons();
     }
     // The music library joins here once it has a screen.
-}
-
-void FetchServerData::cancelDownloads() {
-    for (ToFileDownloadHandler* handler : {dh, _dhVideo, _zipDownloadHandler}) {
-        if (handler != nullptr) {
-            handler->Cancel();
-        }
-    }
-    _zipDownloadHandler = nullptr;
 }
 
 }  // namespace zorvik

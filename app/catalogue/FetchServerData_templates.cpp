@@ -9,14 +9,18 @@
 #include "app/catalogue/HomeVideo_Data.h"
 #include "app/catalogue/TemplateDescription.h"
 #include "app/catalogue/ToFileDownloadHandler.h"
+#include "app/catalogue/TransferWatch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "engine/platform/Services.h"
 
 namespace zorvik {
 namespace {
+
+constexpr const char* kCouldNotOpen = "This template could not be opened.";
 
 // Every template takes six photos.
 const std::string kPhotoSlots = "6";
@@ -32,6 +36,38 @@ void playWhenStillWaiting(const std::string& file) {
         screen->setVideoPath(file);
         screen->setupVideoPlayer();
     }
+}
+
+// The user waits on the loading screen for a preview that will not come: tell them, with a way
+// back, instead of a buffering line that never moves.
+void sayNotAvailableWhenWaiting() {
+    VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
+    if (screen != nullptr && screen->isLoadingShown()) {
+        screen->showPreviewNotAvailable();
+    }
+}
+
+// A template whose description cannot be used: the folder goes, so a tap downloads it again,
+// and the user is back on the home screen with a message.
+void dropBrokenTemplate(const std::string& folder, eng::Ref<eng::Object> loadingScreen,
+                        eng::Ref<eng::Object> mainScreen) {
+    const std::string home = FetchServerData::homeVideoFolder();
+    std::error_code ec;
+    // Only ever a template's own folder below the template cache, never the cache itself.
+    std::string name = folder.compare(0, home.size(), home) == 0 ? folder.substr(home.size()) : "";
+    if (name.ends_with('/')) {
+        name.pop_back();
+    }
+    if (CacheNaming::isSafeFileName(name)) {
+        std::filesystem::remove_all(folder, ec);
+        if (ec) {
+            eng::Log::error("broken template " + folder + " not removed: " + ec.message());
+        }
+    }
+    eng::setActive(loadingScreen, false);
+    eng::setActive(mainScreen, true);
+    eng::platform::Services::toast().show(kCouldNotOpen);
+    HomeVideo_Data::refreshShownButtons();
 }
 
 eng::Routine nothingToDo() {
@@ -70,14 +106,12 @@ eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVide
         return nothingToDo();
     }
     return FireWebRequestForVideoDownload(FetchServerData::homeVideoFolder() + name, url,
-                                          &playWhenStillWaiting);
+                                          &playWhenStillWaiting, &sayNotAvailableWhenWaiting);
 }
 
 void FetchServerData::previewLoadingVideoBackBtn() {
-    if (_dhVideo != nullptr) {
-        _dhVideo->Cancel();
-    }
     isBackLoadingPreview = true;
+    abortDownload(_dhVideo);
 }
 
 std::uint32_t FetchServerData::parseBundleCrc(const std::string& text) {
@@ -99,8 +133,8 @@ void FetchServerData::setVideoData(const std::string& directoryVideoData,
     try {
         description = TemplateDescription::read(directoryVideoData);
     } catch (const std::exception& error) {
-        // The loading screen stays up: the template cannot be opened, and the log says why.
-        eng::Log::error(error.what());
+        eng::Log::error("template " + directoryVideoData + " cannot be opened: " + error.what());
+        dropBrokenTemplate(directoryVideoData, loadingScreen, mainScreen);
         return;
     }
     if (!description) {
@@ -150,19 +184,22 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
         co_return;
     }
     Request request = standardRequest(Const::magic_bundle_path + url);
-    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(magicFolder() + url);
-    auto* handler = static_cast<ToFileDownloadHandler*>(request->downloadHandler.get());
-    newDownloadHandler = handler;
+    const std::string bundle = magicFolder() + url;
+    // A bundle is trusted once it is on disk: it takes its name only when complete.
+    const std::string arriving = CacheNaming::downloadingPathOf(bundle);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(arriving);
+    newDownloadHandler = request;
     request->SendWebRequest();
-    co_await request;
-    if (newDownloadHandler == handler) {
-        newDownloadHandler = nullptr;
-    }
-    if (request->result() != eng::net::WebRequest::Result::Success) {
-        handler->Cancel();
+    co_await TransferWatch::await(request);
+    if (TransferWatch::failedFileDownload(*request)) {
+        eng::Log::warning("theme bundle " + request->url() +
+                          " not downloaded: " + request->error());
         request->Abort();
+        std::error_code ec;
+        std::filesystem::remove(arriving, ec);
         co_return;
     }
+    CacheNaming::moveIntoPlace(arriving, bundle);
     request.reset();
     co_await eng::endOfFrame();
 }

@@ -21,6 +21,13 @@ std::string decryptField(const Reader::Record& record, Reader::Field field) {
     if (!value) {
         throw std::runtime_error(std::string("no \"") + Reader::kKeys[field] + "\" value");
     }
+    // The cipher text of a value the app can use is short; a huge one is refused before the
+    // cipher spends time and memory on it.
+    if (value->size() > Const::maxCatalogueValueLength) {
+        throw std::runtime_error(std::string("\"") + Reader::kKeys[field] + "\" value of " +
+                                 std::to_string(value->size()) + " characters (at most " +
+                                 std::to_string(Const::maxCatalogueValueLength) + ")");
+    }
     return CryptoHelper::encryptName(*value, Const::test_pass);
 }
 
@@ -81,6 +88,12 @@ HomeCatalogue::Result HomeCatalogue::read(const std::string& root) {
     if (records.empty()) {
         return result;
     }
+    if (records.size() > Const::maxCatalogueRecords) {
+        eng::Log::error("home contents " + contentsFile + " holds " +
+                        std::to_string(records.size()) + " templates; only the first " +
+                        std::to_string(Const::maxCatalogueRecords) + " are listed");
+        records.resize(Const::maxCatalogueRecords);
+    }
     result.status = Status::Filled;
     fillRecords(records, result);
     if (result.status == Status::Filled) {
@@ -93,10 +106,26 @@ bool HomeCatalogue::readCategories(const std::string& path, Result& result) {
     try {
         std::ifstream in(path, std::ios::binary);
         const nlohmann::json file = nlohmann::json::parse(in);
-        for (const auto& category : file.at("HOME_CATEGORY")) {
-            result.categories.push_back({category.at("name").get<std::string>(),
-                                         category.value("image", std::string()),
-                                         {}});
+        const auto& categories = file.at("HOME_CATEGORY");
+        if (categories.size() > Const::maxCatalogueCategories) {
+            eng::Log::error("home categories " + path + " holds " +
+                            std::to_string(categories.size()) + " categories; only the first " +
+                            std::to_string(Const::maxCatalogueCategories) + " are shown");
+        }
+        for (const auto& category : categories) {
+            if (result.categories.size() == Const::maxCatalogueCategories) {
+                break;
+            }
+            const std::string name = category.at("name").get<std::string>();
+            std::string image = category.value("image", std::string());
+            if (name.size() > Const::maxCatalogueValueLength ||
+                image.size() > Const::maxCatalogueValueLength) {
+                eng::Log::error("home categories " + path + ": a category name or icon of over " +
+                                std::to_string(Const::maxCatalogueValueLength) +
+                                " characters is left out");
+                continue;
+            }
+            result.categories.push_back({name, std::move(image), {}});
         }
         return true;
     } catch (const std::exception& e) {
@@ -112,8 +141,10 @@ void HomeCatalogue::fillRecords(const std::vector<Reader::Record>& records, Resu
             // Each value is decrypted once and reused: decryption is deterministic, so this is
             // the same as decrypting again for every list, at a fraction of the cost.
             const HomeContentRecord values = decryptRecord(records[i]);
-            const std::string category = decryptField(records[i], Reader::Category);
+            // Listed for the search before its category is read: a category that does not
+            // decrypt ends the filling, but this record is already among all templates.
             result.allTemplates.append(values);
+            const std::string category = decryptField(records[i], Reader::Category);
             for (HomeCategory& candidate : result.categories) {
                 if (category == candidate.name) {
                     candidate.templates.append(values);

@@ -27,6 +27,10 @@ namespace zorvik {
 namespace {
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
+constexpr const char* kCatalogueUnreadable =
+    "The catalogue from the server could not be read. Please try again later.";
+constexpr const char* kStorageNotWritable =
+    "Storage is not writable, so the catalogue cannot be saved.";
 
 using GlibString = std::unique_ptr<gchar, decltype(&g_free)>;
 
@@ -127,10 +131,7 @@ void HomeContent_Cat_Button_Handler::setButtons() {
     const HomeCatalogue::Result catalogue = HomeCatalogue::read(Const::appDataStorePath);
     if (catalogue.status == HomeCatalogue::Status::MissingCategoryFile ||
         catalogue.status == HomeCatalogue::Status::UnreadableCategoryFile) {
-        eng::platform::Services::toast().show(kSomethingWentWrong);
-        if (FetchServerData* controller = FetchServerData::_instance.get()) {
-            controller->openPopup();
-        }
+        tellCatalogueMissing(catalogue.status);
         return;
     }
     createSearchList();
@@ -142,6 +143,34 @@ void HomeContent_Cat_Button_Handler::setButtons() {
     fillLists(catalogue);
     if (featured && !catalogue.categories.empty()) {
         featured->show(catalogue.categories.front().templates);
+    }
+}
+
+void HomeContent_Cat_Button_Handler::tellCatalogueMissing(HomeCatalogue::Status status) {
+    FetchServerData* controller = FetchServerData::_instance.get();
+    const auto problem = controller != nullptr ? controller->refreshProblem()
+                                               : FetchServerData::RefreshProblem::None;
+    // Only a catalogue that never arrived is a matter of the network; a file that is there but
+    // cannot be read, or storage that cannot keep it, is said as such (the log has the details).
+    if (status == HomeCatalogue::Status::UnreadableCategoryFile) {
+        eng::Log::error("home screen not built: the cached category file cannot be read");
+        eng::platform::Services::toast().show(kCatalogueUnreadable);
+        return;
+    }
+    if (problem == FetchServerData::RefreshProblem::StorageNotWritable) {
+        eng::Log::error("home screen not built: storage " + Const::appDataStorePath +
+                        " is not writable");
+        eng::platform::Services::toast().show(kStorageNotWritable);
+        return;
+    }
+    if (problem == FetchServerData::RefreshProblem::UnreadableServerFile) {
+        eng::Log::error("home screen not built: the server's catalogue could not be read");
+        eng::platform::Services::toast().show(kCatalogueUnreadable);
+        return;
+    }
+    eng::platform::Services::toast().show(kSomethingWentWrong);
+    if (controller != nullptr) {
+        controller->openPopup();
     }
 }
 

@@ -102,6 +102,8 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     static void registerType();
 
   private:
+    // No category file to build from: the reason, as far as it is known, for the user.
+    void tellCatalogueMissing(HomeCatalogue::Status status);
     void createSearchList();
     void createCategory(const HomeCategory& category);
     void selectInitialTab();

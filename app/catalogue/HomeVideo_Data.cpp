@@ -168,9 +168,8 @@ void HomeVideo_Data::playOrDownload() {
         if (!self) {
             return;
         }
-        if (VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
-            screen != nullptr && screen->loadingScreen) {
-            screen->loadingScreen->setActive(true);
+        if (VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get()) {
+            screen->showLoading();
         }
         self->checkVideoFile(Const::home_video_previewPath + self->video_preview);
     };

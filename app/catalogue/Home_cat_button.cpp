@@ -1,8 +1,6 @@
 #include "app/catalogue/Home_cat_button.h"
 
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
-#include "app/catalogue/ToFileDownloadHandler.h"
-#include "app/editor/FetchServerData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -15,21 +13,12 @@ namespace zorvik {
 void Home_cat_button::Start() {
     // The icon is optional: a tab whose icon cannot be fetched stays a plain label.
     if (image && !catImg_path.empty()) {
-        if (FetchServerData* controller = FetchServerData::_instance.get()) {
-            controller->fetchImgHomeData(catImg_path, image);
-        }
+        startRoutine("iconFetch", iconFetch.run(catImg_path, image));
     }
 }
 
 void Home_cat_button::OnDestroy() {
-    if (dh != nullptr) {
-        dh->Cancel();
-        dh = nullptr;
-    }
-    if (wr) {
-        wr->Abort();
-        wr.reset();
-    }
+    iconFetch.cancel();
 }
 
 void Home_cat_button::onChangeToggleValue() {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "app/catalogue/SizeVerifiedFetch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/net/WebRequest.h"
 #include "engine/ui/EventHandlers.h"
 
 namespace eng::ui {
@@ -14,8 +13,6 @@ class Toggle;
 }  // namespace eng::ui
 
 namespace zorvik {
-
-class ToFileDownloadHandler;
 
 // One category tab. On the home screen its toggle (one of a group) shows its template list and
 // hides it when another tab is chosen; in the editor a tap on a theme category tab opens its
@@ -26,11 +23,9 @@ class Home_cat_button : public eng::Component, public eng::ui::IPointerClickHand
     eng::Ref<eng::Object> cat_ScrollerObject;
     eng::Ref<eng::ui::Image> image;
     eng::Ref<eng::ui::Toggle> theToggle;
-    // Request, handler and file slots of the icon fetch.
-    std::shared_ptr<eng::net::WebRequest> wr;
-    ToFileDownloadHandler* dh = nullptr;
-    std::string fsSource;
-    bool needDeleting = false;
+    // The icon fetch, run as this tab's routine; it holds the tab's own download handle and its
+    // needDeleting flag.
+    SizeVerifiedFetch iconFetch;
     bool isThemeCat = false;
     eng::Ref<eng::Object> ownParent;
     eng::Ref<eng::Object> themeButtonParent;

@@ -4,6 +4,7 @@
 
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/ToFileDownloadHandler.h"
+#include "app/catalogue/TransferWatch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
@@ -25,7 +26,7 @@ eng::Routine SizeVerifiedFetch::run(std::string address, eng::Ref<eng::ui::Image
         }
         auto head = eng::net::WebRequest::Head(address);
         head->SendWebRequest();
-        co_await head;
+        co_await TransferWatch::await(head);
         if (head->GetResponseHeaders().empty()) {
             eng::Log::error("response header is null");
             co_return;
@@ -56,17 +57,27 @@ eng::Routine SizeVerifiedFetch::run(std::string address, eng::Ref<eng::ui::Image
 
 eng::Routine SizeVerifiedFetch::download(std::string address, std::string cached, bool& ok) {
     auto request = FetchServerData::standardRequest(address);
-    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(cached);
-    auto* own = static_cast<ToFileDownloadHandler*>(request->downloadHandler.get());
-    handler = own;
+    const std::string arriving = CacheNaming::downloadingPathOf(cached);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(arriving);
+    dh = request;
     request->SendWebRequest();
-    co_await request;
-    ok = request->result() == eng::net::WebRequest::Result::Success;
+    co_await TransferWatch::await(request);
+    ok = !TransferWatch::failedFileDownload(*request);
     if (!ok) {
-        own->Cancel();
+        eng::Log::warning("category icon " + address + " not downloaded: " + request->error());
+        request->Abort();
+        std::error_code ec;
+        std::filesystem::remove(arriving, ec);
+        co_return;
+    }
+    ok = CacheNaming::moveIntoPlace(arriving, cached);
+}
+
+void SizeVerifiedFetch::cancel() {
+    if (const auto request = dh.lock()) {
         request->Abort();
     }
-    handler = nullptr;
+    dh.reset();
 }
 
 eng::Routine SizeVerifiedFetch::display(std::string cached, eng::Ref<eng::ui::Image> image) {

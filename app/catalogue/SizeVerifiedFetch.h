@@ -1,17 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/net/WebRequest.h"
 
 namespace eng::ui {
 class Image;
 }
 
 namespace zorvik {
-
-class ToFileDownloadHandler;
 
 // The icon fetch of the category buttons (home and music): a cached icon is shown again only
 // while its length still matches the server's Content-Length; otherwise it is fetched anew.
@@ -20,10 +20,12 @@ class ToFileDownloadHandler;
 class SizeVerifiedFetch {
   public:
     eng::Routine run(std::string address, eng::Ref<eng::ui::Image> image);
+    // Stops the button's own download, if one runs (its partial file goes with it).
+    void cancel();
 
     bool needDeleting = false;
-    // The button's own download, while one runs.
-    ToFileDownloadHandler* handler = nullptr;
+    // The button's own download while one runs; it expires with the request.
+    std::weak_ptr<eng::net::WebRequest> dh;
 
   private:
     eng::Routine download(std::string address, std::string cached, bool& ok);

@@ -26,7 +26,6 @@ struct Sprite;
 namespace zorvik {
 
 class HomeVideo_Data;
-class ToFileDownloadHandler;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
 // connectivity), owns the download routines, holds the state of the video being edited and moves
@@ -103,17 +102,17 @@ class FetchServerData : public eng::Component {
     eng::Ref<eng::Object> createdVideoContener;
 
     // ---- downloads ---------------------------------------------------------------------------
-    // The latest download of each kind, for cancellation; the requests own the handlers and
-    // every routine clears its field before it lets its request go.
-    ToFileDownloadHandler* dh = nullptr;
-    ToFileDownloadHandler* _dhVideo = nullptr;
-    ToFileDownloadHandler* _zipDownloadHandler = nullptr;
-    ToFileDownloadHandler* newDownloadHandler = nullptr;
-    std::shared_ptr<eng::net::WebRequest> _zipWebRequest;
+    // The latest download of each kind, for cancellation. Each names the request, which owns its
+    // handler: the handle expires by itself when the routine holding the request ends or is
+    // stopped, and cancelling goes through the request's Abort().
+    using DownloadHandle = std::weak_ptr<eng::net::WebRequest>;
+    DownloadHandle dh;
+    DownloadHandle _dhVideo;
+    DownloadHandle _zipDownloadHandler;
+    DownloadHandle newDownloadHandler;
     std::uint64_t totalData = 0;
     std::vector<std::uint8_t> data;
     bool isBackLoadingPreview = true;
-    bool needDeleting = false;
     eng::Ref<eng::Object> downLoadVideoDataPopup;
     eng::Ref<eng::ui::Text> downloadPercentageText;
     eng::Ref<eng::ui::Text> DownloadVideoProgressText;
@@ -166,10 +165,12 @@ class FetchServerData : public eng::Component {
                                                    eng::Ref<eng::ui::Image> downloadBtnTxt = {},
                                                    std::function<void(bool)> onFinished = {});
     // Preview video into path; onReadyToPlay(path) when it arrived (the caller starts the
-    // preview player if its loading screen is still up).
+    // preview player if its loading screen is still up); onFailed when it cannot be fetched
+    // while the user still waits for it.
     eng::Routine FireWebRequestForVideoDownload(
         std::string path, std::string url,
-        std::function<void(const std::string&)> onReadyToPlay = {});
+        std::function<void(const std::string&)> onReadyToPlay = {},
+        std::function<void()> onFailed = {});
     // Asked when a thumbnail is on disk and about to be shown: true marks the asking item's
     // thumbnail present and lets the picture be shown; false (the item shows another template
     // by now) leaves the image alone. Empty: always shown.
@@ -183,6 +184,11 @@ class FetchServerData : public eng::Component {
     eng::Routine fetchImageForCategory(std::string url, eng::Ref<eng::ui::Image> image,
                                        ThumbnailClaim claim, bool isDirectSet);
     void cancelAllVideoData();
+
+    // Why the last catalogue refresh could not bring a catalogue file, so the home screen can
+    // say what went wrong instead of blaming the network.
+    enum class RefreshProblem { None, StorageNotWritable, UnreadableServerFile };
+    RefreshProblem refreshProblem() const { return refreshProblem_; }
 
     // ---- template items ----------------------------------------------------------------------
     // Shows the template popup and starts the theme bundle and archive downloads side by side;
@@ -232,14 +238,16 @@ class FetchServerData : public eng::Component {
   private:
     void createStorageLayout();
     void onStartupConnectivity(bool reachable);
+    // One refresh step: the file arrives beside its cached copy and replaces it only once it is
+    // complete and readable, so a failed refresh keeps the previous catalogue.
     eng::Routine refreshStep(std::string url, const char* folder, bool waitWithProgress);
+    // Files a killed process left half-written: partial downloads, half-extracted folders and
+    // archives that were never extracted.
+    void removeStaleDownloads();
     // Size probe for the progress routines: totalData from the Content-Length, or a toast.
     eng::Routine probeTotal(std::string url);
-    void clearIfNamed(ToFileDownloadHandler*& field, const ToFileDownloadHandler* handler);
-    void cancelDownloads();
-    // A failed download of a kind: cancels its own handler and the latest of that kind, and
-    // forgets the latest.
-    static void cancelWithLatest(ToFileDownloadHandler* own, ToFileDownloadHandler*& latest);
+    // Aborts the download a handle names, if it still runs, and forgets it.
+    static void abortDownload(DownloadHandle& handle);
     // The template popup's percentage text and fill bar.
     void showDownloadProgress(float ratio);
     // The preview's loading text, "Buffering... " and the percentage.
@@ -253,6 +261,9 @@ class FetchServerData : public eng::Component {
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.
     std::set<std::string> thumbnailsArriving_;
+    RefreshProblem refreshProblem_ = RefreshProblem::None;
+    // Set by the popup's cancel control: the archive routine then ends without a failure toast.
+    bool zipCancelledByUser_ = false;
 };
 
 }  // namespace zorvik

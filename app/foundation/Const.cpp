@@ -150,6 +150,22 @@ std::uint64_t Const::maxArchiveBytes = ZORVIK_SETTING_MAX_ARCHIVE_BYTES;
 std::string Const::appVersion = ZORVIK_SETTING_APP_VERSION;
 
 namespace {
+constexpr double kDownloadStallSeconds = 20.0;
+constexpr double kProbeTimeoutSeconds = 10.0;
+// Far above any real catalogue (the sample has a dozen categories, benchmarks use 10,000
+// records), far below what makes the home screen build take seconds or gigabytes.
+constexpr std::size_t kMaxCatalogueCategories = 200;
+constexpr std::size_t kMaxCatalogueRecords = 50000;
+constexpr std::size_t kMaxCatalogueValueLength = 4096;
+}  // namespace
+
+double Const::downloadStallSeconds = kDownloadStallSeconds;
+double Const::probeTimeoutSeconds = kProbeTimeoutSeconds;
+std::size_t Const::maxCatalogueCategories = kMaxCatalogueCategories;
+std::size_t Const::maxCatalogueRecords = kMaxCatalogueRecords;
+std::size_t Const::maxCatalogueValueLength = kMaxCatalogueValueLength;
+
+namespace {
 const BuildSettingsLoader buildSettingsLoader;
 }  // namespace
 
@@ -195,6 +211,11 @@ void Const::configureFromEnvironment() {
 void Const::restoreBuildSettings() {
     applyServer(ZORVIK_SETTING_SERVER_URL);
     applyProbe(ZORVIK_SETTING_PROBE_URL);
+    downloadStallSeconds = kDownloadStallSeconds;
+    probeTimeoutSeconds = kProbeTimeoutSeconds;
+    maxCatalogueCategories = kMaxCatalogueCategories;
+    maxCatalogueRecords = kMaxCatalogueRecords;
+    maxCatalogueValueLength = kMaxCatalogueValueLength;
 }
 
 }  // namespace zorvik

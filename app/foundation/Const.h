@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,15 @@ class Const {
     static std::string appVersion;
     // Largest uncompressed total a downloaded archive may unpack to.
     static std::uint64_t maxArchiveBytes;
+    // A transfer of the app's downloads that receives nothing for this long is abandoned, so a
+    // server that accepts and never answers cannot hold a screen up.
+    static double downloadStallSeconds;
+    // The reachability probe gives up after this long: an offline start shows the cache soon.
+    static double probeTimeoutSeconds;
+    // What a home catalogue may hold; anything beyond is left out with a log line.
+    static std::size_t maxCatalogueCategories;
+    static std::size_t maxCatalogueRecords;
+    static std::size_t maxCatalogueValueLength;
 
     // "Get free Zorvik App: " followed by the store link.
     static std::string shareText();
@@ -78,8 +88,8 @@ class Const {
     // as configure. A probe given alone keeps the current base.
     static void configureFromEnvironment();
 
-    // Puts the base URL, the probe and every address back to the build settings
-    // (appDataStorePath is left alone).
+    // Puts the base URL, the probe, every address and the limits above back to the build
+    // settings (appDataStorePath is left alone).
     static void restoreBuildSettings();
 };
 

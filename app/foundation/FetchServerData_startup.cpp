@@ -1,8 +1,10 @@
 // Start-up of the main controller: stored setting, low-memory hook, screen sleep, single
 // instance, gallery permission, storage root and folders, connectivity, then the catalogue.
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -62,6 +64,7 @@ void FetchServerData::Awake() {
         datPathFolder();
     }
     createStorageLayout();
+    removeStaleDownloads();
     startRoutine("checkInternetConnection", checkInternetConnection([this](bool reachable) {
                      onStartupConnectivity(reachable);
                  }));
@@ -75,6 +78,36 @@ void FetchServerData::createStorageLayout() {
     createFolderIfMissing(publicVideoFolder());
     for (const std::string& folder : storageFolders()) {
         createFolderIfMissing(Const::appDataStorePath + folder);
+    }
+}
+
+void FetchServerData::removeStaleDownloads() {
+    // Only one process uses the data folder, and it has not started a download yet: anything
+    // half-written here is left over from a run that was killed.
+    const auto stale = [](const fs::directory_entry& entry) {
+        return CacheNaming::isWorkInProgress(entry.path().filename().string(),
+                                             entry.is_directory());
+    };
+    for (const std::string& folder : storageFolders()) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(Const::appDataStorePath + folder, ec)) {
+            if (!stale(entry)) {
+                continue;
+            }
+            std::error_code removeError;
+            fs::remove_all(entry.path(), removeError);
+            eng::Log::log("removed " + entry.path().string() + ", left half-written by an " +
+                          "earlier run");
+        }
+    }
+    // A template archive is deleted once it is extracted: one still here never finished.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(homeVideoFolder(), ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".zip") {
+            std::error_code removeError;
+            fs::remove(entry.path(), removeError);
+            eng::Log::log("removed " + entry.path().string() + ", an archive never extracted");
+        }
     }
 }
 
@@ -107,6 +140,9 @@ std::string FetchServerData::publicVideoFolder() {
 
 eng::Routine FetchServerData::probeConnection(std::function<void(bool)> action) {
     auto request = eng::net::WebRequest::Get(Const::probeUrl);
+    // A probe that takes longer than this is as good as no network: the cache is shown instead.
+    request->setTimeout(
+        std::chrono::milliseconds(static_cast<long long>(Const::probeTimeoutSeconds * 1000.0)));
     request->SendWebRequest();
     co_await request;
     action(request->result() == eng::net::WebRequest::Result::Success);

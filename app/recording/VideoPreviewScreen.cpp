@@ -32,6 +32,19 @@ void VideoPreviewScreen::onbackBtnClick() {
     eng::setActive(mediaPlayerScreen, false);
 }
 
+void VideoPreviewScreen::showLoading() {
+    eng::setActive(previewNotAvailable, false);
+    eng::setActive(loadingSpinner, true);
+    eng::setActive(loadingProgress, true);
+    eng::setActive(loadingScreen, true);
+}
+
+void VideoPreviewScreen::showPreviewNotAvailable() {
+    eng::setActive(loadingSpinner, false);
+    eng::setActive(loadingProgress, false);
+    eng::setActive(previewNotAvailable, true);
+}
+
 bool VideoPreviewScreen::isLoadingShown() const {
     return loadingScreen && loadingScreen->activeInHierarchy();
 }
@@ -45,6 +58,9 @@ void VideoPreviewScreen::registerType() {
         .field("playBtn", &VideoPreviewScreen::playBtn)
         .field("pauseBtn", &VideoPreviewScreen::pauseBtn)
         .field("videoTitle", &VideoPreviewScreen::videoTitle)
+        .field("previewNotAvailable", &VideoPreviewScreen::previewNotAvailable)
+        .field("loadingSpinner", &VideoPreviewScreen::loadingSpinner)
+        .field("loadingProgress", &VideoPreviewScreen::loadingProgress)
         .method("setupVideoPlayer", &VideoPreviewScreen::setupVideoPlayer)
         .method("onbackBtnClick", &VideoPreviewScreen::onbackBtnClick);
 }

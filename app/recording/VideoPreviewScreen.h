@@ -27,6 +27,11 @@ class VideoPreviewScreen : public eng::Component {
     eng::Ref<eng::Object> pauseBtn;
     // Where the player area names the file it was given.
     eng::Ref<eng::ui::Text> videoTitle;
+    // The loading screen's "Preview not available" line, and the buffering spinner and
+    // percentage it replaces when the preview cannot be fetched.
+    eng::Ref<eng::Object> previewNotAvailable;
+    eng::Ref<eng::Object> loadingSpinner;
+    eng::Ref<eng::Object> loadingProgress;
 
     // The player's path: the file the next setupVideoPlayer opens.
     void setVideoPath(std::string path) { videoPath_ = std::move(path); }
@@ -37,6 +42,11 @@ class VideoPreviewScreen : public eng::Component {
     // Clears the path and hides the player and its controls.
     void onbackBtnClick();
     bool isLoadingShown() const;
+    // Opens the loading screen in its buffering state.
+    void showLoading();
+    // The preview will not come (missing, error page, time-out): the loading screen says so and
+    // keeps only its back control.
+    void showPreviewNotAvailable();
 
     void Awake() override;
 

@@ -13,6 +13,7 @@
 
 namespace {
 
+using zorvik::Const;
 using zorvik::HomeCatalogue;
 using zorvik::testing::CatalogueFixture;
 
@@ -130,21 +131,62 @@ TEST(HomeCatalogue, WithoutAFirstNewCategoryNothingIsAddedTwice) {
     EXPECT_TRUE(result.categories[1].templates.empty());
 }
 
-TEST(HomeCatalogue, AValueThatDoesNotDecryptEndsTheFillingAtThatRecord) {
+struct BrokenValueCase {
+    const char* key;
+    std::vector<std::string> allTemplates;  // the search base after the filling stopped
+};
+
+class BrokenValue : public ::testing::TestWithParam<BrokenValueCase> {};
+
+// Record 2 of four carries a value that does not decrypt. The five listed values are appended
+// to the search base before the category is read, so a broken category still lists its record
+// there (but in no category).
+TEST_P(BrokenValue, EndsTheFillingAtThatRecord) {
     CatalogueFixture fx("broken");
     fx.writeCategories({"New", "Love"});
     auto list = records(4, "Love");
-    list[2]["name"] =
+    list[2][GetParam().key] =
         CatalogueFixture::encryptValue("x").substr(0, 20) + "AAAA";  // not a whole block
     fx.writeContents(list);
     eng::Log::Capture log;
     const auto result = HomeCatalogue::read(fx.root());
     EXPECT_EQ(result.status, HomeCatalogue::Status::StoppedAtRecord);
     EXPECT_EQ(result.failedRecord, 2);
-    EXPECT_EQ(names(result.allTemplates), (std::vector<std::string>{"t0", "t1"}));
+    EXPECT_EQ(names(result.allTemplates), GetParam().allTemplates);
     EXPECT_EQ(names(result.categories[1].templates), (std::vector<std::string>{"t0", "t1"}));
     EXPECT_TRUE(result.categories[0].templates.empty());  // the newest step never ran
     EXPECT_TRUE(log.contains(eng::Log::Level::Error, "record 2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BrokenValue,
+                         ::testing::Values(BrokenValueCase{"name", {"t0", "t1"}},
+                                           BrokenValueCase{"category", {"t0", "t1", "t2"}}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+// What a catalogue may hold is capped, with a log line naming the file and the cap.
+TEST(HomeCatalogue, CategoriesRecordsAndValuesBeyondTheLimitsAreLeftOutAndLogged) {
+    CatalogueFixture fx("limits");
+    Const::maxCatalogueCategories = 3;
+    Const::maxCatalogueRecords = 5;
+    Const::maxCatalogueValueLength = 200;
+    fx.writeCategories({"New", "Love", std::string(300, 'L'), "Sad", "Party"});
+    auto list = records(7, "Love");
+    list[3]["image"] = std::string(201, 'A');
+    fx.writeContents(list);
+    eng::Log::Capture log;
+    const auto result = HomeCatalogue::read(fx.root());
+    Const::restoreBuildSettings();
+    std::vector<std::string> categories;
+    for (const auto& category : result.categories) {
+        categories.push_back(category.name);
+    }
+    // The over-long name is left out; the first three that remain are kept.
+    EXPECT_EQ(categories, (std::vector<std::string>{"New", "Love", "Sad"}));
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "holds 5 categories; only the first 3"));
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "over 200 characters"));
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "holds 7 templates; only the first 5"));
+    EXPECT_EQ(names(result.allTemplates), (std::vector<std::string>{"t0", "t1", "t2"}));
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "\"image\" value of 201 characters"));
 }
 
 TEST(HomeCatalogue, MissingFilesAndEmptyContents) {

@@ -24,6 +24,7 @@
 #include "app/recording/VideoPreviewScreen.h"
 #include "engine/core/Log.h"
 #include "engine/host/ObjectPath.h"
+#include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Sprite.h"
@@ -203,13 +204,17 @@ class TemplateItems : public ::testing::Test {
         return *data;
     }
     static FetchServerData& controller() { return *FetchServerData::_instance; }
+    static const std::vector<std::string>& toasts() {
+        return dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history();
+    }
     std::size_t slotCount() const {
         const auto& parent = controller().photoSelectionButtonParent;
         return parent ? parent->children().size() : 0;
     }
     template <typename Condition>
     bool runUntil(Condition condition) {
-        return driver_->runUntil(condition, 600);
+        return driver_->runUntil(condition, 5000);
     }
 
     // Destroyed bottom-up: the app lets go of its connections first, then the server stops,
@@ -266,10 +271,17 @@ TEST_F(TemplateItems, OpeningStopsQuietlyWithoutADescriptionAndVisiblyOnOneThatD
     eng::Log::Capture log;
     item("Quick").downloadVideoAllData();
     driver_->frames(2);
-    EXPECT_TRUE(c.loadingScreen->activeSelf()) << "the loading screen stays on a bad template";
+    // A description that does not decrypt: the user is back home, told, and the broken folder
+    // is gone so that the next tap downloads the template again.
+    EXPECT_FALSE(c.loadingScreen->activeSelf());
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"This template could not be opened."});
+    EXPECT_FALSE(fs::exists(videoFolder() + "Quick"));
+    EXPECT_TRUE(fs::is_directory(videoFolder())) << "only the template's own folder goes";
+    EXPECT_EQ(item("Quick").downloadBtn->sprite, item("Quick").downloadBtnImg);
     EXPECT_EQ(slotCount(), 0u);
     EXPECT_TRUE(c.fetchDataStringPath.empty());
-    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "")) << "the log says why";
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "Quick"));
 }
 
 TEST_F(TemplateItems, AnEmptyArchiveNameNeverOffersTheDownloadAndOpeningItDoesNothing) {
@@ -298,6 +310,14 @@ TEST_F(TemplateItems, ATemplateNotOnTheDeviceAsksForTheNetworkBeforeDownloading)
     ASSERT_TRUE(runUntil([] { return eng::platform::Services::dialog().current() != nullptr; }));
     EXPECT_EQ(eng::platform::Services::dialog().current()->title, "No Internet Connection");
     EXPECT_FALSE(controller().downLoadVideoDataPopup->activeSelf());
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+
+    // The network comes back: the tile's own probe answers and the download starts, but the
+    // app-wide flag of the start-up test stays as that test left it.
+    // (This server answers only its files; any one of them serves as the probe.)
+    zorvik::Const::configureProbe(server_.baseUrl() + "uploads/android/magic_contents/Abba_theme");
+    abba.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([&] { return controller().downLoadVideoDataPopup->activeSelf(); }));
     EXPECT_FALSE(FetchServerData::isInternetAvailable);
 }
 
@@ -419,7 +439,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
-    // A download in flight writes beside its destination and is renamed onto it when complete.
+    // A download is written under its own name until it is complete.
     const std::string partial = videoFolder() + "Abba_theme.part";
 
     HomeVideo_Data& abba = item("Abba");
@@ -433,7 +453,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     driver_->frames(3);
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_FALSE(fs::exists(videoFolder() + "Abba_theme"));
-    EXPECT_EQ(controller()._dhVideo, nullptr);
+    EXPECT_TRUE(controller()._dhVideo.expired());
     EXPECT_TRUE(screen.videoPath().empty()) << "the player is not started after leaving";
     EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf());
 }
@@ -448,8 +468,9 @@ TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAnd
 
     abba.gameObject().setActive(false);  // its routines end with it
     driver_->frames(2);
-    EXPECT_EQ(controller()._dhVideo, nullptr) << "no handler is named after its download ended";
+    EXPECT_TRUE(controller()._dhVideo.expired()) << "no download is named after it ended";
     EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(videoFolder() + "Abba_theme"));
     controller().previewLoadingVideoBackBtn();  // must not touch the ended download
     driver_->frames(2);
 }
@@ -461,9 +482,11 @@ TEST_F(TemplateItems, ATileDestroyedBeforeItsFilesArrivedRemovesThem) {
     abba.VideoDownloadStatus = zorvik::DownloadPreviewStatus::Downloading;
     const std::string thumbnail = root() + "/00TestData/Slow.jpg";
     const std::string preview = videoFolder() + "Abba_theme";
-    writeFile(preview, "partial");
+    writeFile(preview, "partial");  // as an earlier version left it, under the final name
+    // The thumbnail arrives under a name of its own; the final name never holds part of it.
     ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail + ".part"); }));
     ASSERT_FALSE(abba.checkImg_Download);
+    EXPECT_FALSE(fs::exists(thumbnail));
 
     eng::destroyImmediate(abba.gameObject());
     // Nothing partial under the final name; the ".part" file stays with its download.

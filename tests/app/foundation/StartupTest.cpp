@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/AppTypes.h"
 #include "app/MainScene.h"
@@ -30,6 +33,38 @@ namespace {
 namespace fs = std::filesystem;
 using zorvik::Const;
 using zorvik::FetchServerData;
+
+// The storage layout as the app's documentation fixes it, written out here rather than taken
+// from the app, so that a misspelt or missing folder fails.
+const std::vector<std::string> kLayoutFolders = {"00TestData",
+                                                 "00HomeData",
+                                                 "00HomeData_Video",
+                                                 "00HomeData_Audio",
+                                                 "VideoThumbnail",
+                                                 "MagicEffects",
+                                                 "MagicEffects_Thumbnail",
+                                                 "BeatEffects_Thumbnail",
+                                                 "beats",
+                                                 "magic",
+                                                 "BeatEffects"};
+
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> sortedLayout() {
+    std::vector<std::string> names;
+    for (const auto& folder : kLayoutFolders) {
+        names.push_back(folder + "/");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class Startup : public ::testing::Test {
   protected:
@@ -59,8 +94,8 @@ class Startup : public ::testing::Test {
     std::map<std::string, fs::file_time_type> folderTimes() const {
         std::map<std::string, fs::file_time_type> times;
         times[Const::appDataStorePath] = fs::last_write_time(Const::appDataStorePath);
-        for (const auto& folder : FetchServerData::storageFolders()) {
-            times[folder] = fs::last_write_time(Const::appDataStorePath + folder);
+        for (const auto& folder : kLayoutFolders) {
+            times[folder] = fs::last_write_time(Const::appDataStorePath + "/" + folder);
         }
         return times;
     }
@@ -84,9 +119,7 @@ TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheName) {
     eng::PlayerPrefs::SetString("EnterName", "Asha");
     start(closedProbe());
     EXPECT_EQ(Const::appDataStorePath, dataDir_ + "/app_cacheFile");
-    for (const auto& folder : FetchServerData::storageFolders()) {
-        EXPECT_TRUE(fs::is_directory(Const::appDataStorePath + folder)) << folder;
-    }
+    EXPECT_EQ(sortedEntries(Const::appDataStorePath), sortedLayout());
     EXPECT_TRUE(fs::is_directory(videosDir_ + "/Zorvik - Quenlo Video/"));
     EXPECT_EQ(eng::PlayerPrefs::GetString("EnterName"), "Name");
     EXPECT_EQ(eng::Application::sleepTimeout(), eng::Application::kNeverSleep);
@@ -97,10 +130,15 @@ TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheName) {
 
 TEST_F(Startup, ThumbnailFoldersWithoutTrailingSeparatorAreTheSameFolderWithIt) {
     start(closedProbe());
-    for (const char* folder : {"/MagicEffects_Thumbnail", "/BeatEffects_Thumbnail"}) {
-        const std::string bare = Const::appDataStorePath + folder;
-        EXPECT_TRUE(fs::equivalent(bare, bare + "/")) << folder;
+    for (const char* folder : {"MagicEffects_Thumbnail", "BeatEffects_Thumbnail"}) {
+        // Writers append the name with a trailing "/": the file lands in the folder made at
+        // start-up, and no second folder appears.
+        std::ofstream(Const::appDataStorePath + "/" + folder + "/" + "icon.png") << "png";
+        EXPECT_EQ(sortedEntries(Const::appDataStorePath + "/" + folder),
+                  std::vector<std::string>{"icon.png"})
+            << folder;
     }
+    EXPECT_EQ(sortedEntries(Const::appDataStorePath), sortedLayout());
 }
 
 TEST_F(Startup, ReloadWithEveryFolderPresentCreatesNothingAndKeepsTheRoot) {
@@ -126,8 +164,8 @@ TEST_F(Startup, FailingBridgeFallsBackToThePersistentDataFolder) {
     start(closedProbe());
     EXPECT_EQ(Const::appDataStorePath, dataDir_);
     EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "activity"));
-    for (const auto& folder : FetchServerData::storageFolders()) {
-        EXPECT_TRUE(fs::is_directory(dataDir_ + folder)) << folder;
+    for (const auto& folder : kLayoutFolders) {
+        EXPECT_TRUE(fs::is_directory(dataDir_ + "/" + folder)) << folder;
     }
     EXPECT_TRUE(fs::is_directory(dataDir_ + "/Zorvik - Quenlo Video/"));
     EXPECT_FALSE(fs::exists(videosDir_));
@@ -167,6 +205,83 @@ TEST_F(Startup, OfflineWithoutACachedCatalogueToastsAndOffersTheRetryDialog) {
         dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
             .history();
     EXPECT_EQ(toasts, std::vector<std::string>{"Something Went Wrong. Please Try Again..."});
+}
+
+// Only a catalogue that never arrived while offline is blamed on the network; the other ways of
+// having no home screen say what went wrong, without the no-internet dialog.
+struct NoCatalogueCase {
+    const char* name;
+    bool online;
+    // Prepares the data folder before the start.
+    void (*prepare)(const std::string& dataDir);
+    const char* toast;
+    bool dialog;
+};
+
+class NoCatalogue : public Startup, public ::testing::WithParamInterface<NoCatalogueCase> {};
+
+TEST_P(NoCatalogue, TellsTheUserWhatWentWrong) {
+    const NoCatalogueCase& c = GetParam();
+    c.prepare(dataDir_);
+    eng::Log::Capture log;
+    start(c.online ? server_.baseUrl() : closedProbe());
+    ASSERT_TRUE(env_.runStartup());
+    driver_->frames(3);
+    const auto& toasts =
+        dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history();
+    EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
+    EXPECT_EQ(eng::platform::Services::dialog().current() != nullptr, c.dialog);
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "home screen not built") || c.dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, NoCatalogue,
+    ::testing::Values(
+        NoCatalogueCase{"OfflineWithoutACache", false, [](const std::string&) {},
+                        "Something Went Wrong. Please Try Again...", true},
+        NoCatalogueCase{"MalformedCachedCategoryFile", false,
+                        [](const std::string& dataDir) {
+                            fs::create_directories(dataDir + "/app_cacheFile/00TestData");
+                            std::ofstream(dataDir + "/app_cacheFile/00TestData/homecategory.json")
+                                << "{\"HOME_CATEGORY\": [";
+                        },
+                        "The catalogue from the server could not be read. Please try again later.",
+                        false},
+        // This server answers every address with the text "ok".
+        NoCatalogueCase{"ServerFileThatIsNotACatalogue", true, [](const std::string&) {},
+                        "The catalogue from the server could not be read. Please try again later.",
+                        false},
+        NoCatalogueCase{"StorageNotWritable", true,
+                        [](const std::string& dataDir) {
+                            // A file where the cache folder should be: nothing can be written
+                            // there, whoever runs the test.
+                            fs::create_directories(dataDir + "/app_cacheFile");
+                            std::ofstream(dataDir + "/app_cacheFile/00TestData") << "in the way";
+                        },
+                        "Storage is not writable, so the catalogue cannot be saved.", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
+    seedCategoryCache(dataDir_);
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get("/", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    Const::probeTimeoutSeconds = 0.3;
+    eng::Log::Capture log;
+    start(silent.baseUrl());
+    // Without its own time-out the probe would still wait when the frame cap is reached.
+    const bool done = waitForStartupTest();
+    released = true;
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+    EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
 }
 
 TEST_F(Startup, ReachableProbeReportsOnlineAndStartsTheCatalogueRefresh) {
