@@ -1,5 +1,7 @@
 #include "app/catalogue/CacheNaming.h"
 
+#include "engine/net/DownloadHandlerFile.h"
+
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -28,7 +30,7 @@ std::string CacheNaming::templateFolderName(std::string_view archiveName) {
 }
 
 std::string CacheNaming::downloadingPathOf(const std::string& path) {
-    return path + std::string(kDownloadingSuffix);
+    return path + std::string(kArrivingSuffix);
 }
 
 bool CacheNaming::moveIntoPlace(const std::string& arriving, const std::string& path) {
@@ -50,7 +52,7 @@ bool CacheNaming::isWorkInProgress(std::string_view name, bool isFolder) {
     const auto endsWith = [name](std::string_view tail) {
         return name.size() > tail.size() && name.ends_with(tail);
     };
-    return endsWith(kRefreshingSuffix) || endsWith(kDownloadingSuffix);
+    return endsWith(kArrivingSuffix) || endsWith(eng::net::DownloadHandlerFile::kPartSuffix);
 }
 
 }  // namespace zorvik

@@ -16,10 +16,13 @@ class CacheNaming {
     static std::string templateFolderName(std::string_view archiveName);
     static bool isSafeFileName(std::string_view name);
 
-    // Names of work in progress, beside the file or folder they become when complete: a
-    // catalogue file being refreshed, a file being downloaded, an archive being unpacked.
-    static constexpr std::string_view kRefreshingSuffix = ".download";
-    static constexpr std::string_view kDownloadingSuffix = ".part";
+    // Names of work in progress, beside the file or folder they become when complete: a file
+    // being downloaded (a catalogue file being refreshed, a thumbnail, a preview, a bundle) and an
+    // archive being unpacked. A download arrives under "<name>.download" (the engine's file
+    // handler writes it to "<name>.download.part" until the transfer is complete), and the app
+    // renames it onto the cached name once it has checked what came (not an error page, a
+    // catalogue that reads), so a cached copy is only ever replaced by one that is good.
+    static constexpr std::string_view kArrivingSuffix = ".download";
     static constexpr std::string_view kUnpackingPrefix = ".unpacking-";
     // Such a name: found at start-up, it was left by a run that did not finish.
     static bool isWorkInProgress(std::string_view name, bool isFolder);

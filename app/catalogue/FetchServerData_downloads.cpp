@@ -67,7 +67,7 @@ bool canWriteIn(const std::string& folder) {
 
 // Where a catalogue file waits until it is known to be complete and readable.
 std::string refreshTemporaryOf(const std::string& cached) {
-    return cached + std::string(CacheNaming::kRefreshingSuffix);
+    return CacheNaming::downloadingPathOf(cached);
 }
 
 // Where an archive is unpacked until it is known to hold a whole template.

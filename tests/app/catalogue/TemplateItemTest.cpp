@@ -440,7 +440,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
     // A download is written under its own name until it is complete.
-    const std::string partial = videoFolder() + "Abba_theme.part";
+    const std::string partial = videoFolder() + "Abba_theme.download.part";
 
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
@@ -461,7 +461,7 @@ TEST_F(TemplateItems, LeavingThePreviewWhileItBuffersDeletesThePartialVideo) {
 TEST_F(TemplateItems, ATileScrolledAwayWhileItsPreviewBuffersStopsTheDownloadAndForgetsIt) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
     startOffline(server_.baseUrl());
-    const std::string partial = videoFolder() + "Abba_theme.part";
+    const std::string partial = videoFolder() + "Abba_theme.download.part";
     HomeVideo_Data& abba = item("Abba");
     abba.playOrDownload();
     ASSERT_TRUE(runUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
@@ -484,7 +484,7 @@ TEST_F(TemplateItems, ATileDestroyedBeforeItsFilesArrivedRemovesThem) {
     const std::string preview = videoFolder() + "Abba_theme";
     writeFile(preview, "partial");  // as an earlier version left it, under the final name
     // The thumbnail arrives under a name of its own; the final name never holds part of it.
-    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail + ".part"); }));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(thumbnail + ".download.part"); }));
     ASSERT_FALSE(abba.checkImg_Download);
     EXPECT_FALSE(fs::exists(thumbnail));
 
@@ -499,7 +499,7 @@ TEST_F(TemplateItems, ARecycledTileKeepsTheNewTemplatesPictureWhenTheOldOneArriv
     startOffline(server_.baseUrl());
     HomeVideo_Data& tile = item("Abba");
     tile.setData("thumbs/Slow.jpg", "Slow", "Slow_theme", "Slow.zip", "1");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.part"); }));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.download.part"); }));
 
     tile.setData("thumbs/Quick.jpg", "Quick", "Quick_theme", "Quick.zip", "1");
     ASSERT_TRUE(runUntil([&] { return static_cast<bool>(tile.thumbnai_img->sprite); }));
