@@ -12,6 +12,7 @@
 
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
+#include "tools/content/ArtCache.h"
 #include "tools/content/Checksum.h"
 #include "tools/content/ImageEncoder.h"
 #include "tools/content/OutputTree.h"
@@ -50,11 +51,12 @@ class ValueCipher {
 
 class Build {
   public:
-    Build(const ContentSource& source, OutputTree& tree, SongCache& songs,
+    Build(const ContentSource& source, OutputTree& tree, SongCache& songs, ArtCache& art,
           SiteBuilder::Report& report)
         : source_(source),
           tree_(tree),
           songs_(songs),
+          art_(art),
           report_(report),
           value_(Const::test_pass),
           envelope_(Const::homeContent_json_DecriptPass) {}
@@ -194,6 +196,9 @@ class Build {
             zip.add(*theme.backdrop, ImageEncoder::forFileName(backdrop.get(), *theme.backdrop),
                     false);
         }
+        for (const ThemeArt& art : theme.art) {
+            zip.add(art.file, art_.png(art, from, to), false);
+        }
         tree_.record(relative);
         report_.filesChanged += zip.commit() ? 1 : 0;
         return std::to_string(Checksum::crc32(OutputTree::readFile(tree_.pathOf(relative))));
@@ -281,6 +286,7 @@ class Build {
     const ContentSource& source_;
     OutputTree& tree_;
     SongCache& songs_;
+    ArtCache& art_;
     SiteBuilder::Report& report_;
     ValueCipher value_;
     ValueCipher envelope_;
@@ -299,7 +305,8 @@ SiteBuilder::Report SiteBuilder::build(const ContentSource& source) {
     Report report;
     OutputTree tree(out_, cache_ / "manifest.txt");
     SongCache songs(cache_ / "songs");
-    Build(source, tree, songs, report).run();
+    ArtCache art(cache_ / "art");
+    Build(source, tree, songs, art, report).run();
     report.filesChanged += tree.changedFiles();
     report.filesRemoved = tree.finish();
     return report;
