@@ -307,6 +307,8 @@ SiteBuilder::Report SiteBuilder::build(const ContentSource& source) {
     SongCache songs(cache_ / "songs");
     ArtCache art(cache_ / "art");
     Build(source, tree, songs, art, report).run();
+    report.picturesDrawn = static_cast<std::size_t>(art.drawn());
+    report.picturesReused = static_cast<std::size_t>(art.reused());
     report.filesChanged += tree.changedFiles();
     report.filesRemoved = tree.finish();
     return report;
