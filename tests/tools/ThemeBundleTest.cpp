@@ -238,14 +238,8 @@ TEST_F(ThemeBundleTest, TheThemeAnimatorPlaysItsTimelineFirstOnLayerZero) {
 TEST_F(ThemeBundleTest, LyricsPlayerHasThreeOrMoreLyricEntrancesThatAreTriggersAndAFinalOut) {
     for (const auto& theme : themes_) {
         SCOPED_TRACE(theme->bundle);
-        std::optional<std::string> lyricsPath;
-        const Json* sync = nullptr;
-        for (const auto& [path, node] : theme->prefab->nodes()) {
-            if (const Json* found = PrefabTree::component(*node.json, "LyricalSync")) {
-                lyricsPath = path;
-                sync = found;
-            }
-        }
+        // The editor takes the lyrics player from the object it creates: the theme's root.
+        const Json* sync = PrefabTree::component(theme->prefab->root(), "LyricalSync");
         ASSERT_NE(sync, nullptr) << "no LyricalSync";
         const auto animPath =
             theme->prefab->resolve(sync->at("fields").at("anim").get<std::string>());
@@ -363,14 +357,13 @@ TEST_F(ThemeBundleTest, NameCaptionOnEveryThemeAndBeatOverlayOnSome) {
     int overlays = 0;
     for (const auto& theme : themes_) {
         SCOPED_TRACE(theme->bundle);
-        int captions = 0;
-        for (const auto& [path, node] : theme->prefab->nodes()) {
-            if (const Json* caption = PrefabTree::component(*node.json, "AddingText")) {
-                ++captions;
-                EXPECT_TRUE(theme->prefab->resolve(caption->at("fields").at("text")));
-            }
-        }
-        EXPECT_EQ(captions, 1);
+        const Json* caption = PrefabTree::component(theme->prefab->root(), "AddingText");
+        ASSERT_NE(caption, nullptr) << "no name caption on the theme's root";
+        const auto text = theme->prefab->resolve(caption->at("fields").at("text"));
+        ASSERT_TRUE(text) << "the caption names no Text";
+        // Only the caption takes taps, not the whole preview.
+        EXPECT_EQ(theme->prefab->resolve(caption->at("fields").at("button")), text);
+        EXPECT_NE(*text, "");
         if (const Json* overlay = PrefabTree::component(theme->prefab->root(), "OverlayColorSet")) {
             ++overlays;
             const Json& fields = overlay->at("fields");

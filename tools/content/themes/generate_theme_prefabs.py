@@ -326,27 +326,30 @@ def prefab(theme_id, spec, bundle, has_front):
     children.append({
         "name": "Lyrics",
         "rect": {"anchorMin": [0.05, 0.045], "anchorMax": [0.95, 0.165], "sizeDelta": [0, 0]},
-        "components": [
-            {"type": "Animator", "fields": {"controller": "lyrics.controller.json"}},
-            {"type": "LyricalSync", "fields": {"lyricsTxt": lyric_lists,
-                                               "anim": f"@/{bundle}/Lyrics#Animator"}},
-        ],
+        "components": [{"type": "Animator", "fields": {"controller": "lyrics.controller.json"}}],
         "children": lyric_children,
     })
-    # The name caption sits at the top of the picture, clear of the photos and the lyrics; a tap
-    # on it opens the name editor.
+    # The name caption sits at the top of the picture, clear of the photos and the lyrics; its
+    # own button makes only the caption the tap target, not the whole preview.
     children.append({
         "name": "NameCaption",
         "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
         "components": [
             {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
-                                        "alignment": "MiddleCenter", "color": spec["ink"]}},
+                                        "alignment": "MiddleCenter", "color": spec["ink"],
+                                        "raycastTarget": True}},
             canvas_group(0, blocks_raycasts=True),
-            {"type": "AddingText", "fields": {"text": f"@/{bundle}/NameCaption#Text"}},
+            {"type": "Button", "fields": {"transition": "None"}},
         ],
     })
+    # The components the editor looks for sit on the theme's root object, which the editor
+    # creates from the bundle; they reach the objects they drive by reference.
     components = [
         {"type": "Animator", "fields": {"controller": "theme.controller.json"}},
+        {"type": "LyricalSync", "fields": {"lyricsTxt": lyric_lists,
+                                           "anim": f"@/{bundle}/Lyrics#Animator"}},
+        {"type": "AddingText", "fields": {"text": f"@/{bundle}/NameCaption#Text",
+                                          "button": f"@/{bundle}/NameCaption#Button"}},
         {"type": "ThemeBundleData", "fields": {
             "selectImgsList": [{"selectedImgs": [f"@/{bundle}/Photos/Photo{i + 1}/Picture#Image"]}
                                for i in range(PHOTO_GROUPS)],
