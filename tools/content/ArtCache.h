@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/content/RgbColor.h"
 #include "tools/content/ThemeArt.h"
@@ -14,18 +15,29 @@ namespace zorvik::content {
 // renamed when complete, so a cut build leaves no half picture to be reused.
 class ArtCache {
   public:
+    struct Job {
+        const ThemeArt* art;
+        RgbColor from;
+        RgbColor to;
+    };
+
     explicit ArtCache(std::filesystem::path folder);
 
+    // Draws every picture of jobs that is not cached yet, on several threads.
+    void prepare(const std::vector<Job>& jobs);
     // The PNG bytes of art in these colours, drawn now when not cached yet.
     std::string png(const ThemeArt& art, const RgbColor& from, const RgbColor& to);
 
     int drawn() const { return drawn_; }
-    int reused() const { return reused_; }
 
   private:
+    std::filesystem::path fileOf(const ThemeArt& art, const RgbColor& from,
+                                 const RgbColor& to) const;
+    std::string draw(const ThemeArt& art, const RgbColor& from, const RgbColor& to,
+                     const std::filesystem::path& file) const;
+
     std::filesystem::path folder_;
     int drawn_ = 0;
-    int reused_ = 0;
 };
 
 }  // namespace zorvik::content

@@ -63,6 +63,7 @@ class Build {
 
     void run() {
         encodeSongs();
+        drawThemeArt();
         writeHome();
         writeMusic();
         writeMagic();
@@ -126,6 +127,30 @@ class Build {
         if (failure) {
             std::rethrow_exception(failure);
         }
+    }
+
+    // Draws every theme picture not cached yet before the bundles are packed, on several
+    // threads, and counts the pictures for the report.
+    void drawThemeArt() {
+        std::vector<ArtCache::Job> jobs;
+        const auto add = [&](const ContentSource::Theme& theme, const RgbColor& from,
+                             const RgbColor& to) {
+            for (const ThemeArt& art : theme.art) {
+                jobs.push_back({&art, from, to});
+            }
+        };
+        for (const auto& item : source_.templates) {
+            add(item.theme, item.from, item.to);
+        }
+        for (const auto& effect : source_.magicEffects) {
+            add(effect.theme, effect.from, effect.to);
+        }
+        for (const auto& theme : source_.lyricsThemes) {
+            add(theme.theme, theme.from, theme.to);
+        }
+        art_.prepare(jobs);
+        report_.picturesDrawn = static_cast<std::size_t>(art_.drawn());
+        report_.picturesReused = jobs.size() - report_.picturesDrawn;
     }
 
     std::string encryptedEnvelope(const Json& json) const { return envelope_(json.dump()) + "\n"; }
@@ -307,8 +332,6 @@ SiteBuilder::Report SiteBuilder::build(const ContentSource& source) {
     SongCache songs(cache_ / "songs");
     ArtCache art(cache_ / "art");
     Build(source, tree, songs, art, report).run();
-    report.picturesDrawn = static_cast<std::size_t>(art.drawn());
-    report.picturesReused = static_cast<std::size_t>(art.reused());
     report.filesChanged += tree.changedFiles();
     report.filesRemoved = tree.finish();
     return report;
