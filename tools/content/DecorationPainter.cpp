@@ -89,17 +89,21 @@ void sparkle(ArtCanvas& art, double x, double y, double size, const RgbColor& co
     cairo_fill(art.cr());
 }
 
-void stars(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
+void dots(ArtCanvas& art, int count, bool nearEdges) {
     cairo_t* cr = art.cr();
-    const double w = art.width();
-    const double h = art.height();
-    for (int i = 0; i < 260; ++i) {
-        const double x = art.random(0, 1) * w;
-        const double y = art.random(0, 1) * h;
+    for (int i = 0; i < count; ++i) {
+        const auto [x, y] = nearEdges ? edgePoint(art)
+                                      : std::array<double, 2>{art.random(0, 1) * art.width(),
+                                                              art.random(0, 1) * art.height()};
         art.setColor(kWhite, art.random(0.25, 0.9));
         cairo_arc(cr, x, y, art.random(0.6, 2.2), 0, 2 * kPi);
         cairo_fill(cr);
     }
+}
+
+void sparkles(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
+    cairo_t* cr = art.cr();
+    const double w = art.width();
     for (int i = 0; i < 26; ++i) {
         const auto [x, y] = edgePoint(art);
         sparkle(art, x, y, w * art.random(0.015, 0.05), pick(art, from, to).mixed(kWhite, 0.4));
@@ -112,6 +116,32 @@ void stars(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
         art.setColor(from.mixed(kWhite, 0.7), 0.95);
         cairo_fill(cr);
     }
+}
+
+// Sparkles around the edges, to lie over the photos.
+void stars(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
+    dots(art, 140, true);
+    sparkles(art, from, to);
+}
+
+// A whole night sky with a faint band of light across it, to lie behind the photos.
+void starfield(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
+    cairo_t* cr = art.cr();
+    const double w = art.width();
+    const double h = art.height();
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_rotate(cr, -0.5);
+    art.bandFill(0, -w * 0.3, 0, w * 0.3, to.mixed(kWhite, 0.5), 0.28);
+    cairo_rectangle(cr, -h, -w * 0.3, 2 * h, w * 0.6);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    dots(art, 420, false);
+    for (int i = 0; i < 40; ++i) {
+        art.glow(art.random(0, 1) * w, art.random(0, 1) * h, w * art.random(0.01, 0.025), kWhite,
+                 art.random(0.5, 0.9));
+    }
+    sparkles(art, from, to);
 }
 
 void confetti(ArtCanvas& art, const RgbColor& from, const RgbColor& to) {
@@ -218,10 +248,11 @@ struct Style {
     Motif draw;
 };
 
-const std::array<Style, 6>& styles() {
-    static const std::array<Style, 6> table{{{"bokeh", bokeh},
+const std::array<Style, 7>& styles() {
+    static const std::array<Style, 7> table{{{"bokeh", bokeh},
                                              {"hearts", hearts},
                                              {"stars", stars},
+                                             {"starfield", starfield},
                                              {"confetti", confetti},
                                              {"light_leak", lightLeak},
                                              {"rain", rain}}};

@@ -115,24 +115,24 @@ void neon(ArtCanvas& art, const RgbColor& from, const RgbColor& to, const Insets
     cairo_t* cr = art.cr();
     const double w = art.width();
     const double h = art.height();
-    const double inset = window.left - 8;
-    // Wide faint strokes under a narrow bright one read as light from a tube.
-    const std::array<std::array<double, 2>, 5> passes{
-        {{26, 0.08}, {16, 0.14}, {9, 0.3}, {5, 0.75}, {2, 1}}};
+    const double inset = window.left - 10;
+    const RgbColor tube = from.mixed(kWhite, 0.35);
+    const RgbColor halo = to.mixed(from, 0.3).mixed(kWhite, 0.15);
+    // Wide faint strokes under a narrow bright one read as light from a tube; the widest stays
+    // inside the picture so the glow never ends in a straight edge.
+    const std::array<std::array<double, 2>, 6> passes{
+        {{2 * inset - 2, 0.12}, {30, 0.2}, {18, 0.35}, {10, 0.6}, {6, 0.95}, {2.5, 1}}};
     for (const auto& [lineWidth, alpha] : passes) {
-        art.roundedRectangle(inset, inset, w - 2 * inset, h - 2 * inset, 40);
-        if (lineWidth <= 2) {
+        art.roundedRectangle(inset, inset, w - 2 * inset, h - 2 * inset, 44);
+        if (lineWidth <= 3) {
             art.setColor(kWhite, 0.95);
+        } else if (lineWidth <= 10) {
+            art.setColor(tube, alpha);
         } else {
-            art.linearFill(0, 0, w, h, from, alpha, to, alpha);
+            art.linearFill(0, 0, w, h, halo, alpha, tube, alpha);
         }
         cairo_set_line_width(cr, lineWidth);
         cairo_stroke(cr);
-    }
-    for (const double x : {inset, w - inset}) {
-        for (const double y : {inset, h - inset}) {
-            art.glow(x, y, 34, from.mixed(kWhite, 0.5), 0.55);
-        }
     }
 }
 

@@ -15,7 +15,7 @@ namespace zorvik::content {
 namespace {
 
 // Raise when a painter changes what it draws, so cached pictures are drawn again.
-constexpr int kPainterVersion = 3;
+constexpr int kPainterVersion = 4;
 constexpr int kMaxSide = 2048;
 
 using Json = nlohmann::json;
