@@ -75,6 +75,15 @@ def stretch(anchor_min=(0, 0), anchor_max=(1, 1)):
     return {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "sizeDelta": [0, 0]}
 
 
+# Decoration layers drift up and down; they are drawn 40 px taller than the picture (720 x 1320)
+# so the drift never shows their edge.
+DECORATION_BLEED = 40
+
+
+def bleeding():
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, DECORATION_BLEED]}
+
+
 def image(sprite, **fields):
     return {"type": "Image", "fields": {"sprite": sprite, **fields}}
 
@@ -310,13 +319,13 @@ def prefab(theme_id, spec, bundle, has_front):
     children = [
         {"name": "Backdrop", "rect": stretch(),
          "components": [image("backdrop.png", raycastTarget=False)]},
-        {"name": "DecorationBack", "rect": stretch(),
+        {"name": "DecorationBack", "rect": bleeding(),
          "components": [image("decoration_back.png", raycastTarget=False)]},
         {"name": "Photos", "rect": stretch(),
          "children": [photo_object(i, spec["frame"]) for i in range(PHOTO_GROUPS)]},
     ]
     if has_front:
-        children.append({"name": "DecorationFront", "rect": stretch(),
+        children.append({"name": "DecorationFront", "rect": bleeding(),
                          "components": [image("decoration_front.png", raycastTarget=False)]})
     lyric_children, lyric_lists = [], []
     for g in range(groups):
