@@ -19,9 +19,18 @@
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/RegisterTypes.h"
+#include "engine/core/Object.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/PrefabAssets.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/RegisterTypes.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RegisterTypes.h"
 #include "tests/tools/TempFolder.h"
 #include "tools/content/Checksum.h"
 #include "tools/content/ZipReader.h"
@@ -374,6 +383,84 @@ TEST_F(ThemeBundleTest, NameCaptionOnEveryThemeAndBeatOverlayOnSome) {
     }
     EXPECT_GT(overlays, 0);
     EXPECT_LT(overlays, static_cast<int>(themes_.size()));
+}
+
+// The app's components in a theme; the content tools know them by name only.
+const std::set<std::string> kAppComponents{"LyricalSync", "ThemeBundleData", "OverlayColorSet",
+                                           "AddingText"};
+
+void withoutAppComponents(Json& node) {
+    if (node.contains("components")) {
+        Json kept = Json::array();
+        for (const Json& component : node["components"]) {
+            if (kAppComponents.count(component.at("type").get<std::string>()) == 0) {
+                kept.push_back(component);
+            }
+        }
+        node["components"] = kept;
+    }
+    if (node.contains("children")) {
+        for (Json& child : node["children"]) {
+            withoutAppComponents(child);
+        }
+    }
+}
+
+eng::PrefabAssets::Entries engineEntries(const Theme& theme) {
+    eng::PrefabAssets::Entries entries;
+    for (const auto& [name, bytes] : theme.entries) {
+        std::string text = bytes;
+        if (name == "prefab.json") {
+            Json prefab = Json::parse(bytes);
+            withoutAppComponents(prefab);
+            text = prefab.dump();
+        }
+        entries.emplace(name, eng::PrefabAssets::Bytes(text.begin(), text.end()));
+    }
+    return entries;
+}
+
+// The engine's part of every theme, loaded the way the editor loads a bundle: every engine
+// component and field is accepted, every clip binds to its objects, and playing the timeline
+// shows the photo groups one after the other.
+TEST_F(ThemeBundleTest, TheEngineLoadsEveryThemeAndItsTimelineShowsOnePhotoAtATime) {
+    eng::render::registerTypes();
+    eng::ui::registerTypes();
+    eng::anim::registerTypes();
+    for (const auto& theme : themes_) {
+        SCOPED_TRACE(theme->bundle);
+        const eng::Prefab prefab = eng::Prefab::fromEntries(engineEntries(*theme), theme->bundle);
+        ASSERT_NO_THROW(prefab.validate());
+        eng::Time::reset();
+        eng::Scene scene("theme");
+        eng::Object& root = prefab.instantiate(theme->bundle, &scene.root());
+        const auto* animator = root.getComponent<eng::Animator>();
+        ASSERT_NE(animator, nullptr);
+        const float length = animator->controller()->animationClips().at(0)->length();
+        eng::FixedStepClock clock(1.0 / 30.0);
+        std::vector<int> shownAt;  // the photo shown alone in the middle of each sixth
+        int frame = 0;
+        for (int sixth = 0; sixth < 6; ++sixth) {
+            const double middle = length * (sixth + 0.5) / 6.0;
+            for (; frame / 30.0 < middle; ++frame) {
+                clock.advanceFrame();
+                eng::Time::beginFrame(clock);
+                scene.runFrame({});
+            }
+            std::vector<int> active;
+            for (int photo = 1; photo <= 6; ++photo) {
+                const eng::Object* object = root.find("Photos/Photo" + std::to_string(photo));
+                ASSERT_NE(object, nullptr);
+                if (object->activeSelf()) {
+                    active.push_back(photo);
+                }
+            }
+            ASSERT_EQ(active.size(), 1u) << "at " << middle << " s";
+            shownAt.push_back(active[0]);
+        }
+        EXPECT_EQ(shownAt, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        eng::Time::reset();
+    }
 }
 
 struct PictureStats {
