@@ -163,7 +163,7 @@ def photo_curves(path, motion, index, t_in, t_out, hold_until):
     return curves
 
 
-def timeline_clip(theme_id, spec, length, has_front):
+def timeline_clip(theme_id, row, length, has_front):
     """The theme's own animation: the six photo groups in turn, the decorations breathing, the
     caption fading in. It spans `length` seconds; the app stretches it to the song."""
     segment = length / PHOTO_GROUPS
@@ -174,7 +174,7 @@ def timeline_clip(theme_id, spec, length, has_front):
         t_in = 0.0 if i == 0 else start - 0.35
         t_out = (start + segment - EXIT) if i < PHOTO_GROUPS - 1 else length - EXIT
         hold_until = t_out
-        curves += photo_curves(f"Photos/Photo{i + 1}", spec["motion"], i, max(0.0, t_in), t_out,
+        curves += photo_curves(f"Photos/Photo{i + 1}", row["motion"], i, max(0.0, t_in), t_out,
                                hold_until)
         # Once a group has left the screen its photo is not needed by a recording any more.
         events.append({"time": round(t_out + EXIT + 0.1, 3) if i < PHOTO_GROUPS - 1
@@ -239,12 +239,12 @@ def final_out_clip(groups):
     return {"name": "FinalOut", "length": 0.25, "wrapMode": "once", "curves": curves}
 
 
-def lyric_clip_names(spec):
-    return [f"Lyric{k + 1}{look}" for k, look in enumerate(spec["lyrics"])]
+def lyric_clip_names(row):
+    return [f"Lyric{k + 1}{look}" for k, look in enumerate(row["lyrics"])]
 
 
-def lyrics_controller(spec):
-    names = lyric_clip_names(spec)
+def lyrics_controller(row):
+    names = lyric_clip_names(row)
     states = [{"name": "FinalOut", "clip": "FinalOut"}]
     states += [{"name": n, "clip": n} for n in names]
     transitions = [{"from": "any", "to": n, "conditions": [{"parameter": n}], "duration": 0,
@@ -289,15 +289,19 @@ def photo_object(index, frame_style):
     }
 
 
-def lyric_group(index, spec, root):
+def lyric_group(index, row, root):
     base = f"@/{root}/Lyrics/Group{index + 1}"
-    line_components = [{"type": "Text", "fields": {
-        "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
-        "color": spec["ink"], "raycastTarget": False}}]
-    if spec["text_effect"]:
-        line_components.append({"type": "TextAnimation", "fields": {
-            "effect": spec["text_effect"], "duration": 0.28, "stagger": 0.03,
-            "slideDistance": 18, "playOnEnable": False}})
+    def text(color):
+        components = [{"type": "Text", "fields": {
+            "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
+            "color": color, "raycastTarget": False}}]
+        # The shadow appears with its line, letter by letter alike.
+        if row["text_effect"]:
+            components.append({"type": "TextAnimation", "fields": {
+                "effect": row["text_effect"], "duration": 0.28, "stagger": 0.03,
+                "slideDistance": 18, "playOnEnable": False}})
+        return components
+
     return {
         "name": f"Group{index + 1}",
         "rect": stretch(),
@@ -306,30 +310,28 @@ def lyric_group(index, spec, root):
             {"name": "Shadow",
              "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [3, -4],
                       "offsetMax": [3, -4]},
-             "components": [{"type": "Text", "fields": {
-                 "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
-                 "color": spec["shade"], "raycastTarget": False}}]},
-            {"name": "Line", "rect": stretch(), "components": line_components},
+             "components": text(row["shade"])},
+            {"name": "Line", "rect": stretch(), "components": text(row["ink"])},
         ],
     }, [f"{base}/Shadow#Text", f"{base}/Line#Text"]
 
 
-def prefab(theme_id, spec, bundle, has_front):
-    groups = len(spec["lyrics"])
+def prefab(theme_id, row, bundle, has_front):
+    groups = len(row["lyrics"])
     children = [
         {"name": "Backdrop", "rect": stretch(),
          "components": [image("backdrop.png", raycastTarget=False)]},
         {"name": "DecorationBack", "rect": bleeding(),
          "components": [image("decoration_back.png", raycastTarget=False)]},
         {"name": "Photos", "rect": stretch(),
-         "children": [photo_object(i, spec["frame"]) for i in range(PHOTO_GROUPS)]},
+         "children": [photo_object(i, row["frame"]) for i in range(PHOTO_GROUPS)]},
     ]
     if has_front:
         children.append({"name": "DecorationFront", "rect": bleeding(),
                          "components": [image("decoration_front.png", raycastTarget=False)]})
     lyric_children, lyric_lists = [], []
     for g in range(groups):
-        child, texts = lyric_group(g, spec, bundle)
+        child, texts = lyric_group(g, row, bundle)
         lyric_children.append(child)
         lyric_lists.append({"texts": texts})
     children.append({
@@ -345,7 +347,7 @@ def prefab(theme_id, spec, bundle, has_front):
         "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
         "components": [
             {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
-                                        "alignment": "MiddleCenter", "color": spec["ink"],
+                                        "alignment": "MiddleCenter", "color": row["ink"],
                                         "raycastTarget": True}},
             canvas_group(0, blocks_raycasts=True),
             {"type": "Button", "fields": {"transition": "None"}},
@@ -364,9 +366,9 @@ def prefab(theme_id, spec, bundle, has_front):
                                for i in range(PHOTO_GROUPS)],
             "counter": 0}},
     ]
-    if spec["overlay"]:
+    if row["overlay"]:
         components.append({"type": "OverlayColorSet", "fields": {
-            "beatColors": spec["overlay"], "restColor": "#00000000", "animators": []}})
+            "beatColors": row["overlay"], "restColor": "#00000000", "animators": []}})
     return {"name": bundle, "rect": stretch(), "components": components, "children": children}
 
 
@@ -381,22 +383,22 @@ def write_json(path, value):
 def main():
     content = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                            pathlib.Path(__file__).resolve().parents[3] / "content")
-    for theme_id, spec in THEMES.items():
+    for theme_id, row in THEMES.items():
         folder = content / "templates" / theme_id
         template = json.loads((folder / "template.json").read_text())
         bundle = template["bundle"]
         has_front = any(a["file"] == "decoration_front.png" for a in template["theme"]["art"])
-        length = spec["length"] or song_length(template["song"])
+        length = row["length"] or song_length(template["song"])
         theme = folder / "theme"
         for old in theme.glob("*.json"):
             old.unlink()
-        write_json(theme / "prefab.json", prefab(theme_id, spec, bundle, has_front))
+        write_json(theme / "prefab.json", prefab(theme_id, row, bundle, has_front))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
-                   timeline_clip(theme_id, spec, length, has_front))
-        write_json(theme / "lyrics.controller.json", lyrics_controller(spec))
-        groups = len(spec["lyrics"])
-        for k, (name, look) in enumerate(zip(lyric_clip_names(spec), spec["lyrics"])):
+                   timeline_clip(theme_id, row, length, has_front))
+        write_json(theme / "lyrics.controller.json", lyrics_controller(row))
+        groups = len(row["lyrics"])
+        for k, (name, look) in enumerate(zip(lyric_clip_names(row), row["lyrics"])):
             write_json(theme / f"{name}.anim.json", lyric_clip(name, look, k, groups))
         write_json(theme / "FinalOut.anim.json", final_out_clip(groups))
 
