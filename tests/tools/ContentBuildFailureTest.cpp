@@ -133,6 +133,63 @@ const char* const kTemplate = "templates/one/template.json";
 const char* const kLyrics = "templates/one/lyrics.json";
 const char* const kPrefab = "templates/one/theme/prefab.json";
 
+// Gives the tiny theme an animator whose controller holds `clip` and lists `parameters`.
+std::function<void(const fs::path&)> animatedTheme(const std::string& clip,
+                                                   const std::string& parameters) {
+    return [clip, parameters](const fs::path& root) {
+        const fs::path theme = root / "templates/one/theme";
+        editJson(theme / "prefab.json", [](Json& j) {
+            j["components"].push_back(
+                {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
+            j["children"] = Json::array({{{"name", "Frame"}}});
+        });
+        TempFolder::write(theme / "intro.anim.json", clip);
+        TempFolder::write(theme / "theme.controller.json",
+                          R"({"parameters": )" + parameters + R"(, "clips": ["intro.anim.json"],
+                              "layers": [{"states": [{"name": "S", "clip": "LyricIn"}]}]})");
+    };
+}
+
+// Gives the tiny theme a timeline animator on its root and a lyrics player whose own animator
+// sits on "Lyrics"; finalOutOnLyrics says which of the two controllers has the "FinalOut" state.
+std::function<void(const fs::path&)> lyricsTheme(bool finalOutOnLyrics) {
+    return [finalOutOnLyrics](const fs::path& root) {
+        const fs::path theme = root / "templates/one/theme";
+        editJson(theme / "prefab.json", [](Json& j) {
+            j["components"].push_back(
+                {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
+            j["components"].push_back(
+                {{"type", "LyricalSync"}, {"fields", {{"anim", "@/one_theme/Lyrics#Animator"}}}});
+            j["children"] = Json::array(
+                {{{"name", "Lyrics"},
+                  {"components",
+                   {{{"type", "Animator"}, {"fields", {{"controller", "lyrics.controller.json"}}}},
+                    {{"type", "CanvasGroup"}}}}}});
+        });
+        const std::string extra = R"(, {"name": "FinalOut", "clip": null})";
+        TempFolder::write(theme / "theme.controller.json",
+                          R"({"clips": [{"name": "Timeline", "length": 4, "curves": []}],
+                              "layers": [{"states": [{"name": "T", "clip": "Timeline"})" +
+                              (finalOutOnLyrics ? std::string() : extra) + "]}]}");
+        TempFolder::write(theme / "lyrics.controller.json",
+                          R"({"parameters": [{"name": "Lyric1", "type": "trigger"}],
+                              "clips": [{"name": "Lyric1", "curves": [{"path": "",
+                                "type": "CanvasGroup", "property": "alpha", "keys": [[0, 1]]}]}],
+                              "layers": [{"states": [{"name": "Lyric1", "clip": "Lyric1"})" +
+                              (finalOutOnLyrics ? extra : std::string()) +
+                              R"(], "transitions": [{"from": "any", "to": "Lyric1",
+                                "conditions": [{"parameter": "Lyric1"}]}]}]})");
+    };
+}
+
+TEST(ContentBuildTest, OnlyTheLyricsPlayersAnimatorNeedsFinalOut) {
+    TempFolder folder;
+    writeTinySource(folder / "src");
+    lyricsTheme(true)(folder / "src");
+    const ChildProcess::Result built = build(folder / "src", folder / "out");
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+}
+
 TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
     const std::vector<BrokenSource> cases{
         {"no thumbnail", kTemplate, editing(kTemplate, [](Json& j) { j.erase("thumbnail"); }),
@@ -179,6 +236,18 @@ TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
         {"prefab asset missing", kPrefab,
          editing(kPrefab, [](Json& j) { j["components"][0]["fields"]["sprite"] = "missing.png"; }),
          "\"missing.png\" is not in the theme folder"},
+        {"clip aiming at a missing object", "templates/one/theme/intro.anim.json",
+         animatedTheme(R"({"name": "LyricIn", "curves": [{"path": "Frame/Heart",
+             "type": "RectTransform", "property": "localScale.x", "keys": [[0, 1]]}]})",
+                       R"([{"name": "LyricIn", "type": "trigger"}])"),
+         "/curves/0: no object \"Frame/Heart\" under \"one_theme\""},
+        {"entrance clip without its trigger", "templates/one/theme/theme.controller.json",
+         animatedTheme(R"({"name": "LyricIn", "curves": [{"path": "Frame",
+             "type": "RectTransform", "property": "localScale.x", "keys": [[0, 1]]}]})",
+                       "[]"),
+         "\"LyricIn\" needs a trigger of the same name"},
+        {"lyrics animator without FinalOut", "templates/one/theme/lyrics.controller.json",
+         lyricsTheme(false), "needs a state named \"FinalOut\""},
         {"archive name used twice", "music/tune/song.json",
          editing("music/tune/song.json", [](Json& j) { j["archive"] = "one.zip"; }),
          "also used by"},
