@@ -11,6 +11,7 @@
 
 #include "tests/tools/ChildProcess.h"
 #include "tests/tools/TempFolder.h"
+#include "tools/content/ZipReader.h"
 
 namespace zorvik::content {
 namespace {
@@ -93,6 +94,30 @@ TEST(ContentBuildTest, RemovedSourcesDisappearFromTheTreeOnRebuild) {
     EXPECT_TRUE(fs::exists(folder / "out/unrelated.txt"));
 }
 
+Json art(const std::string& file, const std::string& style) {
+    return {{"file", file}, {"kind", "decoration"}, {"style", style}, {"size", {64, 96}}};
+}
+
+TEST(ContentBuildTest, DrawnThemePicturesGoIntoTheBundleAndAreDrawnOnlyOnce) {
+    TempFolder folder;
+    writeTinySource(folder / "src");
+    editJson(folder / "src" / "templates/one/template.json", [](Json& j) {
+        j["theme"]["art"] = {art("sky.png", "stars"),
+                             {{"file", "photo.png"}, {"kind", "placeholder"}, {"size", {60, 80}}}};
+    });
+    const ChildProcess::Result first = build(folder / "src", folder / "out");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("theme pictures drawn 2, reused 0"), std::string::npos) << first.out;
+    const ChildProcess::Result again = build(folder / "src", folder / "out");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("theme pictures drawn 0, reused 2"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("files changed 0"), std::string::npos) << again.out;
+
+    const ZipReader bundle(folder / "out/uploads/android/magic_contents/one_theme");
+    EXPECT_TRUE(bundle.contains("sky.png"));
+    EXPECT_TRUE(bundle.contains("photo.png"));
+}
+
 struct BrokenSource {
     const char* what;
     const char* file;  // the source file the message must name
@@ -123,6 +148,46 @@ std::function<void(const fs::path&)> animatedTheme(const std::string& clip,
                           R"({"parameters": )" + parameters + R"(, "clips": ["intro.anim.json"],
                               "layers": [{"states": [{"name": "S", "clip": "LyricIn"}]}]})");
     };
+}
+
+// Gives the tiny theme a timeline animator on its root and a lyrics player whose own animator
+// sits on "Lyrics"; finalOutOnLyrics says which of the two controllers has the "FinalOut" state.
+std::function<void(const fs::path&)> lyricsTheme(bool finalOutOnLyrics) {
+    return [finalOutOnLyrics](const fs::path& root) {
+        const fs::path theme = root / "templates/one/theme";
+        editJson(theme / "prefab.json", [](Json& j) {
+            j["components"].push_back(
+                {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
+            j["components"].push_back(
+                {{"type", "LyricalSync"}, {"fields", {{"anim", "@/one_theme/Lyrics#Animator"}}}});
+            j["children"] = Json::array(
+                {{{"name", "Lyrics"},
+                  {"components",
+                   {{{"type", "Animator"}, {"fields", {{"controller", "lyrics.controller.json"}}}},
+                    {{"type", "CanvasGroup"}}}}}});
+        });
+        const std::string extra = R"(, {"name": "FinalOut", "clip": null})";
+        TempFolder::write(theme / "theme.controller.json",
+                          R"({"clips": [{"name": "Timeline", "length": 4, "curves": []}],
+                              "layers": [{"states": [{"name": "T", "clip": "Timeline"})" +
+                              (finalOutOnLyrics ? std::string() : extra) + "]}]}");
+        TempFolder::write(theme / "lyrics.controller.json",
+                          R"({"parameters": [{"name": "Lyric1", "type": "trigger"}],
+                              "clips": [{"name": "Lyric1", "curves": [{"path": "",
+                                "type": "CanvasGroup", "property": "alpha", "keys": [[0, 1]]}]}],
+                              "layers": [{"states": [{"name": "Lyric1", "clip": "Lyric1"})" +
+                              (finalOutOnLyrics ? extra : std::string()) +
+                              R"(], "transitions": [{"from": "any", "to": "Lyric1",
+                                "conditions": [{"parameter": "Lyric1"}]}]}]})");
+    };
+}
+
+TEST(ContentBuildTest, OnlyTheLyricsPlayersAnimatorNeedsFinalOut) {
+    TempFolder folder;
+    writeTinySource(folder / "src");
+    lyricsTheme(true)(folder / "src");
+    const ChildProcess::Result built = build(folder / "src", folder / "out");
+    EXPECT_EQ(built.exitCode, 0) << built.err;
 }
 
 TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
@@ -181,11 +246,41 @@ TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
              "type": "RectTransform", "property": "localScale.x", "keys": [[0, 1]]}]})",
                        "[]"),
          "\"LyricIn\" needs a trigger of the same name"},
+        {"lyrics animator without FinalOut", "templates/one/theme/lyrics.controller.json",
+         lyricsTheme(false), "needs a state named \"FinalOut\""},
         {"archive name used twice", "music/tune/song.json",
          editing("music/tune/song.json", [](Json& j) { j["archive"] = "one.zip"; }),
          "also used by"},
         {"song too long", kTemplate, editing(kTemplate, [](Json& j) { j["song"]["bars"] = 500; }),
          "bars"},
+        {"unknown decoration style", kTemplate,
+         editing(kTemplate,
+                 [](Json& j) { j["theme"]["art"] = Json::array({art("d.png", "plaid")}); }),
+         "decoration style \"plaid\" is not one of"},
+        {"unknown frame style", kTemplate,
+         editing(kTemplate,
+                 [](Json& j) {
+                     Json frame = art("f.png", "lace");
+                     frame["kind"] = "frame";
+                     j["theme"]["art"] = Json::array({frame});
+                 }),
+         "frame style \"lace\" is not one of"},
+        {"drawn picture named like the backdrop", kTemplate,
+         editing(kTemplate,
+                 [](Json& j) { j["theme"]["art"] = Json::array({art("backdrop.png", "stars")}); }),
+         "\"backdrop.png\" is drawn by the build"},
+        {"drawn picture escaping the bundle", kTemplate,
+         editing(kTemplate,
+                 [](Json& j) { j["theme"]["art"] = Json::array({art("../up.png", "stars")}); }),
+         "art[0]: \"file\""},
+        {"drawn picture too large", kTemplate,
+         editing(kTemplate,
+                 [](Json& j) {
+                     Json huge = art("d.png", "stars");
+                     huge["size"] = {100000, 64};
+                     j["theme"]["art"] = Json::array({huge});
+                 }),
+         "\"size\" must be"},
         {"malformed JSON", "home.json",
          [](const fs::path& root) { TempFolder::write(root / "home.json", "{\"categories\": ["); },
          "not valid JSON"},

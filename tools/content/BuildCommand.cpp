@@ -49,10 +49,13 @@ int BuildCommand::run() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
         std::cout << fmt::format(
             "built {}: {} templates, {} songs, {} magic effects, {} lyrics themes; songs encoded "
-            "{}, reused {}; files changed {}, removed {}; {:.2f} s\n",
+            "{}, reused {}; theme pictures drawn {}, reused {}; files changed {}, removed {}; "
+            "{:.2f} "
+            "s\n",
             out.string(), source.templates.size(), source.songs.size(), source.magicEffects.size(),
             source.lyricsThemes.size(), report.songsEncoded, report.songsReused,
-            report.filesChanged, report.filesRemoved, elapsed.count());
+            report.picturesDrawn, report.picturesReused, report.filesChanged, report.filesRemoved,
+            elapsed.count());
         return kExitSuccess;
     } catch (const ContentError& error) {
         reportError(error.what());

@@ -198,6 +198,24 @@ void collectAssetReferences(const Json& json, std::set<std::string>& references)
     }
 }
 
+// The pictures the build draws into a theme bundle; each name is new to the bundle.
+void addThemeArt(const Json& list, const fs::path& file, ContentSource::Theme& theme,
+                 std::set<std::string>& available) {
+    if (!list.is_array()) {
+        throw ContentError(file, "theme: \"art\" must be an array");
+    }
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const std::string where = fmt::format("theme: art[{}]: ", index);
+        ThemeArt art = ThemeArt::parse(list[index], file, where);
+        if (!available.insert(art.file).second) {
+            throw ContentError(file, where + "\"" + art.file +
+                                         "\" is drawn by the build and must not be another asset "
+                                         "of the theme too");
+        }
+        theme.art.push_back(std::move(art));
+    }
+}
+
 ContentSource::Theme loadTheme(const fs::path& root, const Json& themeSource,
                                const std::string& bundle, const fs::path& file,
                                const fs::path& defaultFolder) {
@@ -245,6 +263,9 @@ ContentSource::Theme loadTheme(const fs::path& root, const Json& themeSource,
                                          "folder too");
         }
         available.insert(*theme.backdrop);
+    }
+    if (themeSource.is_object() && themeSource.contains("art")) {
+        addThemeArt(themeSource["art"], file, theme, available);
     }
     std::set<std::string> references;
     collectAssetReferences(prefab, references);

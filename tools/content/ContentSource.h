@@ -8,6 +8,7 @@
 #include "tools/content/LyricsFile.h"
 #include "tools/content/RgbColor.h"
 #include "tools/content/SongRecipe.h"
+#include "tools/content/ThemeArt.h"
 
 namespace zorvik::content {
 
@@ -42,6 +43,7 @@ class ContentSource {
         std::string bundle;  // bundle file name = name of the prefab's root object
         std::optional<std::string> backdrop;
         std::vector<std::filesystem::path> assetFiles;  // every file of the folder but prefab.json
+        std::vector<ThemeArt> art;                      // pictures the build draws (theme "art")
     };
 
     // A song with its lyrics, packed as one archive with a description file.

@@ -12,6 +12,7 @@
 
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
+#include "tools/content/ArtCache.h"
 #include "tools/content/Checksum.h"
 #include "tools/content/ImageEncoder.h"
 #include "tools/content/OutputTree.h"
@@ -52,17 +53,19 @@ class ValueCipher {
 
 class Build {
   public:
-    Build(const ContentSource& source, OutputTree& tree, SongCache& songs,
+    Build(const ContentSource& source, OutputTree& tree, SongCache& songs, ArtCache& art,
           SiteBuilder::Report& report)
         : source_(source),
           tree_(tree),
           songs_(songs),
+          art_(art),
           report_(report),
           value_(Const::test_pass),
           envelope_(Const::homeContent_json_DecriptPass) {}
 
     void run() {
         encodeSongs();
+        drawThemeArt();
         writeHome();
         writeMusic();
         writeMagic();
@@ -126,6 +129,30 @@ class Build {
         if (failure) {
             std::rethrow_exception(failure);
         }
+    }
+
+    // Draws every theme picture not cached yet before the bundles are packed, on several
+    // threads, and counts the pictures for the report.
+    void drawThemeArt() {
+        std::vector<ArtCache::Job> jobs;
+        const auto add = [&](const ContentSource::Theme& theme, const RgbColor& from,
+                             const RgbColor& to) {
+            for (const ThemeArt& art : theme.art) {
+                jobs.push_back({&art, from, to});
+            }
+        };
+        for (const auto& item : source_.templates) {
+            add(item.theme, item.from, item.to);
+        }
+        for (const auto& effect : source_.magicEffects) {
+            add(effect.theme, effect.from, effect.to);
+        }
+        for (const auto& theme : source_.lyricsThemes) {
+            add(theme.theme, theme.from, theme.to);
+        }
+        art_.prepare(jobs);
+        report_.picturesDrawn = static_cast<std::size_t>(art_.drawn());
+        report_.picturesReused = jobs.size() - report_.picturesDrawn;
     }
 
     std::string encryptedEnvelope(const Json& json) const { return envelope_(json.dump()) + "\n"; }
@@ -195,6 +222,9 @@ class Build {
                 TileRenderer::backdrop(from, to, kBackdropWidth, kBackdropHeight);
             zip.add(*theme.backdrop, ImageEncoder::forFileName(backdrop.get(), *theme.backdrop),
                     false);
+        }
+        for (const ThemeArt& art : theme.art) {
+            zip.add(art.file, art_.png(art, from, to), false);
         }
         tree_.record(relative);
         report_.filesChanged += zip.commit() ? 1 : 0;
@@ -283,6 +313,7 @@ class Build {
     const ContentSource& source_;
     OutputTree& tree_;
     SongCache& songs_;
+    ArtCache& art_;
     SiteBuilder::Report& report_;
     ValueCipher value_;
     ValueCipher envelope_;
@@ -301,7 +332,8 @@ SiteBuilder::Report SiteBuilder::build(const ContentSource& source) {
     Report report;
     OutputTree tree(out_, cache_ / "manifest.txt");
     SongCache songs(cache_ / "songs");
-    Build(source, tree, songs, report).run();
+    ArtCache art(cache_ / "art");
+    Build(source, tree, songs, art, report).run();
     report.filesChanged += tree.changedFiles();
     report.filesRemoved = tree.finish();
     return report;

@@ -18,6 +18,8 @@ class SiteBuilder {
     struct Report {
         std::size_t songsEncoded = 0;
         std::size_t songsReused = 0;
+        std::size_t picturesDrawn = 0;   // theme art drawn in this build
+        std::size_t picturesReused = 0;  // theme art taken from the cache
         std::size_t filesChanged = 0;
         std::size_t filesRemoved = 0;
         std::vector<std::string> notes;

@@ -1,5 +1,6 @@
 #include "tools/content/ThemeAnimationCheck.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -87,6 +88,67 @@ bool anyComponent(const Json& node, const std::string& type) {
     return false;
 }
 
+const Json* findComponent(const Json& node, const std::string& type) {
+    const auto components = node.find("components");
+    if (components != node.end() && components->is_array()) {
+        for (const Json& component : *components) {
+            if (component.value("type", std::string()) == type) {
+                return &component;
+            }
+        }
+    }
+    const auto children = node.find("children");
+    if (children != node.end() && children->is_array()) {
+        for (const Json& child : *children) {
+            if (const Json* found = findComponent(child, type)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The object whose Animator the lyrics player drives, as its "anim" field names it
+// ("@/<root>/Lyrics#Animator"), or null when the field names none. A theme may animate its
+// timeline with another animator: the player sets its animator's speed line by line, so the
+// lyrics often run on their own.
+const Json* lyricsAnimatorNode(const Json& prefab) {
+    const Json* sync = findComponent(prefab, "LyricalSync");
+    if (sync == nullptr || !sync->contains("fields") || !(*sync)["fields"].contains("anim") ||
+        !(*sync)["fields"]["anim"].is_string()) {
+        return nullptr;
+    }
+    std::string reference = (*sync)["fields"]["anim"].get<std::string>();
+    if (!reference.starts_with("@/")) {
+        return nullptr;
+    }
+    reference = reference.substr(2, reference.find('#') - 2);
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= reference.size();) {
+        const std::size_t slash = std::min(reference.find('/', start), reference.size());
+        names.push_back(reference.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (names.empty() || names[0] != prefab.value("name", std::string())) {
+        return nullptr;
+    }
+    const Json* node = &prefab;
+    for (std::size_t i = 1; i < names.size() && node != nullptr; ++i) {
+        const Json* next = nullptr;
+        const auto children = node->find("children");
+        if (children != node->end() && children->is_array()) {
+            for (const Json& child : *children) {
+                if (child.value("name", std::string()) == names[i]) {
+                    next = &child;
+                    break;
+                }
+            }
+        }
+        node = next;
+    }
+    return node;
+}
+
 void checkTargets(const Json& animated, const eng::AnimationClip& clip, const fs::path& folder) {
     const std::string owner = animated.value("name", std::string());
     for (const eng::CurveBinding& curve : clip.curves()) {
@@ -147,8 +209,10 @@ void checkLyricTriggers(const eng::AnimatorController& controller, const fs::pat
     }
 }
 
+// lyricsNode: the object whose animator must hold "FinalOut" (null: every animator of a theme
+// with a lyrics player).
 void checkNode(const Json& node, const std::string& pointer, const fs::path& prefabFile,
-               const fs::path& folder, bool hasLyricsPlayer) {
+               const fs::path& folder, bool hasLyricsPlayer, const Json* lyricsNode) {
     const auto components = node.find("components");
     if (components != node.end() && components->is_array()) {
         for (std::size_t i = 0; i < components->size(); ++i) {
@@ -168,7 +232,9 @@ void checkNode(const Json& node, const std::string& pointer, const fs::path& pre
                     for (const auto& clip : controller->animationClips()) {
                         checkTargets(node, *clip, folder);
                     }
-                    checkLyricTriggers(*controller, folder / name, hasLyricsPlayer);
+                    checkLyricTriggers(
+                        *controller, folder / name,
+                        hasLyricsPlayer && (lyricsNode == nullptr || lyricsNode == &node));
                 } catch (const ContentError&) {
                     throw;
                 } catch (const std::exception& e) {
@@ -195,7 +261,7 @@ void checkNode(const Json& node, const std::string& pointer, const fs::path& pre
     if (children != node.end() && children->is_array()) {
         for (std::size_t i = 0; i < children->size(); ++i) {
             checkNode((*children)[i], pointer + "/children/" + std::to_string(i), prefabFile,
-                      folder, hasLyricsPlayer);
+                      folder, hasLyricsPlayer, lyricsNode);
         }
     }
 }
@@ -204,7 +270,8 @@ void checkNode(const Json& node, const std::string& pointer, const fs::path& pre
 
 void ThemeAnimationCheck::check(const Json& prefab, const fs::path& prefabFile,
                                 const fs::path& folder) {
-    checkNode(prefab, "", prefabFile, folder, anyComponent(prefab, "LyricalSync"));
+    checkNode(prefab, "", prefabFile, folder, anyComponent(prefab, "LyricalSync"),
+              lyricsAnimatorNode(prefab));
 }
 
 }  // namespace zorvik::content

@@ -1,0 +1,93 @@
+#include "tools/content/ArtCache.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "tools/content/Checksum.h"
+#include "tools/content/ImageEncoder.h"
+#include "tools/content/OutputTree.h"
+
+namespace zorvik::content {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string colorText(const RgbColor& color) {
+    return fmt::format("{:.6f},{:.6f},{:.6f}", color.r, color.g, color.b);
+}
+
+}  // namespace
+
+ArtCache::ArtCache(fs::path folder) : folder_(std::move(folder)) {
+    fs::create_directories(folder_);
+}
+
+fs::path ArtCache::fileOf(const ThemeArt& art, const RgbColor& from, const RgbColor& to) const {
+    const std::string identity = art.identity() + "|" + colorText(from) + "|" + colorText(to);
+    return folder_ / (Checksum::sha256Hex(identity).substr(0, 32) + ".png");
+}
+
+std::string ArtCache::draw(const ThemeArt& art, const RgbColor& from, const RgbColor& to,
+                           const fs::path& file) const {
+    const CairoSurface surface = art.paint(from, to);
+    std::string bytes = ImageEncoder::png(surface.get());
+    OutputTree::writeFileAtomically(file, bytes);
+    return bytes;
+}
+
+void ArtCache::prepare(const std::vector<Job>& jobs) {
+    std::map<fs::path, const Job*> missing;
+    for (const Job& job : jobs) {
+        const fs::path file = fileOf(*job.art, job.from, job.to);
+        std::error_code error;
+        if (!fs::is_regular_file(file, error)) {
+            missing.emplace(file, &job);
+        }
+    }
+    std::vector<std::pair<fs::path, const Job*>> work(missing.begin(), missing.end());
+    const std::size_t threads = std::min<std::size_t>(
+        work.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < work.size(); i = next++) {
+                try {
+                    const Job& job = *work[i].second;
+                    draw(*job.art, job.from, job.to, work[i].first);
+                } catch (...) {
+                    const std::lock_guard lock(failureMutex);
+                    failure = failure ? failure : std::current_exception();
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    drawn_ += static_cast<int>(work.size());
+}
+
+std::string ArtCache::png(const ThemeArt& art, const RgbColor& from, const RgbColor& to) {
+    const fs::path file = fileOf(art, from, to);
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) {
+        return OutputTree::readFile(file);
+    }
+    ++drawn_;
+    return draw(art, from, to, file);
+}
+
+}  // namespace zorvik::content

@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""Writes the animated theme of every sample template (content/templates/<id>/theme).
+
+Each theme is described by one row of THEMES below; this script turns the row into the theme's
+prefab.json, its timeline clip, the lyrics clips and the two animator controllers. Edit the row
+(or the motions) and run the script again; the files it writes are the sources the content build
+packs. Pictures (backdrop, decorations, photo frame, placeholder) are drawn by the build from the
+"art" list of template.json; the frame windows here match tools/content/FramePainter.cpp.
+
+Usage: tools/content/themes/generate_theme_prefabs.py [CONTENT_DIR]
+"""
+
+import json
+import pathlib
+import sys
+
+CANVAS_W, CANVAS_H = 720, 1280
+FRAME_W, FRAME_H = 600, 800
+FRAME_Y = 60  # the photo frame sits a little above the middle; lyrics go below it
+PHOTO_GROUPS = 6
+
+# Photo window of each frame style: left, top, right, bottom (pixels of the 600 x 800 frame).
+FRAME_WINDOWS = {
+    "rounded": (32, 32, 32, 32),
+    "polaroid": (36, 36, 36, 130),
+    "film_strip": (64, 28, 64, 28),
+    "neon": (30, 30, 30, 30),
+    "gilded": (40, 40, 40, 40),
+}
+
+# id: frame style, photo motion, lyric looks (one per entrance clip), theme clip length
+# (None = the song's length), overlay beat colours (None = no overlay component), per-character
+# text effect (None = whole-line animation only), lyric text colour, lyric shadow colour.
+THEMES = {
+    "city_lights": dict(frame="rounded", motion="zoom", lyrics=["Rise", "Pop", "Glide"],
+                        length=30.0, overlay=["#FFD20040", "#F7971E40"], text_effect="Fade",
+                        ink="#FFFFFF", shade="#7A3E00A0"),
+    "disco_fever": dict(frame="neon", motion="spin", lyrics=["Pop", "Glide", "Rise", "Swing"],
+                        length=None, overlay=["#FF6FD850", "#8E2DE250", "#FFFFFF30"],
+                        text_effect="ScaleIn", ink="#FFFFFF", shade="#3A0A6AB0"),
+    "first_dance": dict(frame="rounded", motion="float", lyrics=["Rise", "Glide", "Bloom"],
+                        length=None, overlay=None, text_effect="Fade", ink="#FFFFFF",
+                        shade="#7A1F52A0"),
+    "golden_hour": dict(frame="polaroid", motion="toss", lyrics=["Glide", "Rise", "Bloom"],
+                        length=None, overlay=None, text_effect="SlideUp", ink="#FFFFFF",
+                        shade="#8A2E1AA0"),
+    "neon_nights": dict(frame="neon", motion="slide", lyrics=["Pop", "Swing", "Glide"],
+                        length=None, overlay=["#FF00A850", "#5A00FF50"], text_effect="Typewriter",
+                        ink="#FFE9FB", shade="#2A0060C0"),
+    "ocean_drift": dict(frame="rounded", motion="float", lyrics=["Rise", "Glide", "Bloom"],
+                        length=None, overlay=None, text_effect="SlideUp", ink="#FFFFFF",
+                        shade="#0B2A5CA0"),
+    "paper_hearts": dict(frame="polaroid", motion="toss", lyrics=["Bloom", "Pop", "Rise"],
+                         length=None, overlay=["#FF9A9E40", "#FFFFFF30"], text_effect="ScaleIn",
+                         ink="#FFFFFF", shade="#B0445090"),
+    "rainy_window": dict(frame="film_strip", motion="slide", lyrics=["Rise", "Glide", "Bloom"],
+                         length=None, overlay=None, text_effect="Fade", ink="#EAF4FF",
+                         shade="#10244AB0"),
+    "slow_morning": dict(frame="film_strip", motion="zoom", lyrics=["Glide", "Bloom", "Rise"],
+                         length=None, overlay=None, text_effect="Typewriter", ink="#FFFFFF",
+                         shade="#8A4A20A0"),
+    "starlit_road": dict(frame="film_strip", motion="slide", lyrics=["Rise", "Glide", "Pop"],
+                         length=None, overlay=["#5C6BC050", "#FFFFFF30"], text_effect="Fade",
+                         ink="#FFFFFF", shade="#05091AC0"),
+    "summer_confetti": dict(frame="polaroid", motion="toss", lyrics=["Pop", "Swing", "Rise"],
+                            length=None, overlay=["#FDC83050", "#F3733550", "#43D9C040"],
+                            text_effect="ScaleIn", ink="#FFFFFF", shade="#9A3A0AA0"),
+    "velvet_sky": dict(frame="gilded", motion="zoom", lyrics=["Bloom", "Rise", "Glide"],
+                       length=16.0, overlay=None, text_effect="SlideUp", ink="#FFF3DC",
+                       shade="#2A0828C0"),
+}
+
+
+def stretch(anchor_min=(0, 0), anchor_max=(1, 1)):
+    return {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "sizeDelta": [0, 0]}
+
+
+# Decoration layers drift up and down; they are drawn 40 px taller than the picture (720 x 1320)
+# so the drift never shows their edge.
+DECORATION_BLEED = 40
+
+
+def bleeding():
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, DECORATION_BLEED]}
+
+
+def image(sprite, **fields):
+    return {"type": "Image", "fields": {"sprite": sprite, **fields}}
+
+
+def canvas_group(alpha, blocks_raycasts=False):
+    return {"type": "CanvasGroup", "fields": {"alpha": alpha, "blocksRaycasts": blocks_raycasts}}
+
+
+def curve(path, type_, prop, keys, interpolation=None):
+    c = {"path": path, "type": type_, "property": prop, "keys": keys}
+    if interpolation:
+        c["interpolation"] = interpolation
+    return c
+
+
+def ease(t, v):
+    """A cubic key with flat tangents: motions ease in and out."""
+    return [round(t, 3), v, 0, 0]
+
+
+# Photo motions: entrance (0..1 of ENTER seconds) and exit (0..1 of EXIT seconds) as curves on the
+# photo object. Odd groups mirror the horizontal ones so the photos alternate sides.
+ENTER, EXIT = 0.9, 0.7
+
+
+def photo_curves(path, motion, index, t_in, t_out, hold_until):
+    side = 1 if index % 2 == 0 else -1
+    a0, a1 = t_in, t_in + ENTER
+    b0, b1 = t_out, t_out + EXIT
+    curves = [
+        curve(path, "GameObject", "active",
+              [[0, 0], [round(a0, 3), 1], [round(b1 + 0.05, 3), 0]], "constant"),
+        curve(path, "CanvasGroup", "alpha",
+              [[round(a0, 3), 0], [round(a0 + ENTER * 0.6, 3), 1], [round(b0, 3), 1],
+               [round(b1, 3), 0]]),
+    ]
+    if index == 0 and a0 <= 0:
+        curves[0]["keys"] = [[0, 1], [round(b1 + 0.05, 3), 0]]
+    x = "anchoredPosition.x"
+    y = "anchoredPosition.y"
+    rect = "RectTransform"
+    if motion == "zoom":
+        for axis in ("localScale.x", "localScale.y"):
+            curves.append(curve(path, rect, axis, [ease(a0, 0.82), ease(a1, 1.0),
+                                                   ease(hold_until, 1.04), ease(b1, 1.12)],
+                                "cubic"))
+    elif motion == "slide":
+        curves.append(curve(path, rect, x, [ease(a0, side * 760), ease(a1, 0),
+                                            ease(b0, 0), ease(b1, -side * 760)], "cubic"))
+        curves.append(curve(path, rect, "localEulerAngles.z",
+                            [ease(a0, -side * 4), ease(a1, 0), ease(b0, 0),
+                             ease(b1, side * 4)], "cubic"))
+    elif motion == "toss":
+        tilt = 5 * side
+        curves.append(curve(path, rect, y, [ease(a0, FRAME_Y + 900), ease(a1, FRAME_Y),
+                                            ease(b0, FRAME_Y), ease(b1, FRAME_Y - 1100)],
+                            "cubic"))
+        curves.append(curve(path, rect, "localEulerAngles.z",
+                            [ease(a0, -tilt * 3), ease(a1, -tilt * 0.4),
+                             ease(hold_until, tilt * 0.4), ease(b1, tilt * 3)], "cubic"))
+    elif motion == "spin":
+        for axis in ("localScale.x", "localScale.y"):
+            curves.append(curve(path, rect, axis, [ease(a0, 0.3), ease(a1, 1.0), ease(b0, 1.0),
+                                                   ease(b1, 0.3)], "cubic"))
+        curves.append(curve(path, rect, "localEulerAngles.z",
+                            [ease(a0, side * 180), ease(a1, 0), ease(b0, 0),
+                             ease(b1, -side * 120)], "cubic"))
+    elif motion == "float":
+        curves.append(curve(path, rect, y, [ease(a0, FRAME_Y - 140), ease(a1, FRAME_Y),
+                                            ease(hold_until, FRAME_Y + 16),
+                                            ease(b1, FRAME_Y + 180)], "cubic"))
+        for axis in ("localScale.x", "localScale.y"):
+            curves.append(curve(path, rect, axis, [ease(a0, 0.94), ease(a1, 1.0),
+                                                   ease(b1, 1.03)], "cubic"))
+    else:
+        raise ValueError(f"unknown photo motion {motion}")
+    return curves
+
+
+def timeline_clip(theme_id, row, length, has_front):
+    """The theme's own animation: the six photo groups in turn, the decorations breathing, the
+    caption fading in. It spans `length` seconds; the app stretches it to the song."""
+    segment = length / PHOTO_GROUPS
+    curves = []
+    events = []
+    for i in range(PHOTO_GROUPS):
+        start = i * segment
+        t_in = 0.0 if i == 0 else start - 0.35
+        t_out = (start + segment - EXIT) if i < PHOTO_GROUPS - 1 else length - EXIT
+        hold_until = t_out
+        curves += photo_curves(f"Photos/Photo{i + 1}", row["motion"], i, max(0.0, t_in), t_out,
+                               hold_until)
+        # Once a group has left the screen its photo is not needed by a recording any more.
+        events.append({"time": round(t_out + EXIT + 0.1, 3) if i < PHOTO_GROUPS - 1
+                       else round(length - 0.05, 3), "method": "removeTexture"})
+    # The back layer drifts instead of scaling: a moved picture is copied, a scaled one resampled.
+    drift = []
+    steps = max(2, int(length // 4))
+    for k in range(steps + 1):
+        drift.append(ease(length * k / steps, 0 if k % 2 == 0 else -12))
+    curves.append(curve("DecorationBack", "RectTransform", "anchoredPosition.y", drift, "cubic"))
+    if has_front:
+        twinkle = []
+        for k in range(steps * 2 + 1):
+            twinkle.append(ease(length * k / (steps * 2), 1.0 if k % 2 == 0 else 0.55))
+        curves.append(curve("DecorationFront", "Image", "color.a", twinkle, "cubic"))
+        curves.append(curve("DecorationFront", "RectTransform", "anchoredPosition.y",
+                            [ease(0, 0), ease(length / 2, -14), ease(length, 0)], "cubic"))
+    curves.append(curve("NameCaption", "CanvasGroup", "alpha",
+                        [[0, 0], [0.4, 0], [1.4, 1]]))
+    curves.append(curve("NameCaption", "RectTransform", "anchoredPosition.y",
+                        [ease(0.4, 24), ease(1.4, 0)], "cubic"))
+    return {"name": "ThemeTimeline", "length": round(length, 3), "wrapMode": "once",
+            "curves": curves, "events": events}
+
+
+# Lyric entrance looks. Each clip lasts one second at speed 1: the lyrics player plays it at
+# 1 / the line's duration, so it spans the line. Group k comes in; the other groups are hidden.
+def lyric_clip(name, look, group, groups):
+    path = f"Group{group + 1}"
+    curves = [curve(path, "CanvasGroup", "alpha", [[0, 0], [0.16, 1], [1, 1]])]
+    for other in range(groups):
+        if other != group:
+            curves.append(curve(f"Group{other + 1}", "CanvasGroup", "alpha", [[0, 0]],
+                                "constant"))
+    rect = "RectTransform"
+    if look == "Rise":
+        curves.append(curve(path, rect, "anchoredPosition.y",
+                            [ease(0, -40), ease(0.22, 0), [1, 6]], "cubic"))
+    elif look == "Pop":
+        for axis in ("localScale.x", "localScale.y"):
+            curves.append(curve(path, rect, axis,
+                                [ease(0, 0.6), ease(0.14, 1.08), ease(0.24, 1.0), [1, 1.02]],
+                                "cubic"))
+    elif look == "Glide":
+        curves.append(curve(path, rect, "anchoredPosition.x",
+                            [ease(0, 120), ease(0.22, 0), [1, -8]], "cubic"))
+    elif look == "Bloom":
+        for axis in ("localScale.x", "localScale.y"):
+            curves.append(curve(path, rect, axis, [ease(0, 1.18), ease(0.3, 1.0), [1, 0.98]],
+                                "cubic"))
+    elif look == "Swing":
+        curves.append(curve(path, rect, "localEulerAngles.z",
+                            [ease(0, -8), ease(0.12, 3), ease(0.26, 0), [1, 0]], "cubic"))
+    else:
+        raise ValueError(f"unknown lyric look {look}")
+    return {"name": name, "length": 1.0, "wrapMode": "once", "curves": curves}
+
+
+def final_out_clip(groups):
+    curves = [curve(f"Group{g + 1}", "CanvasGroup", "alpha", [[0, 0]], "constant")
+              for g in range(groups)]
+    return {"name": "FinalOut", "length": 0.25, "wrapMode": "once", "curves": curves}
+
+
+def lyric_clip_names(row):
+    return [f"Lyric{k + 1}{look}" for k, look in enumerate(row["lyrics"])]
+
+
+def lyrics_controller(row):
+    names = lyric_clip_names(row)
+    states = [{"name": "FinalOut", "clip": "FinalOut"}]
+    states += [{"name": n, "clip": n} for n in names]
+    transitions = [{"from": "any", "to": n, "conditions": [{"parameter": n}], "duration": 0,
+                    "canTransitionToSelf": True} for n in names]
+    return {
+        "name": "LyricsController",
+        "parameters": [{"name": n, "type": "trigger"} for n in names],
+        # Entrance clips first: the lyrics player takes the first clips with "Lyric" in their
+        # names as its entrance animations, in this order.
+        "clips": [f"{n}.anim.json" for n in names] + ["FinalOut.anim.json"],
+        "layers": [{"name": "Lyrics", "defaultState": "FinalOut", "states": states,
+                    "transitions": transitions}],
+    }
+
+
+def theme_controller():
+    return {
+        "name": "ThemeController",
+        "parameters": [],
+        "clips": ["ThemeTimeline.anim.json"],
+        "layers": [{"name": "Base", "defaultState": "Theme",
+                    "states": [{"name": "Theme", "clip": "ThemeTimeline"}], "transitions": []}],
+    }
+
+
+def photo_object(index, frame_style):
+    left, top, right, bottom = FRAME_WINDOWS[frame_style]
+    return {
+        "name": f"Photo{index + 1}",
+        "active": index == 0,
+        "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                 "anchoredPosition": [0, FRAME_Y], "sizeDelta": [FRAME_W, FRAME_H]},
+        "components": [canvas_group(1 if index == 0 else 0)],
+        "children": [
+            {"name": "Picture",
+             "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                      "offsetMin": [left, bottom], "offsetMax": [-right, -top]},
+             "components": [image("photo_placeholder.png", cropToFill=True)]},
+            {"name": "Frame", "rect": stretch(),
+             "components": [image("photo_frame.png", raycastTarget=False)]},
+        ],
+    }
+
+
+def lyric_group(index, row, root):
+    base = f"@/{root}/Lyrics/Group{index + 1}"
+    def text(color):
+        components = [{"type": "Text", "fields": {
+            "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
+            "color": color, "raycastTarget": False}}]
+        # The shadow appears with its line, letter by letter alike.
+        if row["text_effect"]:
+            components.append({"type": "TextAnimation", "fields": {
+                "effect": row["text_effect"], "duration": 0.28, "stagger": 0.03,
+                "slideDistance": 18, "playOnEnable": False}})
+        return components
+
+    return {
+        "name": f"Group{index + 1}",
+        "rect": stretch(),
+        "components": [canvas_group(0)],
+        "children": [
+            {"name": "Shadow",
+             "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [3, -4],
+                      "offsetMax": [3, -4]},
+             "components": text(row["shade"])},
+            {"name": "Line", "rect": stretch(), "components": text(row["ink"])},
+        ],
+    }, [f"{base}/Shadow#Text", f"{base}/Line#Text"]
+
+
+def prefab(theme_id, row, bundle, has_front):
+    groups = len(row["lyrics"])
+    children = [
+        {"name": "Backdrop", "rect": stretch(),
+         "components": [image("backdrop.png", raycastTarget=False)]},
+        {"name": "DecorationBack", "rect": bleeding(),
+         "components": [image("decoration_back.png", raycastTarget=False)]},
+        {"name": "Photos", "rect": stretch(),
+         "children": [photo_object(i, row["frame"]) for i in range(PHOTO_GROUPS)]},
+    ]
+    if has_front:
+        children.append({"name": "DecorationFront", "rect": bleeding(),
+                         "components": [image("decoration_front.png", raycastTarget=False)]})
+    lyric_children, lyric_lists = [], []
+    for g in range(groups):
+        child, texts = lyric_group(g, row, bundle)
+        lyric_children.append(child)
+        lyric_lists.append({"texts": texts})
+    children.append({
+        "name": "Lyrics",
+        "rect": {"anchorMin": [0.05, 0.045], "anchorMax": [0.95, 0.165], "sizeDelta": [0, 0]},
+        "components": [{"type": "Animator", "fields": {"controller": "lyrics.controller.json"}}],
+        "children": lyric_children,
+    })
+    # The name caption sits at the top of the picture, clear of the photos and the lyrics; its
+    # own button makes only the caption the tap target, not the whole preview.
+    children.append({
+        "name": "NameCaption",
+        "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
+        "components": [
+            {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
+                                        "alignment": "MiddleCenter", "color": row["ink"],
+                                        "raycastTarget": True}},
+            canvas_group(0, blocks_raycasts=True),
+            {"type": "Button", "fields": {"transition": "None"}},
+        ],
+    })
+    # The components the editor looks for sit on the theme's root object, which the editor
+    # creates from the bundle; they reach the objects they drive by reference.
+    components = [
+        {"type": "Animator", "fields": {"controller": "theme.controller.json"}},
+        {"type": "LyricalSync", "fields": {"lyricsTxt": lyric_lists,
+                                           "anim": f"@/{bundle}/Lyrics#Animator"}},
+        {"type": "AddingText", "fields": {"text": f"@/{bundle}/NameCaption#Text",
+                                          "button": f"@/{bundle}/NameCaption#Button"}},
+        {"type": "ThemeBundleData", "fields": {
+            "selectImgsList": [{"selectedImgs": [f"@/{bundle}/Photos/Photo{i + 1}/Picture#Image"]}
+                               for i in range(PHOTO_GROUPS)],
+            "counter": 0}},
+    ]
+    if row["overlay"]:
+        components.append({"type": "OverlayColorSet", "fields": {
+            "beatColors": row["overlay"], "restColor": "#00000000", "animators": []}})
+    return {"name": bundle, "rect": stretch(), "components": components, "children": children}
+
+
+def song_length(song):
+    return song["bars"] * 4 * 60.0 / song["bpm"]
+
+
+def write_json(path, value):
+    path.write_text(json.dumps(value, indent=2) + "\n")
+
+
+def main():
+    content = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
+                           pathlib.Path(__file__).resolve().parents[3] / "content")
+    for theme_id, row in THEMES.items():
+        folder = content / "templates" / theme_id
+        template = json.loads((folder / "template.json").read_text())
+        bundle = template["bundle"]
+        has_front = any(a["file"] == "decoration_front.png" for a in template["theme"]["art"])
+        length = row["length"] or song_length(template["song"])
+        theme = folder / "theme"
+        for old in theme.glob("*.json"):
+            old.unlink()
+        write_json(theme / "prefab.json", prefab(theme_id, row, bundle, has_front))
+        write_json(theme / "theme.controller.json", theme_controller())
+        write_json(theme / "ThemeTimeline.anim.json",
+                   timeline_clip(theme_id, row, length, has_front))
+        write_json(theme / "lyrics.controller.json", lyrics_controller(row))
+        groups = len(row["lyrics"])
+        for k, (name, look) in enumerate(zip(lyric_clip_names(row), row["lyrics"])):
+            write_json(theme / f"{name}.anim.json", lyric_clip(name, look, k, groups))
+        write_json(theme / "FinalOut.anim.json", final_out_clip(groups))
+
+
+if __name__ == "__main__":
+    main()
