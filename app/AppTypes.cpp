@@ -1,6 +1,8 @@
 #include "app/AppTypes.h"
 
 #include "app/audio/registerAudioTypes.h"
+#include "app/audio/registerPlaybackTypes.h"
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoPreviewScreen.h"
@@ -11,6 +13,8 @@ void registerAppTypes() {
     // The catalogue's registration brings the engine's UI types with it.
     registerCatalogueTypes();
     registerAudioTypes();
+    registerPlaybackTypes();
+    ThemeBundleData::registerType();
     FetchServerData::registerType();
     VideoPreviewScreen::registerType();
 }
