@@ -229,8 +229,8 @@ TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWith
     ASSERT_TRUE(abba.isOnDevice());
     EXPECT_EQ(abba.downloadBtn->sprite, abba.playBtn) << "a template on the device offers to open";
 
+    // The hand-off itself; what the editor then does with the template is the editor's tests'.
     abba.downloadVideoAllData();
-    driver_->frames(2);
 
     FetchServerData& c = controller();
     EXPECT_TRUE(c.loadingScreen->activeSelf());
