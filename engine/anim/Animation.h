@@ -7,6 +7,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationState.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -17,7 +18,7 @@ class AnimationBindings;
 // like the clip. Sampled in the same pass as Animator, on game time; a clip that does not loop
 // stops on its last frame and its state stops playing. Only properties the clips animate are
 // written. Main thread only.
-class Animation : public Component {
+class Animation : public Component, public AnimationSystem::Animated {
   public:
     Animation();
     ~Animation() override;
@@ -49,7 +50,8 @@ class Animation : public Component {
     void AddClip(std::shared_ptr<AnimationClip> newClip, std::string name = {});
 
     // One step of the animation pass; the scene's frame calls it (tests may too).
-    void advance(float deltaTime);
+    void advance(float deltaTime) override;
+    Component& component() override { return *this; }
 
     void Awake() override;
     void OnEnable() override;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorClipInfo.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/AnimatorStateInfo.h"
@@ -24,7 +25,7 @@ class AnimationBindings;
 //
 // The clips are bound to objects when the animator first runs and again after setController;
 // from then on a frame allocates nothing. Main thread only.
-class Animator : public Component {
+class Animator : public Component, public AnimationSystem::Animated {
   public:
     Animator();
     ~Animator() override;
@@ -73,7 +74,8 @@ class Animator : public Component {
     bool IsInTransition(int layer) const;
 
     // One step of the animation pass; the scene's frame calls it (tests may too).
-    void advance(float deltaTime);
+    void advance(float deltaTime) override;
+    Component& component() override { return *this; }
 
     void Awake() override;
     void OnEnable() override;
@@ -81,27 +83,54 @@ class Animator : public Component {
     void OnDestroy() override;
 
   private:
-    struct LayerState;
-    struct Playback;
+    struct Playback {
+        int state = -1;
+        double time = 0.0;      // seconds played in the state, at its speed
+        double previous = 0.0;  // time before this frame's step, for events
+    };
+    struct LayerState {
+        Playback current;
+        Playback next;  // the state faded to while fading
+        bool fading = false;
+        float fadeElapsed = 0.0f;
+        float fadeDuration = 0.0f;
+        float weight = 1.0f;
+        std::vector<int> slots;        // properties this layer's clips animate
+        std::vector<int> clipOfState;  // bound clip per state, -1 for none
+    };
+    struct EventSpan {
+        const AnimationClip* clip = nullptr;
+        double from = 0.0;
+        double to = 0.0;
+        WrapMode mode = WrapMode::Once;
+    };
 
     void bind();
     void resetLayers();
-    void startTransition(int layerIndex, int toState, float duration, float normalizedOffset);
-    void advanceLayer(int layerIndex, float deltaTime);
+    int layerOf(const std::string& stateName, int layer) const;
+    void enter(LayerState& layer, Playback& playback, int state, float normalizedTime);
+    void stepLayer(int layerIndex, float deltaTime);
     bool takeTransition(int layerIndex);
+    bool exitTimePassed(int layerIndex, const AnimatorTransition& transition) const;
     bool conditionsHold(const AnimatorTransition& transition) const;
     void consumeTriggers(const AnimatorTransition& transition);
-    void sampleLayers();
-    float stateLength(const LayerState& layer, int state) const;
-    bool stateLoops(int layerIndex, int state) const;
-    AnimatorStateInfo stateInfo(int layerIndex, int state, double time) const;
-    int parameterIndex(std::string_view name, AnimatorParameterType type) const;
+    void start(int layerIndex, int toState, float duration, float normalizedOffset);
+    void sample();
+    void fireEvents();
+    float length(int layerIndex, int state) const;
+    bool loops(int layerIndex, int state) const;
+    WrapMode wrapOf(int layerIndex, int state) const;
+    AnimatorStateInfo info(int layerIndex, const Playback& playback) const;
+    int parameter(std::string_view name, AnimatorParameterType type) const;
+    bool validLayer(int layer) const;
 
     std::shared_ptr<AnimatorController> controller_;
     std::unique_ptr<AnimationBindings> bindings_;
     std::vector<LayerState> layers_;
     std::vector<float> parameterValues_;
+    std::vector<EventSpan> eventSpans_;
     bool bound_ = false;
+    bool bindFailed_ = false;
 };
 
 }  // namespace eng

@@ -30,6 +30,9 @@ class Registry {
 
     struct Field {
         std::function<void(Component&, const nlohmann::json&, FieldContext&)> read;
+        // Float fields can also be read and written by animation curves.
+        std::function<float(const Component&)> getFloat;
+        std::function<void(Component&, float)> setFloat;
     };
 
     struct TypeInfo {
@@ -58,8 +61,32 @@ class Registry {
         Builder& field(const std::string& name, V T::*member) {
             info_->fields[name] =
                 Field{[member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
-                    FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
-                }};
+                          FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
+                      },
+                      {},
+                      {}};
+            if constexpr (std::is_same_v<V, float>) {
+                Field& added = info_->fields[name];
+                added.getFloat = [member](const Component& c) {
+                    return static_cast<const T&>(c).*member;
+                };
+                added.setFloat = [member](Component& c, float value) {
+                    static_cast<T&>(c).*member = value;
+                };
+            }
+            return *this;
+        }
+
+        // A field the type reads itself, for values checked against its own object (an
+        // animator's controller against the objects its clips name).
+        Builder& reader(const std::string& name,
+                        std::function<void(T&, const nlohmann::json&, FieldContext&)> read) {
+            info_->fields[name] = Field{
+                [read = std::move(read)](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+                    read(static_cast<T&>(c), j, ctx);
+                },
+                {},
+                {}};
             return *this;
         }
 
@@ -69,10 +96,12 @@ class Registry {
             using Value = std::remove_cvref_t<V>;
             info_->fields[name] =
                 Field{[setter](Component& c, const nlohmann::json& j, FieldContext& ctx) {
-                    Value value{};
-                    FieldCodec<Value>::read(value, j, ctx);
-                    (static_cast<T&>(c).*setter)(value);
-                }};
+                          Value value{};
+                          FieldCodec<Value>::read(value, j, ctx);
+                          (static_cast<T&>(c).*setter)(value);
+                      },
+                      {},
+                      {}};
             return *this;
         }
 

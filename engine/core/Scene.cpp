@@ -48,6 +48,7 @@ Object* Scene::findByName(std::string_view name) const {
 void Scene::runFrame(const std::function<void()>& render) {
     update();
     stepRoutines(RoutinePhase::Frame);
+    animate();
     lateUpdate();
     if (render) {
         render();
@@ -81,6 +82,23 @@ void Scene::update() {
         if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) {
             c->Update();
         }
+    }
+}
+
+namespace {
+Scene::FramePass& animationPass() {
+    static Scene::FramePass pass = nullptr;
+    return pass;
+}
+}  // namespace
+
+void Scene::setAnimationPass(FramePass pass) {
+    animationPass() = pass;
+}
+
+void Scene::animate() {
+    if (FramePass pass = animationPass()) {
+        pass(*this);
     }
 }
 

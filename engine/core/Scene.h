@@ -13,7 +13,7 @@ namespace eng {
 
 // One loaded scene: its object tree, the routines its components run, and the bookkeeping that
 // makes destruction safe in the middle of a frame. Frame order (driven by runFrame):
-//   Start of newly enabled components -> Update -> routines -> LateUpdate -> render ->
+//   Start of newly enabled components -> Update -> routines -> animation -> LateUpdate -> render ->
 //   end-of-frame routines -> deferred destroys (and release of destroyed objects' memory).
 class Scene {
   public:
@@ -37,7 +37,13 @@ class Scene {
     // Phases, public so hosts and tests can drive a frame piece by piece.
     void update();
     void stepRoutines(RoutinePhase phase);
+    // Samples animations (after the frame's routines, before LateUpdate).
+    void animate();
     void lateUpdate();
+
+    // The animation module installs its pass here; core itself knows nothing of animation.
+    using FramePass = void (*)(Scene&);
+    static void setAnimationPass(FramePass pass);
     void endFrame();
 
     std::size_t routineCount() const;

@@ -1,5 +1,6 @@
 #include "engine/host/RegisterTypes.h"
 
+#include "engine/anim/RegisterTypes.h"
 #include "engine/core/Registry.h"
 #include "engine/host/GalleryActions.h"
 #include "engine/host/GalleryListSource.h"
@@ -10,6 +11,7 @@ namespace eng::host {
 
 void registerTypes() {
     ui::registerTypes();
+    anim::registerTypes();
     Registry& r = Registry::instance();
     r.add<GalleryListSource>("GalleryListSource")
         .field("list", &GalleryListSource::list)

@@ -115,7 +115,13 @@ void Text::render(render::Painter& painter) {
     if (caret.visible) {
         drawSelection(painter, area);
     }
-    painter.drawText(layout_, area, drawColor(), verticalOverflow == VerticalOverflow::Truncate);
+    const bool clip = verticalOverflow == VerticalOverflow::Truncate;
+    if (characterEffect_ != nullptr && characterEffect_->animating()) {
+        glyphs_.update(layout_);  // shaped glyphs are kept until the layout changes
+        glyphs_.draw(painter, layout_, area, drawColor(), clip, *characterEffect_);
+    } else {
+        painter.drawText(layout_, area, drawColor(), clip);
+    }
     if (caret.visible && caret.blinkOn && caret.selectionStart == caret.selectionEnd) {
         painter.fillRect(caretRect(caret.index), caret.color);
     }

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "engine/core/Rect.h"
+#include "engine/render/CharacterEffect.h"
 #include "engine/render/Graphic.h"
+#include "engine/render/TextGlyphs.h"
 #include "engine/render/TextLayout.h"
 
 namespace eng::ui {
@@ -55,6 +57,11 @@ class Text : public render::Graphic {
     };
     Caret caret;
 
+    // A per-character animation that draws the characters while it is animating (null: none).
+    // It stays owned by its setter, which clears it before it goes away.
+    void setCharacterEffect(const render::CharacterEffect* effect) { characterEffect_ = effect; }
+    const render::CharacterEffect* characterEffect() const { return characterEffect_; }
+
   protected:
     void render(render::Painter& painter) override;
 
@@ -64,6 +71,8 @@ class Text : public render::Graphic {
 
     render::TextStyle style_;
     render::TextLayout layout_;
+    const render::CharacterEffect* characterEffect_ = nullptr;
+    render::TextGlyphs glyphs_;
 };
 
 }  // namespace eng::ui
