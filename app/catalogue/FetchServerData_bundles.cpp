@@ -14,7 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/platform/AssetBundle.h"
+#include "engine/core/Prefab.h"
 
 namespace zorvik {
 
@@ -42,20 +42,19 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         co_return;
     }
     const std::string file = Const::appDataStorePath + "/magic/" + bundle_asset_path;
-    auto open = eng::AssetBundle::LoadFromFileAsync(file);
-    co_await open;
-    const std::shared_ptr<eng::AssetBundle> bundle = open->bundle();
-    if (!bundle) {
-        abandonTemplate("theme bundle " + file + " not opened: " + open->error());
+    // The bundle is read whole and parsed once; the created object keeps its assets alive.
+    std::shared_ptr<const eng::Prefab> bundle;
+    try {
+        bundle = std::make_shared<const eng::Prefab>(eng::Prefab::fromZip(file));
+    } catch (const std::exception& error) {
+        abandonTemplate("theme bundle " + file + " not opened: " + error.what());
         co_return;
     }
-    auto load = bundle->LoadAssetAsync(bundle_asset_path);
-    co_await load;
-    if (!load->asset()) {
-        bundle->Unload(false);
-        abandonTemplate(load->error());
+    if (!bundle->hasRoot(bundle_asset_path)) {
+        abandonTemplate("theme bundle " + file + " holds no object named " + bundle_asset_path);
         co_return;
     }
+    co_await eng::nextFrame();
 
     bool songInTime = false;
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
@@ -64,7 +63,6 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     };
     co_await waitWithLimit(std::move(songArrived), &songInTime);
     if (!songInTime || !videoAudioClip) {
-        bundle->Unload(false);
         abandonTemplate(songInTime ? songLoadError_
                                    : "the song did not load within " +
                                          std::to_string(editorLoadTimeLimit) + " s");
@@ -75,9 +73,8 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     }
     eng::Object* theme = nullptr;
     try {
-        theme = &load->asset()->instantiate(themeBundleParent.get());
+        theme = &bundle->instantiate(bundle_asset_path, themeBundleParent.get());
     } catch (const std::exception& error) {
-        bundle->Unload(false);
         abandonTemplate(error.what());
         co_return;
     }
@@ -95,7 +92,6 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         std::function<bool()> lyricsAnswered = [&answered] { return answered; };
         co_await waitWithLimit(std::move(lyricsAnswered), &lyricsInTime);
         if (!lyricsInTime) {
-            bundle->Unload(false);
             abandonTemplate("the lyrics " + lyrics_path + " did not load in time");
             co_return;
         }
@@ -104,14 +100,12 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
             _lyrics = nullptr;
         }
         if (!currentThemeBundleObject) {
-            bundle->Unload(false);
             co_return;
         }
     }
     if (auto* animator = theme->getComponent<eng::Animator>()) {
         const std::shared_ptr<eng::AnimationClip> first = getAnimatorClipInfo(*animator);
         if (!first) {
-            bundle->Unload(false);
             abandonTemplate("the theme animator of " + file + " plays no clip on its first layer");
             co_return;
         }
@@ -123,7 +117,7 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         }
     }
     theme->rectTransform().setLocalScale({1.0f, 1.0f, 1.0f});
-    bundle->Unload(false);
+    bundle.reset();
     eng::setActive(videoEditingScreen, true);
     playMusicPlayer();
 }

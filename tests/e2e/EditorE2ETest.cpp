@@ -121,9 +121,8 @@ TEST_F(EditorE2E, ATemplatePlaysWithItsLyricsStopsPlaysAgainAndBackReturnsHome) 
     spec.textGroups = 1;
     const fs::path bundle = site / "uploads" / "android" / "magic_contents" / kBundle;
     fs::remove(bundle);
-    std::ofstream(bundle, std::ios::binary) << zorvik::testing::zipWith(
-        {{"prefab.json", zorvik::testing::themePrefab(kBundle, spec)},
-         {"theme.controller.json", zorvik::testing::themeController(spec)}});
+    std::ofstream(bundle, std::ios::binary)
+        << zorvik::testing::zipWith(zorvik::testing::themeEntries(kBundle, spec));
     SiteServer server(site, dir / "serve.log");
     ASSERT_FALSE(server.url().empty()) << readFile(dir / "serve.log");
 
@@ -196,10 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unopenable{"ObjectMissingFromTheBundle",
                    [](const fs::path& data, const fs::path&) {
                        std::ofstream(data / "magic" / kBundle, std::ios::binary)
-                           << zorvik::testing::zipWith(
-                                  {{"prefab.json", zorvik::testing::themePrefab("other", {})},
-                                   {"theme.controller.json",
-                                    zorvik::testing::themeController({})}});
+                           << zorvik::testing::zipWith(zorvik::testing::themeEntries("other", {}));
                    }},
         Unopenable{"SongUnreadable",
                    [](const fs::path&, const fs::path& folder) {

@@ -19,11 +19,12 @@ class LyricsTiming : public EditorTest {
   protected:
     LyricalSync& player() { return *theme()->getComponent<LyricalSync>(); }
     std::string group(int g) {
-        return theme()->find("Line" + std::to_string(g))->getComponent<eng::ui::Text>()->text;
+        return theme()
+            ->find("Lyrics/Line" + std::to_string(g))
+            ->getComponent<eng::ui::Text>()
+            ->text;
     }
-    std::string entrance() {
-        return controller().videoAnimator->GetCurrentAnimatorStateInfo(1).name;
-    }
+    std::string entrance() { return player().anim->GetCurrentAnimatorStateInfo(0).name; }
 };
 
 TEST_F(LyricsTiming, EndTimesGiveEachLineItsDurationAndTheAnimationItsSpeed) {
@@ -57,7 +58,7 @@ TEST_F(LyricsTiming, ThreeEntranceAnimationsTakeTurnsOverFiveLines) {
         openWith({}, 20.0, {{"l0", 1.0}, {"l1", 2.0}, {"l2", 3.0}, {"l3", 4.0}, {"l4", 5.0}}));
     EXPECT_EQ(player().TotalLyricAnim, 3);
     EXPECT_EQ(player().animationClips,
-              (std::vector<std::string>{"Lyric0", "Lyric1", "Lyric2", "Theme", "FinalOut"}));
+              (std::vector<std::string>{"Lyric0", "Lyric1", "Lyric2", "FinalOut"}));
     const std::vector<int> groups = {0, 1, 2, 0, 1};
     for (int line = 0; line < 5; ++line) {
         SCOPED_TRACE("line " + std::to_string(line));

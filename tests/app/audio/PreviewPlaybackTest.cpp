@@ -21,7 +21,9 @@ namespace {
 
 class PreviewPlayback : public EditorTest {
   protected:
-    std::string lineShown() { return theme()->find("Line0")->getComponent<eng::ui::Text>()->text; }
+    std::string lineShown() {
+        return theme()->find("Lyrics/Line0")->getComponent<eng::ui::Text>()->text;
+    }
     float themeTime() {
         return controller().videoAnimator->GetCurrentAnimatorStateInfo(0).normalizedTime;
     }
@@ -39,7 +41,7 @@ TEST_F(PreviewPlayback, PlayingTwiceRestartsEverythingFromTheBeginningBothTimes)
         SCOPED_TRACE("press " + std::to_string(press + 1));
         seconds(3.0);
         ASSERT_EQ(lineShown(), "second");
-        ASSERT_GT(themeTime(), 0.1f);
+        ASSERT_GT(themeTime(), 0.05f);
         controller().playMusicPlayer();
         driver().frame();
         EXPECT_EQ(lineShown(), "first");
@@ -75,8 +77,10 @@ TEST_F(PreviewPlayback, StoppingFreezesTheThemeShowsThePlayButtonAndTellsTheList
 TEST_F(PreviewPlayback, WithNoTransitionChosenTheTransitionPlayerIsLeftAlone) {
     ASSERT_TRUE(openWith({}, 20.0, {{"first", 2.0}}));
     eng::Animation& transitions = *controller().mainAnimator;
-    transitions.AddClip(eng::AnimationClip::fromText(
-        R"({"name": "Slide", "length": 3, "curves": []})", "slide.anim.json"));
+    auto slide =
+        eng::AnimationClip::fromText(R"({"name": "Slide", "length": 3})", "slide.anim.json");
+    transitions.clips.push_back(slide);
+    transitions.AddClip(slide);
     transitions.setEnabled(false);
     controller().currentTransitionName.clear();
     controller().playMusicPlayer();

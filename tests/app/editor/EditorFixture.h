@@ -71,8 +71,7 @@ class EditorTest : public ::testing::Test {
         writeFile(root() + "/magic/" + bundle, zipWith(entries));
     }
     void writeTheme(const std::string& bundle, const ThemeSpec& spec) const {
-        writeBundle(bundle, themePrefab(bundle, spec),
-                    {{"theme.controller.json", themeController(spec)}});
+        writeFile(root() + "/magic/" + bundle, zipWith(themeEntries(bundle, spec)));
     }
 
     // Hands the template to the editor and runs until it plays or the home screen is back.

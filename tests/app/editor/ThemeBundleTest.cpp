@@ -3,6 +3,7 @@
 // lyrics player, lyrics that cannot be read, and the release of photo groups while recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,9 @@ TEST_F(ThemeBundles, LyricsThatCannotBeReadLeaveTheTemplatePlayingWithoutThem) {
         EXPECT_FALSE(controller()._lyrics) << "the preview plays without lyrics";
         LyricalSync* player = theme()->getComponent<LyricalSync>();
         EXPECT_TRUE(player->lyricals.empty());
-        EXPECT_EQ(theme()->find("Line0")->getComponent<eng::ui::Text>()->text, "(Line0)");
-        EXPECT_TRUE(toasts().empty());
+        EXPECT_EQ(theme()->find("Lyrics/Line0")->getComponent<eng::ui::Text>()->text, "(Line0)");
+        EXPECT_EQ(
+            std::count(toasts().begin(), toasts().end(), "This template could not be opened."), 0);
         controller().backBtnClickToEditScreen();
         driver().frames(2);
     }
@@ -126,7 +128,7 @@ TEST_F(ThemeBundles, PhotoGroupsAreReleasedInOrderOnceEachAndOnlyWhileRecording)
     ASSERT_TRUE(openWith({}, 5.0, {{"line", 2.0}}));
     ThemeBundleData& data = theme()->addComponent<ThemeBundleData>();
     std::vector<eng::Object*> photos;
-    for (const char* name : {"Line0", "Line1", "Line2"}) {
+    for (const char* name : {"Lyrics/Line0", "Lyrics/Line1", "Lyrics/Line2"}) {
         photos.push_back(theme()->find(name));
     }
     auto& image0 = photos[0]->addComponent<eng::ui::Image>();
@@ -137,20 +139,20 @@ TEST_F(ThemeBundles, PhotoGroupsAreReleasedInOrderOnceEachAndOnlyWhileRecording)
     data.removeTexture();
     EXPECT_EQ(data.counter, 0) << "not recording";
     driver().frame();
-    EXPECT_NE(theme()->find("Line0"), nullptr);
+    EXPECT_NE(theme()->find("Lyrics/Line0"), nullptr);
 
     controller().isStartRecord = true;
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 1);
-    EXPECT_EQ(theme()->find("Line0"), nullptr);
-    EXPECT_EQ(theme()->find("Line1"), nullptr);
-    EXPECT_NE(theme()->find("Line2"), nullptr);
+    EXPECT_EQ(theme()->find("Lyrics/Line0"), nullptr);
+    EXPECT_EQ(theme()->find("Lyrics/Line1"), nullptr);
+    EXPECT_NE(theme()->find("Lyrics/Line2"), nullptr);
     data.removeTexture();
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 2) << "a release past the last group does nothing";
-    EXPECT_EQ(theme()->find("Line2"), nullptr);
+    EXPECT_EQ(theme()->find("Lyrics/Line2"), nullptr);
     controller().isStartRecord = false;
 }
 

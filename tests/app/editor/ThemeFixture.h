@@ -10,101 +10,127 @@
 
 namespace zorvik::testing {
 
-// A theme as the tests write it into a bundle: a root object named like the bundle with an
-// animator (a theme clip on its first layer, entrance animations and "FinalOut" on a second),
-// a lyrics player over text groups, and optionally overlay colours.
+// A theme as the tests write it into a bundle: a root object named like the bundle whose
+// animator plays the theme clip on its first layer, a lyrics player on the root, and a "Lyrics"
+// child with the text groups and an animator of its own for the entrance animations and
+// "FinalOut". Optionally overlay colours.
 struct ThemeSpec {
     float themeClipLength = 20.0f;
-    // Names of the clips before the theme clip, in the controller's order; each is also a
-    // trigger that starts its state on the lyrics layer.
+    // The lyrics animator's clips before "FinalOut", in the controller's order; each is also a
+    // trigger that starts its state.
     std::vector<std::string> entranceClips = {"Lyric0", "Lyric1", "Lyric2"};
     int textGroups = 3;
     bool withLyrics = true;
     bool withAnimator = true;
-    // The first layer plays no clip.
+    // The theme animator's first layer plays no clip.
     bool firstLayerWithoutClip = false;
     // Present: an OverlayColorSet with these beat colours.
     std::optional<std::vector<std::string>> overlayColours;
     std::string restColour = "#11223380";
 };
 
+inline nlohmann::json emptyClip(const std::string& name) {
+    return {{"name", name}, {"length", 1.0}, {"curves", nlohmann::json::array()}};
+}
+
+// The theme animator: the backdrop's colour runs from dark to light over the clip.
 inline std::string themeController(const ThemeSpec& spec) {
+    nlohmann::json theme = {{"name", "Theme"}, {"length", spec.themeClipLength}};
+    theme["curves"] = nlohmann::json::array();
+    theme["curves"].push_back({{"path", "Backdrop"},
+                               {"type", "Image"},
+                               {"property", "color.r"},
+                               {"keys", {{0, 0.1}, {spec.themeClipLength, 0.9}}}});
+    nlohmann::json state = {{"name", "Theme"}};
+    state["clip"] = spec.firstLayerWithoutClip ? nlohmann::json() : nlohmann::json("Theme");
+    nlohmann::json layer = {{"name", "Base"}, {"defaultState", "Theme"}};
+    layer["states"] = nlohmann::json::array({state});
+    nlohmann::json controller = {{"name", "TestTheme"}};
+    controller["clips"] = nlohmann::json::array({theme});
+    controller["layers"] = nlohmann::json::array({layer});
+    return controller.dump();
+}
+
+// The lyrics animator: every entrance clip is started by the trigger of its name.
+inline std::string lyricsController(const ThemeSpec& spec) {
     nlohmann::json clips = nlohmann::json::array();
     nlohmann::json parameters = nlohmann::json::array();
-    nlohmann::json lyricStates = {{{"name", "Idle"}, {"clip", nullptr}}};
+    nlohmann::json states = nlohmann::json::array();
+    nlohmann::json idle = {{"name", "Idle"}};
+    idle["clip"] = nullptr;
+    states.push_back(idle);
     nlohmann::json transitions = nlohmann::json::array();
     for (const std::string& name : spec.entranceClips) {
-        clips.push_back({{"name", name}, {"length", 1.0}, {"curves", nlohmann::json::array()}});
+        clips.push_back(emptyClip(name));
         parameters.push_back({{"name", name}, {"type", "trigger"}});
-        lyricStates.push_back({{"name", name}, {"clip", name}});
-        transitions.push_back(
-            {{"from", "any"}, {"to", name}, {"conditions", {{{"parameter", name}}}}});
+        states.push_back({{"name", name}, {"clip", name}});
+        nlohmann::json condition = {{"parameter", name}};
+        nlohmann::json transition = {{"from", "any"}, {"to", name}};
+        transition["conditions"] = nlohmann::json::array({condition});
+        transitions.push_back(transition);
     }
-    clips.push_back({{"name", "Theme"},
-                     {"length", spec.themeClipLength},
-                     {"curves",
-                      {{{"path", "Backdrop"},
-                        {"type", "Image"},
-                        {"property", "color.r"},
-                        {"keys", {{0, 0.1}, {spec.themeClipLength, 0.9}}}}}}});
-    clips.push_back({{"name", "FinalOut"}, {"length", 1.0}, {"curves", nlohmann::json::array()}});
-    lyricStates.push_back({{"name", "FinalOut"}, {"clip", "FinalOut"}});
-    const nlohmann::json firstState = {
-        {"name", "Theme"}, {"clip", spec.firstLayerWithoutClip ? nlohmann::json() : "Theme"}};
-    return nlohmann::json{{"name", "TestTheme"},
-                          {"parameters", parameters},
-                          {"clips", clips},
-                          {"layers",
-                           {{{"name", "Base"}, {"defaultState", "Theme"}, {"states", {firstState}}},
-                            {{"name", "Lyrics"},
-                             {"defaultState", "Idle"},
-                             {"states", lyricStates},
-                             {"transitions", transitions}}}}}
-        .dump();
+    clips.push_back(emptyClip("FinalOut"));
+    states.push_back({{"name", "FinalOut"}, {"clip", "FinalOut"}});
+    // The first layer must play a clip: the lyrics layer starts on "FinalOut".
+    nlohmann::json layer = {{"name", "Lyrics"}, {"defaultState", "FinalOut"}};
+    layer["states"] = states;
+    layer["transitions"] = transitions;
+    nlohmann::json controller = {{"name", "TestLyrics"}};
+    controller["parameters"] = parameters;
+    controller["clips"] = clips;
+    controller["layers"] = nlohmann::json::array({layer});
+    return controller.dump();
 }
 
 inline std::string themePrefab(const std::string& name, const ThemeSpec& spec) {
     const nlohmann::json full = {
         {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"offsetMin", {0, 0}}, {"offsetMax", {0, 0}}};
-    nlohmann::json children = {
-        {{"name", "Backdrop"},
-         {"rect", full},
-         {"components", {{{"type", "Image"}, {"fields", {{"color", "#203040"}}}}}}}};
+    nlohmann::json backdrop = {{"name", "Backdrop"}, {"rect", full}};
+    backdrop["components"] =
+        nlohmann::json::array({{{"type", "Image"}, {"fields", {{"color", "#203040"}}}}});
+    nlohmann::json lines = nlohmann::json::array();
     nlohmann::json groups = nlohmann::json::array();
     for (int g = 0; g < spec.textGroups; ++g) {
         const std::string line = "Line" + std::to_string(g);
-        children.push_back(
-            {{"name", line},
-             {"rect", full},
-             {"components", {{{"type", "Text"}, {"fields", {{"text", "(" + line + ")"}}}}}}});
-        groups.push_back({{"texts", {"@/" + name + "/" + line + "#Text"}}});
+        nlohmann::json text = {{"name", line}, {"rect", full}};
+        text["components"] = nlohmann::json::array(
+            {{{"type", "Text"}, {"fields", {{"text", "(" + line + ")"}, {"fontSize", 30}}}}});
+        lines.push_back(text);
+        groups.push_back(
+            {{"texts", nlohmann::json::array({"@/" + name + "/Lyrics/" + line + "#Text"})}});
     }
+    nlohmann::json lyrics = {{"name", "Lyrics"}, {"rect", full}};
+    lyrics["components"] = nlohmann::json::array(
+        {{{"type", "Animator"}, {"fields", {{"controller", "lyrics.controller.json"}}}}});
+    lyrics["children"] = lines;
+
     nlohmann::json components = nlohmann::json::array();
     if (spec.withAnimator) {
         components.push_back(
             {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
     }
     if (spec.withLyrics) {
-        nlohmann::json fields = {{"lyricsTxt", groups}};
-        if (spec.withAnimator) {
-            fields["anim"] = "@/" + name + "#Animator";
-        }
+        nlohmann::json fields = {{"lyricsTxt", groups}, {"anim", "@/" + name + "/Lyrics#Animator"}};
         components.push_back({{"type", "LyricalSync"}, {"fields", fields}});
     }
     if (spec.overlayColours) {
-        components.push_back({
-            {"type", "OverlayColorSet"}, {
-                "fields", {
-                    {"beatColors", *spec.overlayColours}, {"restColor", spec.restColour}, {
-                        "animators", nlohmann::json::array()
-                    }
-                }
-            }}
-    });
+        nlohmann::json fields = {{"beatColors", *spec.overlayColours},
+                                 {"restColor", spec.restColour},
+                                 {"animators", nlohmann::json::array()}};
+        components.push_back({{"type", "OverlayColorSet"}, {"fields", fields}});
+    }
+    nlohmann::json prefab = {{"name", name}, {"rect", full}};
+    prefab["components"] = components;
+    prefab["children"] = nlohmann::json::array({backdrop, lyrics});
+    return prefab.dump();
 }
-return nlohmann::json{
-    {"name", name}, {"rect", full}, {"components", components}, {"children", children}}
-    .dump();
+
+// The bundle's entries for a theme.
+inline std::vector<std::pair<std::string, std::string>> themeEntries(const std::string& name,
+                                                                     const ThemeSpec& spec) {
+    return {{"prefab.json", themePrefab(name, spec)},
+            {"theme.controller.json", themeController(spec)},
+            {"lyrics.controller.json", lyricsController(spec)}};
 }
 
 // A WAV file of a quiet tone, as the song of a template.
