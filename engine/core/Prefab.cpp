@@ -77,6 +77,12 @@ Prefab Prefab::fromZip(const std::filesystem::path& zipFile) {
     return fromEntries(PrefabAssets::readZip(zipFile), zipFile.string());
 }
 
+void Prefab::decodeAssets() const {
+    if (auto files = std::dynamic_pointer_cast<PrefabAssets>(assets_)) {
+        files->decodeAll();
+    }
+}
+
 const std::string& Prefab::displayName() const {
     return document_->displayName();
 }

@@ -68,6 +68,9 @@ class Prefab {
     std::vector<Object*> instantiateAll(Object* parent = nullptr) const;
     // Builds everything without attaching it: throws the first error the file has.
     void validate() const;
+    // Decodes the assets held in memory now rather than when first named (see
+    // PrefabAssets::decodeAll); for a bundle opened off the main thread.
+    void decodeAssets() const;
 
   private:
     Prefab(std::shared_ptr<const PrefabDocument> document,

@@ -270,4 +270,25 @@ std::shared_ptr<void> PrefabAssets::load(std::string_view name, std::type_index 
     return asset;
 }
 
+void PrefabAssets::decodeAll() {
+    std::vector<std::pair<std::string, std::type_index>> wanted;
+    for (const auto& [name, bytes] : entries_) {
+        const std::string extension = extensionOf(name);
+        for (const auto& [type, loaders] : loaderTable()) {
+            for (const LoaderEntry& loader : loaders) {
+                if (!extension.empty() && loader.extension == extension) {
+                    wanted.emplace_back(name, type);
+                }
+            }
+        }
+    }
+    for (const auto& [name, type] : wanted) {
+        try {
+            load(name, type);
+        } catch (const std::exception&) {
+            // Reported, with the field's place, when a field asks for it.
+        }
+    }
+}
+
 }  // namespace eng

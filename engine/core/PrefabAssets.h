@@ -61,6 +61,12 @@ class PrefabAssets final : public PrefabAssetProvider {
 
     std::shared_ptr<void> load(std::string_view name, std::type_index type) override;
 
+    // Decodes every memory entry for each type whose loader claims its extension, so a bundle
+    // opened on a worker thread hands over decoded assets. An entry that does not decode as one
+    // type is left for the field that names it, which then reports the error with its place.
+    // Not thread-safe: call it before the assets are shared.
+    void decodeAll();
+
   private:
     using AnyLoader =
         std::function<std::shared_ptr<void>(std::span<const std::uint8_t>, const std::string&)>;

@@ -61,9 +61,9 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::vector<std::string> GetAllAssetNames() const;
     bool Contains(std::string_view name) const;
 
-    // Finds the top-level object named `name` and checks that it builds (off the main thread
-    // the parsing, on it the check); the request ends with the asset or with an error naming the
-    // bundle and the missing object or the fault.
+    // Finds the top-level object named `name` (parsed and decoded when the bundle opened); the
+    // request ends with the asset, or with an error naming the bundle and the missing object.
+    // Faults in building the object surface when it is instantiated (PrefabError).
     std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& name);
 
     // Releases the archive's data. With unloadAllLoadedObjects the objects made from the bundle
@@ -79,6 +79,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 
   private:
     friend class BundleAsset;
+    friend class AssetBundleRequest;
     void remember(Object& created);
 
     std::filesystem::path path_;
@@ -124,8 +125,6 @@ class AssetBundleRequest {
 
     std::shared_ptr<AssetBundle> bundle_;
     std::string name_;
-    mutable bool started_ = false;
-    mutable long long readyFrame_ = 0;
     mutable bool collected_ = false;
     mutable std::shared_ptr<BundleAsset> asset_;
     mutable std::string error_;

@@ -14,8 +14,7 @@ class BundleCache {
     static void setFolder(std::optional<std::filesystem::path> folder);
     static const std::optional<std::filesystem::path>& folder();
 
-    // Whether bundles may be fetched and opened: false only while a clear is running or when the
-    // cache folder cannot be made.
+    // Whether bundles may be fetched and opened: false when the cache folder cannot be made.
     static bool ready();
     // Empties the cache. Refused (false) while a bundle is open; true once empty.
     static bool ClearCache();
