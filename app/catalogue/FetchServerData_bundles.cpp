@@ -14,7 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefab.h"
+#include "engine/platform/AssetBundle.h"
 
 namespace zorvik {
 
@@ -42,19 +42,23 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         co_return;
     }
     const std::string file = Const::appDataStorePath + "/magic/" + bundle_asset_path;
-    // The bundle is read whole and parsed once; the created object keeps its assets alive.
-    std::shared_ptr<const eng::Prefab> bundle;
-    try {
-        bundle = std::make_shared<const eng::Prefab>(eng::Prefab::fromZip(file));
-    } catch (const std::exception& error) {
-        abandonTemplate("theme bundle " + file + " not opened: " + error.what());
+    auto open = eng::AssetBundle::LoadFromFileAsync(file);
+    co_await open;
+    const std::shared_ptr<eng::AssetBundle> bundle = open->bundle();
+    if (!bundle) {
+        abandonTemplate("theme bundle " + file + " not opened: " + open->error());
         co_return;
     }
-    if (!bundle->hasRoot(bundle_asset_path)) {
-        abandonTemplate("theme bundle " + file + " holds no object named " + bundle_asset_path);
+    // However the load ends, the bundle's file data goes; the objects made from it stay.
+    const std::unique_ptr<eng::AssetBundle, void (*)(eng::AssetBundle*)> release(
+        bundle.get(), [](eng::AssetBundle* opened) { opened->Unload(false); });
+    auto load = bundle->LoadAssetAsync(bundle_asset_path);
+    co_await load;
+    const std::shared_ptr<eng::BundleAsset> asset = load->asset();
+    if (!asset) {
+        abandonTemplate(load->error());
         co_return;
     }
-    co_await eng::nextFrame();
 
     bool songInTime = false;
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
@@ -73,7 +77,7 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     }
     eng::Object* theme = nullptr;
     try {
-        theme = &bundle->instantiate(bundle_asset_path, themeBundleParent.get());
+        theme = &asset->instantiate(themeBundleParent.get());
     } catch (const std::exception& error) {
         abandonTemplate(error.what());
         co_return;
@@ -117,7 +121,7 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         }
     }
     theme->rectTransform().setLocalScale({1.0f, 1.0f, 1.0f});
-    bundle.reset();
+    bundle->Unload(false);
     eng::setActive(videoEditingScreen, true);
     playMusicPlayer();
 }

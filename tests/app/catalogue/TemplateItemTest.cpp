@@ -224,6 +224,8 @@ class TemplateItems : public ::testing::Test {
 
 TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWithSixSlots) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    writeFile(root() + "/magic/Abba_theme",
+              zorvik::testing::zipWith({{"prefab.json", R"({"name": "Abba_theme"})"}}));
     startOffline(closedUrl());
     HomeVideo_Data& abba = item("Abba");
     ASSERT_TRUE(abba.isOnDevice());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,7 +79,20 @@ class EditorTest : public ::testing::Test {
     // Hands the template to the editor and runs until it plays or the home screen is back.
     bool open(const std::string& name, const std::string& bundle) {
         controller().setVideoData(templateFolder(name), name + ".jpg", bundle, "0");
-        return driver_->runUntil([this] { return playing() || homeShown(); }, 600);
+        return runUntil([this] { return playing() || homeShown(); });
+    }
+    // Frames until the condition holds; songs and bundles load on worker threads, so the limit
+    // is real time.
+    bool runUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            driver_->frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     // A template with a song of songSeconds, lines ending at the given times, and a theme.
     bool openWith(const ThemeSpec& spec, double songSeconds,

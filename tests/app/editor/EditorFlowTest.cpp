@@ -129,7 +129,7 @@ TEST_F(EditorFlow, BackUnderTheLoadingScreenDoesNothingAndTheTemplateStillOpens)
     const auto* dialog = eng::platform::Services::dialog().current();
     EXPECT_TRUE(dialog == nullptr || dialog->title != "Confirm Back?");
     EXPECT_FALSE(controller().exitPopup->activeSelf());
-    EXPECT_TRUE(driver().runUntil([this] { return playing(); }, 600));
+    EXPECT_TRUE(runUntil([this] { return playing(); }));
 }
 
 TEST_F(EditorFlow, ComingBackFromTheCropScreenWithAThemePlacedOnlyRestartsThePreview) {
