@@ -264,8 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
                            spec.firstLayerWithoutClip = true;
                            t.writeTheme("t_theme", spec);
                        }},
+        // A long song: reading it takes several frames, so the wait for it runs out first.
         UnopenableCase{"SongNotLoadedWithinTheTimeLimit",
-                       [](EditorTest& t) { static_cast<UnopenableTemplates&>(t).writeGood(); },
+                       [](EditorTest& t) {
+                           static_cast<UnopenableTemplates&>(t).writeGood();
+                           EditorTest::writeFile(t.templateFolder("t") + "song.wav",
+                                                 toneWav(120.0));
+                       },
                        0.0f}),
     [](const ::testing::TestParamInfo<UnopenableCase>& info) { return info.param.name; });
 
