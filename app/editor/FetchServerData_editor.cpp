@@ -1,6 +1,5 @@
 // The editor's side of the main controller: stopping the preview, the Back key, leaving the
 // editor with its full teardown, and the way into the editor from a template or the crop screen.
-#include <limits>
 
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"

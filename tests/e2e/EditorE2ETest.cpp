@@ -116,13 +116,13 @@ TEST_F(EditorE2E, ATemplatePlaysWithItsLyricsStopsPlaysAgainAndBackReturnsHome) 
     // colour over the song and one line of lyrics.
     const fs::path site = dir / "site";
     fs::copy(ZORVIK_SAMPLE_SITE_DIR, site, fs::copy_options::recursive);
-    zorvik::testing::ThemeSpec spec;
-    spec.entranceClips = {"Lyric0"};
-    spec.textGroups = 1;
+    zorvik::testing::ThemeRecipe recipe;
+    recipe.entranceClips = {"Lyric0"};
+    recipe.textGroups = 1;
     const fs::path bundle = site / "uploads" / "android" / "magic_contents" / kBundle;
     fs::remove(bundle);
     std::ofstream(bundle, std::ios::binary)
-        << zorvik::testing::zipWith(zorvik::testing::themeEntries(kBundle, spec));
+        << zorvik::testing::zipWith(zorvik::testing::themeEntries(kBundle, recipe));
     SiteServer server(site, dir / "serve.log");
     ASSERT_FALSE(server.url().empty()) << readFile(dir / "serve.log");
 

@@ -73,10 +73,10 @@ TEST_F(LyricsTiming, ThreeEntranceAnimationsTakeTurnsOverFiveLines) {
 }
 
 TEST_F(LyricsTiming, WithoutEntranceAnimationsEveryLineUsesTheFirstGroupAndClip) {
-    ThemeSpec spec;
-    spec.entranceClips = {"Intro"};
-    spec.textGroups = 2;
-    ASSERT_TRUE(openWith(spec, 20.0, {{"l0", 1.0}, {"l1", 2.0}, {"l2", 3.0}}));
+    ThemeRecipe recipe;
+    recipe.entranceClips = {"Intro"};
+    recipe.textGroups = 2;
+    ASSERT_TRUE(openWith(recipe, 20.0, {{"l0", 1.0}, {"l1", 2.0}, {"l2", 3.0}}));
     EXPECT_EQ(player().TotalLyricAnim, 0);
     for (int line = 0; line < 3; ++line) {
         SCOPED_TRACE("line " + std::to_string(line));

@@ -33,10 +33,10 @@ class PreviewPlayback : public EditorTest {
 };
 
 TEST_F(PreviewPlayback, PlayingTwiceRestartsEverythingFromTheBeginningBothTimes) {
-    ThemeSpec spec;
-    spec.entranceClips = {"Lyric0"};
-    spec.textGroups = 1;
-    ASSERT_TRUE(openWith(spec, 20.0, {{"first", 2.0}, {"second", 4.0}, {"third", 6.0}}));
+    ThemeRecipe recipe;
+    recipe.entranceClips = {"Lyric0"};
+    recipe.textGroups = 1;
+    ASSERT_TRUE(openWith(recipe, 20.0, {{"first", 2.0}, {"second", 4.0}, {"third", 6.0}}));
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE("press " + std::to_string(press + 1));
         seconds(3.0);

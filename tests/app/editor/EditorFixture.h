@@ -72,8 +72,8 @@ class EditorTest : public ::testing::Test {
         entries.insert(entries.end(), more.begin(), more.end());
         writeFile(root() + "/magic/" + bundle, zipWith(entries));
     }
-    void writeTheme(const std::string& bundle, const ThemeSpec& spec) const {
-        writeFile(root() + "/magic/" + bundle, zipWith(themeEntries(bundle, spec)));
+    void writeTheme(const std::string& bundle, const ThemeRecipe& recipe) const {
+        writeFile(root() + "/magic/" + bundle, zipWith(themeEntries(bundle, recipe)));
     }
 
     // Hands the template to the editor and runs until it plays or the home screen is back.
@@ -95,10 +95,10 @@ class EditorTest : public ::testing::Test {
         return true;
     }
     // A template with a song of songSeconds, lines ending at the given times, and a theme.
-    bool openWith(const ThemeSpec& spec, double songSeconds,
+    bool openWith(const ThemeRecipe& recipe, double songSeconds,
                   const std::vector<std::pair<std::string, nlohmann::json>>& lines) {
         writeTemplate("t", toneWav(songSeconds), lyricsFile(lines));
-        writeTheme("t_theme", spec);
+        writeTheme("t_theme", recipe);
         return open("t", "t_theme");
     }
 

@@ -260,9 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnopenableCase{"AnimatorWithoutAClipOnItsFirstLayer",
                        [](EditorTest& t) {
                            static_cast<UnopenableTemplates&>(t).writeGood();
-                           ThemeSpec spec;
-                           spec.firstLayerWithoutClip = true;
-                           t.writeTheme("t_theme", spec);
+                           ThemeRecipe recipe;
+                           recipe.firstLayerWithoutClip = true;
+                           t.writeTheme("t_theme", recipe);
                        }},
         // A long song: reading it takes several frames, so the wait for it runs out first.
         UnopenableCase{"SongNotLoadedWithinTheTimeLimit",

@@ -33,9 +33,9 @@ TEST_F(ThemeBundles, TheThemeAnimationIsStretchedToLastAsLongAsTheSong) {
                                SpeedCase{10.0f, 20.0, 0.5f}}) {
         SCOPED_TRACE(std::to_string(c.clipSeconds) + " s clip, " + std::to_string(c.songSeconds) +
                      " s song");
-        ThemeSpec spec;
-        spec.themeClipLength = c.clipSeconds;
-        ASSERT_TRUE(openWith(spec, c.songSeconds, {{"line", 2.0}}));
+        ThemeRecipe recipe;
+        recipe.themeClipLength = c.clipSeconds;
+        ASSERT_TRUE(openWith(recipe, c.songSeconds, {{"line", 2.0}}));
         ASSERT_TRUE(controller().videoAnimator);
         EXPECT_EQ(controller().videoAnimator.get(), theme()->getComponent<eng::Animator>());
         EXPECT_EQ(controller().m_ClipName, "Theme");
@@ -70,9 +70,9 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
           OverlayCase{"no beat colours", std::vector<std::string>{}, false, eng::Color::black(),
                       0}}) {
         SCOPED_TRACE(c.name);
-        ThemeSpec spec;
-        spec.overlayColours = c.beatColours;
-        ASSERT_TRUE(openWith(spec, 5.0, {{"line", 2.0}}));
+        ThemeRecipe recipe;
+        recipe.overlayColours = c.beatColours;
+        ASSERT_TRUE(openWith(recipe, 5.0, {{"line", 2.0}}));
         const AudioSyncColor& overlay = *controller().overlayBg;
         EXPECT_EQ(overlay.enabled(), c.enabled);
         EXPECT_EQ(overlay.restColor, c.rest);
@@ -85,10 +85,10 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
 }
 
 TEST_F(ThemeBundles, AThemeWithoutALyricsPlayerStillGetsItsAnimationAndPlays) {
-    ThemeSpec spec;
-    spec.withLyrics = false;
+    ThemeRecipe recipe;
+    recipe.withLyrics = false;
     writeTemplate("t", toneWav(5.0), "");
-    writeTheme("t_theme", spec);
+    writeTheme("t_theme", recipe);
     ASSERT_TRUE(open("t", "t_theme"));
     EXPECT_FALSE(controller()._lyrics);
     EXPECT_TRUE(controller().videoAnimator);

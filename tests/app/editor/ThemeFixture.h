@@ -14,7 +14,7 @@ namespace zorvik::testing {
 // animator plays the theme clip on its first layer, a lyrics player on the root, and a "Lyrics"
 // child with the text groups and an animator of its own for the entrance animations and
 // "FinalOut". Optionally overlay colours.
-struct ThemeSpec {
+struct ThemeRecipe {
     float themeClipLength = 20.0f;
     // The lyrics animator's clips before "FinalOut", in the controller's order; each is also a
     // trigger that starts its state.
@@ -34,15 +34,15 @@ inline nlohmann::json emptyClip(const std::string& name) {
 }
 
 // The theme animator: the backdrop's colour runs from dark to light over the clip.
-inline std::string themeController(const ThemeSpec& spec) {
-    nlohmann::json theme = {{"name", "Theme"}, {"length", spec.themeClipLength}};
+inline std::string themeController(const ThemeRecipe& recipe) {
+    nlohmann::json theme = {{"name", "Theme"}, {"length", recipe.themeClipLength}};
     theme["curves"] = nlohmann::json::array();
     theme["curves"].push_back({{"path", "Backdrop"},
                                {"type", "Image"},
                                {"property", "color.r"},
-                               {"keys", {{0, 0.1}, {spec.themeClipLength, 0.9}}}});
+                               {"keys", {{0, 0.1}, {recipe.themeClipLength, 0.9}}}});
     nlohmann::json state = {{"name", "Theme"}};
-    state["clip"] = spec.firstLayerWithoutClip ? nlohmann::json() : nlohmann::json("Theme");
+    state["clip"] = recipe.firstLayerWithoutClip ? nlohmann::json() : nlohmann::json("Theme");
     nlohmann::json layer = {{"name", "Base"}, {"defaultState", "Theme"}};
     layer["states"] = nlohmann::json::array({state});
     nlohmann::json controller = {{"name", "TestTheme"}};
@@ -52,7 +52,7 @@ inline std::string themeController(const ThemeSpec& spec) {
 }
 
 // The lyrics animator: every entrance clip is started by the trigger of its name.
-inline std::string lyricsController(const ThemeSpec& spec) {
+inline std::string lyricsController(const ThemeRecipe& recipe) {
     nlohmann::json clips = nlohmann::json::array();
     nlohmann::json parameters = nlohmann::json::array();
     nlohmann::json states = nlohmann::json::array();
@@ -60,7 +60,7 @@ inline std::string lyricsController(const ThemeSpec& spec) {
     idle["clip"] = nullptr;
     states.push_back(idle);
     nlohmann::json transitions = nlohmann::json::array();
-    for (const std::string& name : spec.entranceClips) {
+    for (const std::string& name : recipe.entranceClips) {
         clips.push_back(emptyClip(name));
         parameters.push_back({{"name", name}, {"type", "trigger"}});
         states.push_back({{"name", name}, {"clip", name}});
@@ -82,7 +82,7 @@ inline std::string lyricsController(const ThemeSpec& spec) {
     return controller.dump();
 }
 
-inline std::string themePrefab(const std::string& name, const ThemeSpec& spec) {
+inline std::string themePrefab(const std::string& name, const ThemeRecipe& recipe) {
     const nlohmann::json full = {
         {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"offsetMin", {0, 0}}, {"offsetMax", {0, 0}}};
     nlohmann::json backdrop = {{"name", "Backdrop"}, {"rect", full}};
@@ -90,7 +90,7 @@ inline std::string themePrefab(const std::string& name, const ThemeSpec& spec) {
         nlohmann::json::array({{{"type", "Image"}, {"fields", {{"color", "#203040"}}}}});
     nlohmann::json lines = nlohmann::json::array();
     nlohmann::json groups = nlohmann::json::array();
-    for (int g = 0; g < spec.textGroups; ++g) {
+    for (int g = 0; g < recipe.textGroups; ++g) {
         const std::string line = "Line" + std::to_string(g);
         nlohmann::json text = {{"name", line}, {"rect", full}};
         text["components"] = nlohmann::json::array(
@@ -105,17 +105,17 @@ inline std::string themePrefab(const std::string& name, const ThemeSpec& spec) {
     lyrics["children"] = lines;
 
     nlohmann::json components = nlohmann::json::array();
-    if (spec.withAnimator) {
+    if (recipe.withAnimator) {
         components.push_back(
             {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
     }
-    if (spec.withLyrics) {
+    if (recipe.withLyrics) {
         nlohmann::json fields = {{"lyricsTxt", groups}, {"anim", "@/" + name + "/Lyrics#Animator"}};
         components.push_back({{"type", "LyricalSync"}, {"fields", fields}});
     }
-    if (spec.overlayColours) {
-        nlohmann::json fields = {{"beatColors", *spec.overlayColours},
-                                 {"restColor", spec.restColour},
+    if (recipe.overlayColours) {
+        nlohmann::json fields = {{"beatColors", *recipe.overlayColours},
+                                 {"restColor", recipe.restColour},
                                  {"animators", nlohmann::json::array()}};
         components.push_back({{"type", "OverlayColorSet"}, {"fields", fields}});
     }
@@ -127,10 +127,10 @@ inline std::string themePrefab(const std::string& name, const ThemeSpec& spec) {
 
 // The bundle's entries for a theme.
 inline std::vector<std::pair<std::string, std::string>> themeEntries(const std::string& name,
-                                                                     const ThemeSpec& spec) {
-    return {{"prefab.json", themePrefab(name, spec)},
-            {"theme.controller.json", themeController(spec)},
-            {"lyrics.controller.json", lyricsController(spec)}};
+                                                                     const ThemeRecipe& recipe) {
+    return {{"prefab.json", themePrefab(name, recipe)},
+            {"theme.controller.json", themeController(recipe)},
+            {"lyrics.controller.json", lyricsController(recipe)}};
 }
 
 // A WAV file of a quiet tone, as the song of a template.
