@@ -248,7 +248,7 @@ class FetchServerData : public eng::Component {
     void stopVideo();
     // Asks "Confirm Back?"; "Yes" leaves the editor.
     void backToMainActivity();
-    // Leaves the editor: photos, slots, song, theme and lyrics theme go; the home screen shows.
+    // Leaves the editor: photos, slots, song and theme go; the home screen shows.
     void backBtnClickToEditScreen();
     // Drops the photo of the crop view; before any theme is placed, back to the home screen.
     void backBtnClickToCropActivity();
@@ -315,7 +315,7 @@ class FetchServerData : public eng::Component {
     // Loads the song file at path into videoAudioClip. A failed load of a template's own song
     // (forTemplate) leaves its reason in songLoadError_ for the theme load, which gives up.
     eng::Routine loadSong(std::string path, bool forTemplate);
-    // Waits until done() or the load time limit; false when the limit passed.
+    // Waits until done() or the load time limit; *inTime says which came first.
     eng::Routine waitWithLimit(std::function<bool()> done, bool* inTime);
     void placeThemeObject(eng::Object& theme);
 
