@@ -112,5 +112,22 @@ TEST_F(PreviewPlayback, TheSongWatcherReactsOnceBeforeTheSongStartsAndOncePerSto
     FetchServerData::SongPaused.unsubscribe(token);
 }
 
+TEST_F(PreviewPlayback, AReplacementSongLoadsByItsFullPathAndAFailedOneKeepsTheSongPlaying) {
+    ASSERT_TRUE(openWith({}, 20.0, {{"first", 2.0}}));
+    const auto playingSong = controller().videoAudioClip;
+    controller().startRoutine("GetNewAudioClip",
+                              controller().GetNewAudioClip(templateFolder("t") + "missing.wav"));
+    ASSERT_TRUE(runUntil([this] { return !controller().isRoutineRunning("GetNewAudioClip"); }));
+    EXPECT_EQ(controller().videoAudioClip, playingSong);
+    EXPECT_TRUE(playing()) << "a failed replacement leaves the template open";
+
+    writeFile(templateFolder("t") + "other.wav", toneWav(7.0));
+    controller().startRoutine("GetNewAudioClip",
+                              controller().GetNewAudioClip(templateFolder("t") + "other.wav"));
+    ASSERT_TRUE(runUntil([this] { return !controller().isRoutineRunning("GetNewAudioClip"); }));
+    ASSERT_NE(controller().videoAudioClip, playingSong);
+    EXPECT_NEAR(controller().videoAudioClip->length(), 7.0f, 0.01f);
+}
+
 }  // namespace
 }  // namespace zorvik::testing
