@@ -9,6 +9,7 @@
 #include "app/audio/LyricalSync.h"
 #include "app/editor/FetchServerData.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/TextAnimation.h"
 #include "engine/ui/Text.h"
 #include "tests/app/editor/EditorFixture.h"
 
@@ -115,6 +116,23 @@ TEST_F(LyricsTiming, StoppingSwitchesToFinalOutAndHaltsTheLines) {
     EXPECT_EQ(player().textCounter, 0);
     seconds(1.5);
     EXPECT_EQ(group(1), "(Line1)") << "no line follows once stopped";
+}
+
+TEST_F(LyricsTiming, LettersAppearAgainWithEveryLineAndStopWithTheLyrics) {
+    ThemeRecipe recipe;
+    recipe.entranceClips = {"Lyric0"};
+    recipe.textGroups = 1;
+    recipe.letterAnimation = true;
+    ASSERT_TRUE(openWith(recipe, 20.0, {{"a long first line", 2.0}, {"a long second line", 4.0}}));
+    auto& letters = *theme()->find("Lyrics/Line0")->getComponent<eng::TextAnimation>();
+    EXPECT_TRUE(letters.isPlaying());
+    seconds(1.9);
+    EXPECT_FALSE(letters.isPlaying()) << "every letter of the first line has appeared";
+    seconds(0.2);
+    EXPECT_TRUE(letters.isPlaying()) << "the second line appears letter by letter";
+    EXPECT_EQ(group(0), "a long second line");
+    controller().stopAllVideoActivity();
+    EXPECT_FALSE(letters.isPlaying());
 }
 
 TEST_F(LyricsTiming, AnInactivePlayerStartsNothing) {

@@ -27,6 +27,8 @@ struct ThemeRecipe {
     // Present: an OverlayColorSet with these beat colours.
     std::optional<std::vector<std::string>> overlayColours;
     std::string restColour = "#11223380";
+    // The lyric texts appear letter by letter.
+    bool letterAnimation = false;
 };
 
 inline nlohmann::json emptyClip(const std::string& name) {
@@ -95,6 +97,11 @@ inline std::string themePrefab(const std::string& name, const ThemeRecipe& recip
         nlohmann::json text = {{"name", line}, {"rect", full}};
         text["components"] = nlohmann::json::array(
             {{{"type", "Text"}, {"fields", {{"text", "(" + line + ")"}, {"fontSize", 30}}}}});
+        if (recipe.letterAnimation) {
+            text["components"].push_back(
+                {{"type", "TextAnimation"},
+                 {"fields", {{"effect", "SlideUp"}, {"duration", 0.3}, {"stagger", 0.05}}}});
+        }
         lines.push_back(text);
         groups.push_back(
             {{"texts", nlohmann::json::array({"@/" + name + "/Lyrics/" + line + "#Text"})}});
