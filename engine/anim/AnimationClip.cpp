@@ -181,6 +181,12 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& jso
             reader.fail(path + "/length", "negative");
         }
         length = *given;
+        for (std::size_t i = 0; i < events.size(); ++i) {  // still in written order here
+            if (events[i].time > length) {
+                reader.fail(path + "/events/" + std::to_string(i) + "/time",
+                            "after the clip's length");
+            }
+        }
     }
     auto clip =
         std::make_shared<AnimationClip>(name, length, wrap, std::move(curves), std::move(events));

@@ -193,6 +193,7 @@ void Animator::Play(const std::string& stateName, int layer, float normalizedTim
         enter(state, state.current, index, keepTime ? 0.0f : normalizedTime);
     }
     state.fading = false;
+    playedSinceSample_ = true;
 }
 
 void Animator::CrossFade(const std::string& stateName, float duration, int layer,
@@ -510,6 +511,7 @@ void Animator::advance(float deltaTime) {
         return;
     }
     const float step = deltaTime * speed;
+    playedSinceSample_ = false;
     eventSpans_.clear();
     for (std::size_t l = 0; l < layers_.size(); ++l) {
         stepLayer(static_cast<int>(l), step);
@@ -526,6 +528,11 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     AnimationSystem::leave(*this);
+    if (playedSinceSample_ && !enabled() && bindings_ && !bindFailed_) {
+        // Switched to a state and off in one go: the frozen pose is that state's, not the last.
+        playedSinceSample_ = false;
+        sample();
+    }
 }
 
 void Animator::OnDestroy() {

@@ -21,7 +21,8 @@ class AnimationBindings;
 // the transitions whose conditions hold, fires the clip events it passed and writes the animated
 // properties. Only properties that the controller's clips animate are written; a property that
 // the playing state does not animate gets the value it had when the animator bound its clips.
-// A disabled animator (or one with speed 0) keeps its pose and its time.
+// A disabled animator (or one with speed 0) keeps its pose and its time; an animator disabled
+// right after Play first shows the pose of the state it was switched to.
 //
 // The clips are bound to objects when the animator first runs and again after setController;
 // from then on a frame allocates nothing. Main thread only.
@@ -131,6 +132,7 @@ class Animator : public Component, public AnimationSystem::Animated {
     std::vector<EventSpan> eventSpans_;
     bool bound_ = false;
     bool bindFailed_ = false;
+    bool playedSinceSample_ = false;  // a Play that no frame has shown yet
 };
 
 }  // namespace eng

@@ -108,6 +108,23 @@ const char* const kTemplate = "templates/one/template.json";
 const char* const kLyrics = "templates/one/lyrics.json";
 const char* const kPrefab = "templates/one/theme/prefab.json";
 
+// Gives the tiny theme an animator whose controller holds `clip` and lists `parameters`.
+std::function<void(const fs::path&)> animatedTheme(const std::string& clip,
+                                                   const std::string& parameters) {
+    return [clip, parameters](const fs::path& root) {
+        const fs::path theme = root / "templates/one/theme";
+        editJson(theme / "prefab.json", [](Json& j) {
+            j["components"].push_back(
+                {{"type", "Animator"}, {"fields", {{"controller", "theme.controller.json"}}}});
+            j["children"] = Json::array({{{"name", "Frame"}}});
+        });
+        TempFolder::write(theme / "intro.anim.json", clip);
+        TempFolder::write(theme / "theme.controller.json",
+                          R"({"parameters": )" + parameters + R"(, "clips": ["intro.anim.json"],
+                              "layers": [{"states": [{"name": "S", "clip": "LyricIn"}]}]})");
+    };
+}
+
 TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
     const std::vector<BrokenSource> cases{
         {"no thumbnail", kTemplate, editing(kTemplate, [](Json& j) { j.erase("thumbnail"); }),
@@ -154,6 +171,16 @@ TEST(ContentBuildTest, EachFaultNamesItsFileAndReasonAndWritesNothing) {
         {"prefab asset missing", kPrefab,
          editing(kPrefab, [](Json& j) { j["components"][0]["fields"]["sprite"] = "missing.png"; }),
          "\"missing.png\" is not in the theme folder"},
+        {"clip aiming at a missing object", "templates/one/theme/intro.anim.json",
+         animatedTheme(R"({"name": "LyricIn", "curves": [{"path": "Frame/Heart",
+             "type": "RectTransform", "property": "localScale.x", "keys": [[0, 1]]}]})",
+                       R"([{"name": "LyricIn", "type": "trigger"}])"),
+         "/curves/0: no object \"Frame/Heart\" under \"one_theme\""},
+        {"entrance clip without its trigger", "templates/one/theme/theme.controller.json",
+         animatedTheme(R"({"name": "LyricIn", "curves": [{"path": "Frame",
+             "type": "RectTransform", "property": "localScale.x", "keys": [[0, 1]]}]})",
+                       "[]"),
+         "\"LyricIn\" needs a trigger of the same name"},
         {"archive name used twice", "music/tune/song.json",
          editing("music/tune/song.json", [](Json& j) { j["archive"] = "one.zip"; }),
          "also used by"},

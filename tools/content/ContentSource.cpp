@@ -12,6 +12,7 @@
 #include "tools/content/ContentError.h"
 #include "tools/content/ImageEncoder.h"
 #include "tools/content/SafeName.h"
+#include "tools/content/ThemeAnimationCheck.h"
 #include "tools/content/TileRenderer.h"
 
 namespace zorvik::content {
@@ -253,6 +254,7 @@ ContentSource::Theme loadTheme(const fs::path& root, const Json& themeSource,
                                "the asset \"" + reference + "\" is not in the theme folder");
         }
     }
+    ThemeAnimationCheck::check(prefab, prefabFile, theme.folder);
     return theme;
 }
 

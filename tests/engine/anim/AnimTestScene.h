@@ -29,6 +29,11 @@ class EventProbe : public Component {
 
     void Hit(std::string text) { calls.push_back({"Hit", std::move(text), Time::time()}); }
     void Beat() { calls.push_back({"Beat", {}, Time::time()}); }
+    // A theme releasing its own object from an event.
+    void Vanish() {
+        calls.push_back({"Vanish", {}, Time::time()});
+        destroyImmediate(gameObject());
+    }
     int count(const std::string& method, const std::string& text = {}) const {
         int n = 0;
         for (const Call& c : calls) {
@@ -50,7 +55,8 @@ class AnimTestScene {
             .add<EventProbe>("EventProbe")
             .field("level", &EventProbe::level)
             .method("Hit", &EventProbe::Hit)
-            .method("Beat", &EventProbe::Beat);
+            .method("Beat", &EventProbe::Beat)
+            .method("Vanish", &EventProbe::Vanish);
     }
 
     // Entries of a bundle: "prefab.json" and the asset files, as text.

@@ -90,5 +90,21 @@ TEST(AnimationEvents, JumpsAndPausesFireNothing) {
     EXPECT_EQ(probe.count("Hit", "end"), 1);
 }
 
+// A handler that destroys the animated object ends the frame's events there.
+TEST(AnimationEvents, AHandlerMayDestroyTheAnimatedObject) {
+    AnimTestScene scene;
+    auto files = eventClip("loop", 6.0f);
+    files["clip.anim.json"] = R"({"name": "Clip", "length": 1, "wrapMode": "loop",
+        "curves": [{"path": "A", "type": "RectTransform", "property": "anchoredPosition.x",
+                    "keys": [[0, 0], [1, 1]]}],
+        "events": [{"time": 0.2, "method": "Vanish"}, {"time": 0.4, "method": "Beat"}]})";
+    Object& theme = scene.load(files);
+    const Ref<Object> alive(theme);
+    scene.frame();
+    EXPECT_FALSE(alive);
+    scene.frames(3);
+    EXPECT_EQ(scene.scene.root().childCount(), 0);
+}
+
 }  // namespace
 }  // namespace eng::testing

@@ -153,6 +153,20 @@ TEST(Animator, SpeedScalesTimeAndDisablingFreezesThePose) {
     EXPECT_NEAR(x(theme), 37.5f, 1e-3f);
 }
 
+// The lyrics player switches to a closing state and turns the animator off at once.
+TEST(Animator, PlayThenDisableFreezesOnTheNewState) {
+    AnimTestScene scene;
+    Object& theme = scene.load(machine(R"([{"states": [{"name": "Rest", "clip": "Rest"},
+        {"name": "Up", "clip": "Up"}]}])"));
+    Animator& animator = *theme.getComponent<Animator>();
+    scene.frame();
+    animator.Play("Up");
+    animator.setEnabled(false);
+    EXPECT_EQ(x(theme), 100.0f);
+    scene.frames(2);
+    EXPECT_EQ(x(theme), 100.0f);
+}
+
 TEST(Animator, UpperLayersOverrideByWeightOnWhatTheyAnimate) {
     AnimTestScene scene;
     auto files = machine(R"([{"states": [{"name": "Rest", "clip": "Rest"}]},

@@ -141,6 +141,20 @@ TEST_F(AssetBundleTest, AMissingObjectIsAnErrorNamingTheBundleAndTheObject) {
     bundle->Unload(true);
 }
 
+TEST_F(AssetBundleTest, UnloadingWithItsObjectsDestroysWhatWasMade) {
+    AnimTestScene scene;
+    auto bundle = AssetBundle::LoadFromFile(writeZip("Theme", theme()));
+    auto load = bundle->LoadAssetAsync("Theme");
+    ASSERT_TRUE(load->asset()) << load->error();
+    const Ref<Object> first(load->asset()->instantiate(&scene.scene.root()));
+    const Ref<Object> second(load->asset()->instantiate(&scene.scene.root()));
+    scene.frame();
+    bundle->Unload(true);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    scene.frames(2);
+}
+
 // What a theme loader does: a routine awaits the open and the load, then creates the object.
 TEST_F(AssetBundleTest, ARoutineAwaitsOpeningAndLoading) {
     AnimTestScene scene;
