@@ -2,7 +2,8 @@
 // its animated object in the preview, connecting its lyrics, overlay colours and animation to the
 // song, and starting the preview.
 #include <chrono>
-#include <cmath>
+#include <algorithm>
+#include <sstream>
 
 #include "app/audio/AudioSyncColor.h"
 #include "app/audio/LyricalSync.h"
@@ -17,6 +18,16 @@
 #include "engine/platform/AssetBundle.h"
 
 namespace zorvik {
+namespace {
+
+// "15", "2.5": the time limit as a person writes it.
+std::string secondsOf(float seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+}  // namespace
 
 eng::Routine FetchServerData::waitWithLimit(std::function<bool()> done, bool* inTime) {
     // Wall-clock time: the headless host's frames run faster than real time, and a decode
@@ -69,7 +80,7 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     if (!songInTime || !videoAudioClip) {
         abandonTemplate(songInTime ? songLoadError_
                                    : "the song did not load within " +
-                                         std::to_string(editorLoadTimeLimit) + " s");
+                                         secondsOf(editorLoadTimeLimit) + " s");
         co_return;
     }
     if (video_audioSource) {
@@ -96,7 +107,8 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
         std::function<bool()> lyricsAnswered = [&answered] { return answered; };
         co_await waitWithLimit(std::move(lyricsAnswered), &lyricsInTime);
         if (!lyricsInTime) {
-            abandonTemplate("the lyrics " + lyrics_path + " did not load in time");
+            abandonTemplate("the lyrics " + lyrics_path + " did not load within " +
+                            secondsOf(editorLoadTimeLimit) + " s");
             co_return;
         }
         if (!isDone1) {
