@@ -1,8 +1,8 @@
 // The main controller's side of a template's theme bundle: opening it from the device, placing
 // its animated object in the preview, connecting its lyrics, overlay colours and animation to the
 // song, and starting the preview.
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include "app/audio/AudioSyncColor.h"
