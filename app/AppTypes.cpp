@@ -1,16 +1,22 @@
 #include "app/AppTypes.h"
 
 #include "app/audio/registerAudioTypes.h"
+#include "app/audio/registerPlaybackTypes.h"
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "engine/anim/RegisterTypes.h"
 
 namespace zorvik {
 
 void registerAppTypes() {
     // The catalogue's registration brings the engine's UI types with it.
     registerCatalogueTypes();
+    eng::anim::registerTypes();
     registerAudioTypes();
+    registerPlaybackTypes();
+    ThemeBundleData::registerType();
     FetchServerData::registerType();
     VideoPreviewScreen::registerType();
 }

@@ -1,6 +1,9 @@
 #include "app/editor/FetchServerData.h"
 
-#include "engine/core/Log.h"
+#include "app/audio/AudioSyncColor.h"
+#include "app/audio/LyricalSync.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Registry.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/ui/Image.h"
@@ -8,18 +11,17 @@
 
 namespace zorvik {
 
-void FetchServerData::onDoneCropActivity() {
-    // The editor's song and theme load start here; until they exist the template waits on the
-    // loading screen with its photo slots made.
-    eng::Log::log("template ready for the editor: " + fetchDataStringPath + audio_path +
-                  " with theme " + bundle_asset_path);
-}
-
 void FetchServerData::registerType() {
     auto type = eng::Registry::instance().add<FetchServerData>("FetchServerData");
     type.field("total_no_photos", &FetchServerData::total_no_photos)
         .field("themeBundleParent", &FetchServerData::themeBundleParent)
         .field("playBtn", &FetchServerData::playBtn)
+        .field("video_audioSource", &FetchServerData::video_audioSource)
+        .field("mainAnimator", &FetchServerData::mainAnimator)
+        .field("overlayBg", &FetchServerData::overlayBg)
+        .field("selectImgsList", &FetchServerData::selectImgsList)
+        .field("imageToZoom", &FetchServerData::imageToZoom)
+        .field("editorLoadTimeLimit", &FetchServerData::editorLoadTimeLimit)
         .field("photoSelectionButtonTemplate", &FetchServerData::photoSelectionButtonTemplate)
         .field("photoSelectionButtonParent", &FetchServerData::photoSelectionButtonParent)
         .field("width", &FetchServerData::width)
@@ -58,6 +60,12 @@ void FetchServerData::registerType() {
         .field("downloadFiller", &FetchServerData::downloadFiller)
         .field("downloadBtnImg", &FetchServerData::downloadBtnImg)
         .field("playBtnImg", &FetchServerData::playBtnImg)
+        .method("stopAllVideoActivity", &FetchServerData::stopAllVideoActivity)
+        .method("playMusicPlayer", &FetchServerData::playMusicPlayer)
+        .method("backToMainActivity", &FetchServerData::backToMainActivity)
+        .method("backBtnClickToEditScreen", &FetchServerData::backBtnClickToEditScreen)
+        .method("backBtnClickToCropActivity", &FetchServerData::backBtnClickToCropActivity)
+        .method("onDoneCropActivity", &FetchServerData::onDoneCropActivity)
         .method("cancelAllVideoData", &FetchServerData::cancelAllVideoData)
         .method("previewLoadingVideoBackBtn", &FetchServerData::previewLoadingVideoBackBtn)
         .method("openPopup", &FetchServerData::openPopup)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/selectedImages.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -22,17 +23,31 @@ class Text;
 namespace eng::render {
 struct Sprite;
 }  // namespace eng::render
+namespace eng::audio {
+class AudioClip;
+class AudioSource;
+}  // namespace eng::audio
+namespace eng {
+class Animation;
+class AnimationClip;
+class Animator;
+}  // namespace eng
 
 namespace zorvik {
 
+class AudioSyncColor;
 class HomeVideo_Data;
+class LyricalSync;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
 // connectivity), owns the download routines, holds the state of the video being edited and moves
 // between the screens. Its member functions are defined by the subsystem that owns them:
 //   app/foundation/FetchServerData_startup.cpp    start-up, storage layout, connectivity, quit
 //   app/catalogue/FetchServerData_downloads.cpp   catalogue refresh and downloads
-//   app/editor/FetchServerData.cpp                registration and the editor's screen flow
+//   app/editor/FetchServerData.cpp                registration
+//   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
+//   app/audio/FetchServerData_audio.cpp           song loading and the preview start
+//   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.
 class FetchServerData : public eng::Component {
   public:
@@ -50,21 +65,33 @@ class FetchServerData : public eng::Component {
     std::uint32_t bundle_asset_crc = 0;
     std::string total_no_photos = "6";
 
-    // ---- the live preview (filled in by the preview, theme and lyrics work) -----------------
+    // ---- the live preview --------------------------------------------------------------------
+    eng::Ref<eng::audio::AudioSource> video_audioSource;
+    std::shared_ptr<eng::audio::AudioClip> videoAudioClip;
     eng::Ref<eng::Object> themeBundleParent;
     eng::Ref<eng::Object> currentThemeBundleObject;
+    eng::Ref<eng::Animator> videoAnimator;
     std::string m_ClipName;
+    eng::Ref<eng::Animation> mainAnimator;
     std::string currentTransitionName;
     std::string clip;
+    eng::Ref<LyricalSync> _lyrics;
+    eng::Ref<AudioSyncColor> overlayBg;
     eng::Ref<eng::Object> playBtn;
     bool isDone1 = false;
     std::int32_t imgCounter = 0;
+    // Seconds the editor waits for the song and for the lyrics before it gives the template up
+    // (a scene setting).
+    float editorLoadTimeLimit = 15.0f;
 
     // ---- photo slots and cropping ------------------------------------------------------------
     eng::Ref<eng::Object> photoSelectionButtonTemplate;
     eng::Ref<eng::Object> photoSelectionButtonParent;
     std::vector<eng::Ref<eng::Object>> photoSelectionSetRaw;
+    std::vector<eng::Ref<eng::ui::Image>> seletecPhotoImage;
+    std::vector<selectedImages> selectImgsList;
     std::int32_t currentPhotoSelectIndex = 0;
+    eng::Ref<eng::ui::Image> imageToZoom;
     float width = 0.0f;
     float height = 0.0f;
 
@@ -217,9 +244,41 @@ class FetchServerData : public eng::Component {
     // Downloads the bundle named url (a bundle name) into "/magic/".
     eng::Routine WaitForReqForTheme(std::string url);
 
-    // ---- editor --------------------------------------------------------------------------
-    // The template's photos are in place: the song and the theme bundle load next.
+    // ---- editor ------------------------------------------------------------------------------
+    // Stops the preview: lyrics, vector animation, song, theme animation, transitions; shows the
+    // play button and raises SongPaused(true).
+    void stopAllVideoActivity();
+    // Raises SongPaused(isCheck) when anyone listens.
+    void BUTTON_PlayPause(bool isCheck);
+    // Ends a running recording (the recorder fills this in).
+    void stopVideo();
+    // Asks "Confirm Back?"; "Yes" leaves the editor.
+    void backToMainActivity();
+    // Leaves the editor: photos, slots, song and theme go; the home screen shows.
+    void backBtnClickToEditScreen();
+    // Drops the photo of the crop view; before any theme is placed, back to the home screen.
+    void backBtnClickToCropActivity();
+    // With a theme placed, restarts the preview; otherwise loads the song and the theme bundle.
     void onDoneCropActivity();
+    // Seconds into the transition clip that plays (or played last).
+    float GetCurrentAnimationTime();
+    // The clip a theme animator plays on its first layer; null when it has none.
+    static std::shared_ptr<eng::AnimationClip> getAnimatorClipInfo(eng::Animator& n_Animator);
+    // A template that cannot be opened: the reason to the log, a toast, and back home.
+    void abandonTemplate(const std::string& reason);
+
+    // ---- song and preview --------------------------------------------------------------------
+    // The template's song: audio_path inside the template folder audioDirectoryPath.
+    eng::Routine GetAudioClip(std::string audioDirectoryPath);
+    // A song by its full path (a replacement song).
+    eng::Routine GetNewAudioClip(std::string audioDirectoryPath);
+    // Starts the preview from its beginning: lyrics, vector animation, transition, song, theme.
+    void playMusicPlayer();
+
+    // ---- theme bundle in the preview ---------------------------------------------------------
+    // Opens the template's bundle, places its object, connects lyrics, overlay and animation to
+    // the song, shows the editor and starts the preview.
+    eng::Routine downloadThemeBundle(std::string directoryVideoData);
 
     // The catalogue refresh: five downloads one after another, then the home lists and the
     // music library.
@@ -231,6 +290,7 @@ class FetchServerData : public eng::Component {
 
     // ---- engine lifecycle --------------------------------------------------------------------
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     static void registerType();
@@ -258,6 +318,16 @@ class FetchServerData : public eng::Component {
     // count copies of the photo slot template under its parent, named "0", "1", ...
     void createPhotoSlots(int count);
 
+    // The Back key's table, first matching row only.
+    void onBackKey();
+    // Loads the song file at path into videoAudioClip. A failed load of a template's own song
+    // (forTemplate) leaves its reason in songLoadError_ for the theme load, which gives up.
+    eng::Routine loadSong(std::string path, bool forTemplate);
+    // Waits until done() or the load time limit; *inTime says which came first.
+    eng::Routine waitWithLimit(std::function<bool()> done, bool* inTime);
+    void placeThemeObject(eng::Object& theme);
+
+    std::string songLoadError_;
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.
     std::set<std::string> thumbnailsArriving_;

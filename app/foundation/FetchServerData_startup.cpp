@@ -72,6 +72,8 @@ void FetchServerData::Awake() {
 
 void FetchServerData::OnDestroy() {
     eng::Application::lowMemory().unsubscribe(lowMemoryToken_);
+    // Partial downloads go with the controller.
+    cancelDownloads();
 }
 
 void FetchServerData::createStorageLayout() {

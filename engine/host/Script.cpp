@@ -94,6 +94,11 @@ void readArguments(ScriptCommand& c, const Tokens& t) {
         c.kind = Kind::Type;
         c.path = ObjectPath::parse(t[1]);
         c.text = t[2];
+    } else if (verb == "expect-text") {
+        expectArguments(t, 2, "expect-text PATH TEXT");
+        c.kind = Kind::ExpectText;
+        c.path = ObjectPath::parse(t[1]);
+        c.text = t[2];
     } else if (verb == "key") {
         expectArguments(t, 1, "key back");
         if (t[1] != "back") {

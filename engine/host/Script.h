@@ -16,11 +16,13 @@ namespace eng::host {
 //   wait-until PATH shown|hidden|exists|gone SECONDS
 //   tap PATH | drag PATH DX DY | pinch PATH FACTOR | type PATH TEXT
 //   key back | pick FILE | dialog BUTTON
-//   expect-log TEXT | expect-toast TEXT | expect-share TEXT | screenshot FILE.png | quit
+//   expect-log TEXT | expect-toast TEXT | expect-share TEXT | expect-text PATH TEXT
+//   screenshot FILE.png | quit
 //
 // PATH is an ObjectPath; DX DY are screen pixels with y growing downwards, as one reads a
 // screenshot. expect-log, expect-toast and expect-share pass when a log line, toast or share
 // request (its text or its file's path) since the last match of the same kind contains TEXT.
+// expect-text passes when the Text element of the object at PATH shows a text containing TEXT.
 // The whole script is checked before anything runs.
 class Script {
   public:

@@ -23,6 +23,7 @@ struct ScriptCommand {
         ExpectLog,    // text
         ExpectToast,  // text
         ExpectShare,  // text
+        ExpectText,   // path, text
         Screenshot,   // text = file
         Quit,
     };

@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 
 namespace eng::host {
 namespace {
@@ -125,6 +126,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             break;
         case Kind::ExpectShare:
             expectShare(command);
+            break;
+        case Kind::ExpectText:
+            expectText(command);
             break;
         case Kind::Screenshot:
             screenshot(command);
@@ -374,6 +378,23 @@ void ScriptRunner::expectShare(const ScriptCommand& command) {
         "expect-share {}: no such share request ({})", quoted(command.text),
         seen.empty() ? (shareCursor_ > 0 ? "none since the last match" : "nothing was shared")
                      : "shared: " + seen)};
+}
+
+void ScriptRunner::expectText(const ScriptCommand& command) {
+    const ObjectPath& path = *command.path;
+    Object* object = path.resolve(scene());
+    if (object == nullptr) {
+        throw Failure{fmt::format("expect-text {}: no such object ({})", path.text(),
+                                  path.describeMissing(scene()))};
+    }
+    const auto* text = object->getComponent<ui::Text>();
+    if (text == nullptr) {
+        throw Failure{fmt::format("expect-text {}: not a text element", path.text())};
+    }
+    if (text->text.find(command.text) == std::string::npos) {
+        throw Failure{fmt::format("expect-text {} {}: it shows {}", path.text(),
+                                  quoted(command.text), quoted(text->text))};
+    }
 }
 
 void ScriptRunner::screenshot(const ScriptCommand& command) {

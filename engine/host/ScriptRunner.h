@@ -67,6 +67,7 @@ class ScriptRunner {
     void expectLog(const ScriptCommand& command);
     void expectToast(const ScriptCommand& command);
     void expectShare(const ScriptCommand& command);
+    void expectText(const ScriptCommand& command);
     void screenshot(const ScriptCommand& command);
 
     HeadlessHost& host_;

@@ -180,9 +180,9 @@ screenshot )" + shot("after.png") +
 tap "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton"
 wait-until //loadingScreen shown 5
 wait-until //mainScreen hidden 5
-wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/0 exists 5
-wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/5 exists 1
-wait-until /Canvas/videoEditingScreen/photoSelectionButtonParent/6 gone 1
+wait-until /Canvas/videoEditingScreen/videoEditing/ToolArea/photoSelection/photoSelectionButtonParent/0 exists 5
+wait-until /Canvas/videoEditingScreen/videoEditing/ToolArea/photoSelection/photoSelectionButtonParent/5 exists 1
+wait-until /Canvas/videoEditingScreen/videoEditing/ToolArea/photoSelection/photoSelectionButtonParent/6 gone 1
 expect-log "template ready for the editor"
 quit
 )";

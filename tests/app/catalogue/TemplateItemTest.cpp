@@ -229,13 +229,15 @@ class TemplateItems : public ::testing::Test {
 
 TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWithSixSlots) {
     extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    writeFile(root() + "/magic/Abba_theme",
+              zorvik::testing::zipWith({{"prefab.json", R"({"name": "Abba_theme"})"}}));
     startOffline(closedUrl());
     HomeVideo_Data& abba = item("Abba");
     ASSERT_TRUE(abba.isOnDevice());
     EXPECT_EQ(abba.downloadBtn->sprite, abba.playBtn) << "a template on the device offers to open";
 
+    // The hand-off itself; what the editor then does with the template is the editor's tests'.
     abba.downloadVideoAllData();
-    driver_->frames(2);
 
     FetchServerData& c = controller();
     EXPECT_TRUE(c.loadingScreen->activeSelf());

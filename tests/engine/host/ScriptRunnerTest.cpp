@@ -287,6 +287,29 @@ TEST_F(ScriptRunnerTest, ExpectLogReportsTheLatestLines) {
         << result.message;
 }
 
+TEST_F(ScriptRunnerTest, ExpectTextReadsTheCurrentTextOfATextElement) {
+    component<ui::Text>("/Canvas/Field/Label").setText("The light comes low");
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"expect-text /Canvas/Field/Label \"light comes\"", 0, ""},
+             Case{"expect-text /Canvas/Field/Label dark", 1,
+                  "t.script:1: expect-text /Canvas/Field/Label \"dark\": it shows \"The light "
+                  "comes low\""},
+             Case{"expect-text /Canvas/Ok light", 1,
+                  "t.script:1: expect-text /Canvas/Ok: not a text element"},
+             Case{"expect-text /Canvas/Nowhere light", 1,
+                  "t.script:1: expect-text /Canvas/Nowhere: no such object"},
+         }) {
+        const auto result = run(c.script);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.script << ": " << result.message;
+        EXPECT_TRUE(result.message.starts_with(c.message)) << result.message;
+    }
+}
+
 TEST_F(ScriptRunnerTest, TypeEditsTheTappedField) {
     const auto result = run("type /Canvas/Field \"héllo wörld\"");
     EXPECT_EQ(result.exitCode, 0) << result.message;

@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"type //A a\"b\"", "quote may only start"},
         BadLine{"key home", "unknown key \"home\""},
         BadLine{"expect-share", "usage: expect-share TEXT"},
+        BadLine{"expect-text //Lyric", "usage: expect-text PATH TEXT"},
         BadLine{"screenshot out.jpg", "must end in .png"}, BadLine{"quit now", "usage: quit"}));
 
 TEST(Script, MissingFileIsAScriptError) {

@@ -1,0 +1,226 @@
+// The editor's side of the main controller: stopping the preview, the Back key, leaving the
+// editor with its full teardown, and the way into the editor from a template or the crop screen.
+
+#include "app/audio/LyricalSync.h"
+#include "app/audio/VectorAnimationControl.h"
+#include "app/editor/FetchServerData.h"
+#include "app/recording/VideoPreviewScreen.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/platform/Services.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+
+namespace zorvik {
+namespace {
+
+constexpr const char* kCannotOpen = "This template could not be opened.";
+
+bool shown(const eng::Ref<eng::Object>& object) {
+    return object && object->activeInHierarchy();
+}
+
+void destroyTextureOf(const eng::Ref<eng::ui::Image>& image) {
+    if (!image) {
+        return;
+    }
+    if (const std::shared_ptr<eng::render::Texture> texture = image->texture()) {
+        texture->destroy();
+    }
+}
+
+}  // namespace
+
+void FetchServerData::stopAllVideoActivity() {
+    if (_lyrics) {
+        _lyrics->stopLyrics();
+    }
+    if (VectorAnimationControl* vectors = VectorAnimationControl::_instance.get()) {
+        vectors->stopAnimation();
+    }
+    if (video_audioSource) {
+        video_audioSource->Stop();
+    }
+    if (videoAnimator) {
+        videoAnimator->setEnabled(false);
+    }
+    if (mainAnimator) {
+        mainAnimator->Stop();
+    }
+    eng::setActive(playBtn, true);
+    BUTTON_PlayPause(true);
+}
+
+void FetchServerData::BUTTON_PlayPause(bool isCheck) {
+    if (SongPaused.size() > 0) {
+        SongPaused.raise(isCheck);
+    }
+}
+
+void FetchServerData::stopVideo() {
+    // Only a running recording calls this; the recorder's stop routine plugs in here.
+    eng::Log::warning("stopVideo: no recording to stop");
+}
+
+void FetchServerData::backToMainActivity() {
+    eng::platform::Services::dialog().show(
+        {"Confirm Back?",
+         "All your unsaved video progress will be lost.",
+         {"Yes", "No"},
+         [controller = eng::Ref<FetchServerData>(this)](int button) {
+             if (button == 0 && controller) {
+                 controller->backBtnClickToEditScreen();
+             }
+         }});
+}
+
+void FetchServerData::backBtnClickToEditScreen() {
+    // A template still loading goes with the rest.
+    stopRoutine("GetAudioClip");
+    stopRoutine("downloadThemeBundle");
+
+    currentTransitionName = "None";
+    for (const eng::Ref<eng::ui::Image>& image : seletecPhotoImage) {
+        destroyTextureOf(image);
+    }
+    seletecPhotoImage.clear();
+    for (const eng::Ref<eng::Object>& slot : photoSelectionSetRaw) {
+        if (slot) {
+            eng::destroyImmediate(*slot);
+        }
+    }
+    if (videoAudioClip) {
+        if (video_audioSource) {
+            video_audioSource->setClip(nullptr);
+        }
+        videoAudioClip->destroy();
+    }
+    for (const selectedImages& group : selectImgsList) {
+        for (const eng::Ref<eng::ui::Image>& image : group.selectedImgs) {
+            destroyTextureOf(image);
+        }
+    }
+    photoSelectionSetRaw.clear();
+    if (themeBundleParent && themeBundleParent->childCount() > 0) {
+        eng::destroyImmediate(themeBundleParent->child(0));
+    }
+    // The lyrics theme holder of the lyrics themes joins here with them.
+    m_ClipName.clear();
+    videoAnimator = nullptr;
+    videoAudioClip.reset();
+
+    eng::setActive(videoEditingScreen, false);
+    eng::setActive(mainScreen, true);
+    eng::setActive(bottomBtn, true);
+    for (const auto* panel : {&photoSelection, &beatSelection, &magicSelection, &lyricsSelection}) {
+        eng::setActive(*panel, false);
+    }
+    eng::PlayerPrefs::SetString("EnterName", "Name");
+}
+
+void FetchServerData::abandonTemplate(const std::string& reason) {
+    eng::Log::error("template " + fetchDataStringPath + " not opened: " + reason);
+    eng::platform::Services::toast().show(kCannotOpen);
+    backBtnClickToEditScreen();
+    // The teardown leaves the screens of the editor; the loading screen that covered them goes
+    // too, so the user is back where they can act.
+    eng::setActive(loadingScreen, false);
+}
+
+void FetchServerData::backBtnClickToCropActivity() {
+    const bool themePlaced = themeBundleParent && themeBundleParent->childCount() > 0;
+    destroyTextureOf(imageToZoom);
+    if (!themePlaced) {
+        eng::setActive(mainScreen, true);
+        eng::setActive(videoEditingScreen, false);
+    }
+}
+
+void FetchServerData::onDoneCropActivity() {
+    if (themeBundleParent && themeBundleParent->childCount() > 0) {
+        playMusicPlayer();
+        return;
+    }
+    eng::Log::log("template ready for the editor: " + fetchDataStringPath + audio_path +
+                  " with theme " + bundle_asset_path);
+    startRoutine("GetAudioClip", GetAudioClip(fetchDataStringPath));
+    startRoutine("downloadThemeBundle", downloadThemeBundle(fetchDataStringPath));
+}
+
+float FetchServerData::GetCurrentAnimationTime() {
+    if (!mainAnimator) {
+        return 0.0f;
+    }
+    for (const std::shared_ptr<eng::AnimationClip>& state : mainAnimator->clips) {
+        if (state && mainAnimator->IsPlaying(state->name())) {
+            clip = state->name();
+            break;
+        }
+    }
+    if (clip.empty()) {
+        return 0.0f;
+    }
+    const eng::AnimationState* state = mainAnimator->state(clip);
+    return state != nullptr ? state->time : 0.0f;
+}
+
+std::shared_ptr<eng::AnimationClip> FetchServerData::getAnimatorClipInfo(
+    eng::Animator& n_Animator) {
+    const std::vector<eng::AnimatorClipInfo> playing = n_Animator.GetCurrentAnimatorClipInfo(0);
+    return playing.empty() ? nullptr : playing.front().clip;
+}
+
+void FetchServerData::Update() {
+    if (eng::ui::Input::GetKeyDown(eng::ui::Key::Escape)) {
+        onBackKey();
+    }
+}
+
+void FetchServerData::onBackKey() {
+    if (shown(loadingScreen) || shown(downloadPopup) || shown(downLoadVideoDataPopup) ||
+        shown(videoRendering)) {
+        return;
+    }
+    if (shown(createdVideoPreviewScreen)) {
+        if (shown(previewVideoPopup)) {
+            eng::setActive(previewVideoPopup, false);
+        } else if (shown(changeAudioObject)) {
+            eng::setActive(changeAudioObject, false);
+        } else {
+            eng::setActive(videoEditing, true);
+            eng::setActive(mainScreen, true);
+            for (const auto* screen : {&loadingScreen, &videoEditingScreen, &videoPreviewBG,
+                                       &downloadPopup, &createdVideoPreviewScreen}) {
+                eng::setActive(*screen, false);
+            }
+        }
+        return;
+    }
+    if (shown(mainScreen)) {
+        const VideoPreviewScreen* preview = VideoPreviewScreen::_instance.get();
+        const bool previewLoading = preview != nullptr && preview->isLoadingShown();
+        if (!shown(songRequestPopup) && !shown(videoPreviewBG) && !previewLoading) {
+            eng::setActive(exitPopup, true);
+        }
+        return;
+    }
+    if (shown(cropScreen)) {
+        backBtnClickToCropActivity();
+        eng::setActive(cropScreen, false);
+        return;
+    }
+    if (shown(exitPopup)) {
+        eng::setActive(exitPopup, false);
+        return;
+    }
+    if (shown(videoEditingScreen)) {
+        backToMainActivity();
+    }
+}
+
+}  // namespace zorvik
