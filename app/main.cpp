@@ -1,10 +1,12 @@
 // zorvik: the app. Parses the command line, settles paths and settings, builds the main scene (or
 // a scene file) and hands it to a host: the window, or the headless host with an optional script.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppTypes.h"
@@ -27,6 +29,7 @@
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
 #include "engine/net/Network.h"
+#include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
@@ -143,8 +146,19 @@ eng::host::FrameHooks frameHooks(bool offlineAudio) {
     eng::host::FrameHooks hooks;
     hooks.beforeFrame.emplace_back([] { eng::net::Network::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
-    hooks.ioPending = [] { return eng::net::Network::activeCount() > 0; };
-    hooks.waitForIo = [](int ms) { eng::net::Network::waitForActivity(ms); };
+    // Transfers and bundle openings run in real time: a headless frame waits up to a step for them
+    // instead of running the virtual clock ahead of the work.
+    hooks.ioPending = [] {
+        return eng::net::Network::activeCount() > 0 ||
+               eng::AssetBundleCreateRequest::openingCount() > 0;
+    };
+    hooks.waitForIo = [](int ms) {
+        if (eng::net::Network::activeCount() > 0) {
+            eng::net::Network::waitForActivity(ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    };
     hooks.atExit.emplace_back([] { eng::net::Network::shutdown(); });
     return hooks;
 }

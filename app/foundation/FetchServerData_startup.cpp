@@ -72,8 +72,8 @@ void FetchServerData::Awake() {
 
 void FetchServerData::OnDestroy() {
     eng::Application::lowMemory().unsubscribe(lowMemoryToken_);
-    // Partial downloads go with the controller.
-    cancelDownloads();
+    // Partial downloads go with the controller: its routines own their requests, and a request
+    // let go of mid-way deletes its partial file.
 }
 
 void FetchServerData::createStorageLayout() {

@@ -1,5 +1,7 @@
 #include "engine/platform/AssetBundle.h"
 
+#include <atomic>
+
 #include <chrono>
 #include <exception>
 
@@ -90,9 +92,24 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     }
 }
 
+std::atomic<int>& openingBundles() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 AssetBundleCreateRequest::AssetBundleCreateRequest(std::filesystem::path path)
     : path_(std::move(path)) {
-    work_ = std::async(std::launch::async, [path = path_] { return openBundle(path); });
+    ++openingBundles();
+    work_ = std::async(std::launch::async, [path = path_] {
+        // Counted down however the opening ends (a throw is kept by the future).
+        const std::unique_ptr<std::atomic<int>, void (*)(std::atomic<int>*)> done(
+            &openingBundles(), [](std::atomic<int>* count) { --*count; });
+        return openBundle(path);
+    });
+}
+
+int AssetBundleCreateRequest::openingCount() {
+    return openingBundles().load();
 }
 
 bool AssetBundleCreateRequest::isDone() const {

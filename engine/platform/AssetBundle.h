@@ -99,6 +99,10 @@ class AssetBundleCreateRequest {
     const std::string& error() const;
     const std::filesystem::path& path() const { return path_; }
 
+    // Bundles being opened on workers right now (any thread): a host on a virtual clock waits for
+    // them instead of running frames ahead of the work.
+    static int openingCount();
+
   private:
     void collect() const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,8 +16,11 @@ namespace zorvik::testing {
 // A storage root in a temporary folder with cached catalogue files written by the test.
 class CatalogueFixture {
   public:
+    // The process id keeps cases that run side by side (ctest -j, one process each) apart.
     explicit CatalogueFixture(const std::string& name)
-        : root_((std::filesystem::temp_directory_path() / ("zorvik-catalogue-" + name)).string()) {
+        : root_((std::filesystem::temp_directory_path() /
+                 ("zorvik-catalogue-" + name + "-" + std::to_string(::getpid())))
+                    .string()) {
         std::filesystem::remove_all(root_);
         for (const char* folder : {"/00TestData/", "/00HomeData/", "/00HomeData_Video/"}) {
             std::filesystem::create_directories(root_ + folder);
