@@ -4,6 +4,7 @@
 #include "app/audio/registerPlaybackTypes.h"
 #include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
+#include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "engine/anim/RegisterTypes.h"
@@ -17,6 +18,7 @@ void registerAppTypes() {
     registerAudioTypes();
     registerPlaybackTypes();
     ThemeBundleData::registerType();
+    AddingText::registerType();
     FetchServerData::registerType();
     VideoPreviewScreen::registerType();
 }

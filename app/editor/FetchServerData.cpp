@@ -7,7 +7,9 @@
 #include "engine/core/Registry.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFieldCodecs.h"
 
 namespace zorvik {
 
@@ -37,6 +39,7 @@ void FetchServerData::registerType() {
         .field("cropScreen", &FetchServerData::cropScreen)
         .field("loadingScreen", &FetchServerData::loadingScreen)
         .field("TextEditPopup", &FetchServerData::TextEditPopup)
+        .field("inputName", &FetchServerData::inputName)
         .field("changeAudioObject", &FetchServerData::changeAudioObject)
         .field("videoRendering", &FetchServerData::videoRendering)
         .field("infoArea", &FetchServerData::infoArea)
@@ -61,6 +64,8 @@ void FetchServerData::registerType() {
         .field("downloadBtnImg", &FetchServerData::downloadBtnImg)
         .field("playBtnImg", &FetchServerData::playBtnImg)
         .method("stopAllVideoActivity", &FetchServerData::stopAllVideoActivity)
+        .method("EditText", &FetchServerData::EditText)
+        .method("addName", &FetchServerData::addName)
         .method("playMusicPlayer", &FetchServerData::playMusicPlayer)
         .method("backToMainActivity", &FetchServerData::backToMainActivity)
         .method("backBtnClickToEditScreen", &FetchServerData::backBtnClickToEditScreen)

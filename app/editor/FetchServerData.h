@@ -18,6 +18,7 @@
 
 namespace eng::ui {
 class Image;
+class InputField;
 class Text;
 }  // namespace eng::ui
 namespace eng::render {
@@ -107,6 +108,7 @@ class FetchServerData : public eng::Component {
     eng::Ref<eng::Object> cropScreen;
     eng::Ref<eng::Object> loadingScreen;
     eng::Ref<eng::Object> TextEditPopup;
+    eng::Ref<eng::ui::InputField> inputName;  // the name editor's field
     eng::Ref<eng::Object> changeAudioObject;
     eng::Ref<eng::Object> videoRendering;
     eng::Ref<eng::Object> infoArea;
@@ -248,6 +250,10 @@ class FetchServerData : public eng::Component {
     // Stops the preview: lyrics, vector animation, song, theme animation, transitions; shows the
     // play button and raises SongPaused(true).
     void stopAllVideoActivity();
+    // The name caption: a tap stops the preview and opens the name editor, whose confirm control
+    // stores the name and shows it in the caption.
+    void EditText();
+    void addName();
     // Raises SongPaused(isCheck) when anyone listens.
     void BUTTON_PlayPause(bool isCheck);
     // Ends a running recording (the recorder fills this in).

@@ -265,8 +265,8 @@ def theme_controller():
         "name": "ThemeController",
         "parameters": [],
         "clips": ["ThemeTimeline.anim.json"],
-        "layers": [{"name": "Base", "defaultState": "Theme",
-                    "states": [{"name": "Theme", "clip": "ThemeTimeline"}], "transitions": []}],
+        "layers": [{"name": "Base", "defaultState": "ThemeTimeline",
+                    "states": [{"name": "ThemeTimeline", "clip": "ThemeTimeline"}], "transitions": []}],
     }
 
 

@@ -1,0 +1,54 @@
+#include "app/editor/AddingText.h"
+
+#include "app/editor/FetchServerData.h"
+#include "engine/core/Object.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFieldCodecs.h"
+
+namespace zorvik {
+
+void AddingText::Awake() {
+    if (!button) {
+        // The caption's own object takes the taps when the theme gave it no button.
+        eng::Object& captionObject = text ? text->gameObject() : gameObject();
+        button = captionObject.getComponent<eng::ui::Button>();
+        if (!button) {
+            button = captionObject.addComponent<eng::ui::Button>();
+        }
+    }
+    if (text) {
+        text->raycastTarget = true;
+    }
+    clickToken_ = button->onClick.addListener([this] { OnButtonClicked(); });
+}
+
+void AddingText::OnEnable() {
+    if (text) {
+        text->setText(eng::PlayerPrefs::GetString(kNameKey, kDefaultName));
+    }
+}
+
+void AddingText::OnDestroy() {
+    if (button) {
+        button->onClick.removeListener(clickToken_);
+    }
+}
+
+void AddingText::OnButtonClicked() {
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        controller->EditText();
+    }
+}
+
+void AddingText::registerType() {
+    eng::Registry::instance()
+        .add<AddingText>("AddingText")
+        .field("text", &AddingText::text)
+        .field("button", &AddingText::button)
+        .method("OnButtonClicked", &AddingText::OnButtonClicked);
+}
+
+}  // namespace zorvik

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+namespace eng::ui {
+class Button;
+class Text;
+}  // namespace eng::ui
+
+namespace zorvik {
+
+// The name caption of a theme: shows the stored "EnterName" whenever it is shown, and a tap on it
+// opens the name editor (FetchServerData::EditText).
+class AddingText : public eng::Component {
+  public:
+    eng::Ref<eng::ui::Text> text;
+    eng::Ref<eng::ui::Button> button;
+
+    // The stored name, "Name" until the user gives one.
+    static constexpr const char* kNameKey = "EnterName";
+    static constexpr const char* kDefaultName = "Name";
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+    void OnButtonClicked();
+
+    static void registerType();
+
+  private:
+    eng::Event<>::Token clickToken_{};
+};
+
+}  // namespace zorvik
