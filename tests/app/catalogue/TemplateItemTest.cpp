@@ -501,7 +501,8 @@ TEST_F(TemplateItems, ARecycledTileKeepsTheNewTemplatesPictureWhenTheOldOneArriv
     startOffline(server_.baseUrl());
     HomeVideo_Data& tile = item("Abba");
     tile.setData("thumbs/Slow.jpg", "Slow", "Slow_theme", "Slow.zip", "1");
-    ASSERT_TRUE(runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.download.part"); }));
+    ASSERT_TRUE(
+        runUntil([&] { return fs::exists(root() + "/00TestData/Slow.jpg.download.part"); }));
 
     tile.setData("thumbs/Quick.jpg", "Quick", "Quick_theme", "Quick.zip", "1");
     ASSERT_TRUE(runUntil([&] { return static_cast<bool>(tile.thumbnai_img->sprite); }));

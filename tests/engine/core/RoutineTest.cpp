@@ -256,8 +256,8 @@ TEST(Routine, AwaitsAnythingWithIsDoneAndPredicates) {
 }  // namespace
 
 // Temporaries with destructors inside a co_await expression (a std::function built from a lambda
-// with by-value captures, a shared_ptr from a call) must be destroyed exactly once. GCC 12 destroyed
-// them twice; ASan turns a regression into a double free here.
+// with by-value captures, a shared_ptr from a call) must be destroyed exactly once. GCC 12
+// destroyed them twice; ASan turns a regression into a double free here.
 Routine waitWithCallback(std::function<bool()> ready, std::shared_ptr<int> witness, int& calls) {
     co_await eng::until([ready, &calls] {
         ++calls;
@@ -269,8 +269,9 @@ Routine waitWithCallback(std::function<bool()> ready, std::shared_ptr<int> witne
 Routine awaitTemporaries(std::shared_ptr<std::string> label, int& calls, std::weak_ptr<int>& seen) {
     auto witness = std::make_shared<int>(0);
     seen = witness;
-    co_await waitWithCallback(std::function<bool()>([label, witness] { return *witness == 0 && label->size() == 5; }),
-                              std::make_shared<int>(*witness), calls);
+    co_await waitWithCallback(
+        std::function<bool()>([label, witness] { return *witness == 0 && label->size() == 5; }),
+        std::make_shared<int>(*witness), calls);
     co_await eng::until([label, copy = std::string(*label)] { return copy == *label; });
     *witness += 1;
 }
