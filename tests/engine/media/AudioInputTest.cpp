@@ -2,11 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -17,47 +12,11 @@ extern "C" {
 #include "engine/media/MediaEvents.h"
 #include "engine/media/Mp4Recorder.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/engine/media/DecodedMp4.h"
 
 namespace {
 namespace fs = std::filesystem;
 using eng::media::MediaEvents;
-
-// Left channel of the file's audio track, decoded.
-std::vector<float> decodeLeft(const fs::path& file, int& rate) {
-    AVFormatContext* format = nullptr;
-    EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
-    avformat_find_stream_info(format, nullptr);
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    const AVCodecParameters* parameters = format->streams[index]->codecpar;
-    rate = parameters->sample_rate;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, parameters);
-    avcodec_open2(decoder, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::vector<float> left;
-    const auto drain = [&] {
-        while (avcodec_receive_frame(decoder, frame) == 0) {
-            const auto* plane = reinterpret_cast<const float*>(frame->data[0]);
-            left.insert(left.end(), plane, plane + frame->nb_samples);
-        }
-    };
-    while (av_read_frame(format, packet) == 0) {
-        if (packet->stream_index == index) {
-            avcodec_send_packet(decoder, packet);
-            drain();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(decoder, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    return left;
-}
 
 double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
     double sum = 0;
@@ -99,15 +58,11 @@ TEST_F(AudioInputTest, TheHeardSongIsRecordedInStepWithTheFrames) {
     }
     input->dispose();
     recorder->dispose();
-    for (int i = 0; i < 2000 && finished.empty(); ++i) {
-        MediaEvents::poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    media_test::pollUntil([&] { return !finished.empty(); });
     ASSERT_FALSE(finished.empty());
     MediaEvents::shutdown();
 
-    int rate = 0;
-    const std::vector<float> left = decodeLeft(finished, rate);
+    const auto [rate, left] = media_test::decodeAudio(finished);
     ASSERT_EQ(rate, 48000);
     // 45 frames of sound (1.5 s), give or take the encoder's priming and last block.
     EXPECT_NEAR(static_cast<double>(left.size()) / rate, 1.5, 0.05);

@@ -21,6 +21,7 @@ extern "C" {
 
 #include "engine/media/MediaEvents.h"
 #include "engine/media/Mp4Recorder.h"
+#include "tests/engine/media/DecodedMp4.h"
 
 namespace eng::media {
 namespace {
@@ -99,11 +100,7 @@ class Mp4RecorderTest : public ::testing::Test {
     }
 
     static void waitFor(const Outcome& outcome) {
-        for (int i = 0; i < 3000 && outcome.completions + outcome.failures == 0; ++i) {
-            MediaEvents::poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        MediaEvents::poll();
+        media_test::pollUntil([&] { return outcome.completions + outcome.failures > 0; });
     }
 
     std::vector<fs::path> filesUnder(const fs::path& folder) const {
@@ -167,57 +164,6 @@ struct Probe {
     }
 };
 
-// Decodes the video and returns the centre pixel (as RGB) of each frame and which were key frames.
-struct DecodedVideo {
-    std::vector<Bgra> centres;
-    std::vector<int> keyFrames;
-};
-
-DecodedVideo decodeVideo(const fs::path& file) {
-    DecodedVideo out;
-    Probe probe(file);
-    const AVStream* stream = probe.stream(AVMEDIA_TYPE_VIDEO);
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, stream->codecpar);
-    avcodec_open2(decoder, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    int packets = 0;
-    const auto drain = [&] {
-        while (avcodec_receive_frame(decoder, frame) == 0) {
-            const int x = frame->width / 2;
-            const int y = frame->height / 2;
-            const double Y = frame->data[0][y * frame->linesize[0] + x];
-            const double U = frame->data[1][(y / 2) * frame->linesize[1] + x / 2] - 128.0;
-            const double V = frame->data[2][(y / 2) * frame->linesize[2] + x / 2] - 128.0;
-            const auto clamp = [](double v) {
-                return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
-            };
-            const double c = (Y - 16) * 1.164;
-            out.centres.push_back({clamp(c + 2.018 * U), clamp(c - 0.813 * V - 0.391 * U),
-                                   clamp(c + 1.596 * V), 255});
-        }
-    };
-    while (av_read_frame(probe.format, packet) == 0) {
-        if (packet->stream_index == stream->index) {
-            if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
-                out.keyFrames.push_back(packets);
-            }
-            ++packets;
-            avcodec_send_packet(decoder, packet);
-            drain();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(decoder, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    return out;
-}
-
 TEST_F(Mp4RecorderTest, RecordsAFaststartH264AndAacFileAndMovesItIntoPlaceWhenComplete) {
     Outcome outcome;
     auto recorder = std::make_unique<Mp4Recorder>(settings(outcome));
@@ -264,12 +210,12 @@ TEST_F(Mp4RecorderTest, RecordsAFaststartH264AndAacFileAndMovesItIntoPlaceWhenCo
     ASSERT_TRUE(moov && mdat);
     EXPECT_LT(*moov, *mdat) << "faststart: the index comes first";
 
-    const DecodedVideo decoded = decodeVideo(output);
+    const media_test::DecodedVideo decoded = media_test::decodeVideo(output);
     ASSERT_EQ(decoded.centres.size(), 120u) << "every frame, none dropped";
     EXPECT_EQ(decoded.keyFrames, (std::vector<int>{0, 90})) << "a key frame every 3 s, no others";
     for (int second = 0; second < 4; ++second) {
         SCOPED_TRACE(second);
-        const Bgra got = decoded.centres[static_cast<std::size_t>(second * kFps + 15)];
+        const media_test::Rgb got = decoded.centres[static_cast<std::size_t>(second * kFps + 15)];
         const Bgra want = kColours[second];
         EXPECT_NEAR(got.r, want.r, 12);
         EXPECT_NEAR(got.g, want.g, 12);
@@ -344,7 +290,7 @@ TEST_F(Mp4RecorderTest, AFullQueueWaitsForTheEncoderInsteadOfDroppingFrames) {
     ASSERT_EQ(outcome.completions, 1) << outcome.reason;
     EXPECT_GT(recorder.backPressureWaits(), 0);
     EXPECT_EQ(recorder.framesCommitted(), 60);
-    EXPECT_EQ(decodeVideo(outcome.path).centres.size(), 60u);
+    EXPECT_EQ(media_test::decodeVideo(outcome.path).centres.size(), 60u);
 }
 
 }  // namespace
