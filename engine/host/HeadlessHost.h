@@ -46,6 +46,8 @@ class HeadlessHost {
     std::int64_t run();
     // One frame: I/O wait if idle, clock, hooks, the scene's frame, fresh input state.
     void runOneFrame();
+    // Whether background work the frames wait for is in flight (the hooks' ioPending).
+    bool ioPending() const { return hooks_.ioPending && hooks_.ioPending(); }
     // Runs the exit hooks (once); run() does this itself.
     void stop();
 

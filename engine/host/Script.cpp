@@ -63,6 +63,13 @@ void readArguments(ScriptCommand& c, const Tokens& t) {
         expectArguments(t, 1, "wait FRAMES");
         c.kind = Kind::Wait;
         c.frames = wholeNumber(t[1], "FRAMES");
+    } else if (verb == "wait-idle") {
+        expectArguments(t, 1, "wait-idle SECONDS");
+        c.kind = Kind::WaitIdle;
+        c.seconds = number(t[1], "SECONDS");
+        if (c.seconds < 0.0) {
+            throw std::invalid_argument("SECONDS must not be negative");
+        }
     } else if (verb == "wait-until") {
         expectArguments(t, 3, "wait-until PATH shown|hidden|exists|gone SECONDS");
         c.kind = Kind::WaitUntil;

@@ -14,6 +14,7 @@ namespace eng::host {
 //
 //   wait N                                   N frames
 //   wait-until PATH shown|hidden|exists|gone SECONDS
+//   wait-idle SECONDS                        until no transfer, decode or bundle opening runs
 //   tap PATH | drag PATH DX DY | pinch PATH FACTOR | type PATH TEXT
 //   key back | pick FILE | dialog BUTTON
 //   expect-log TEXT | expect-toast TEXT | expect-share TEXT | expect-text PATH TEXT
@@ -23,6 +24,8 @@ namespace eng::host {
 // screenshot. expect-log, expect-toast and expect-share pass when a log line, toast or share
 // request (its text or its file's path) since the last match of the same kind contains TEXT.
 // expect-text passes when the Text element of the object at PATH shows a text containing TEXT.
+// wait-idle waits in real time (background work runs in real time), then runs one more frame so
+// that what arrived is applied.
 // The whole script is checked before anything runs.
 class Script {
   public:

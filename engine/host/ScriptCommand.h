@@ -13,6 +13,7 @@ struct ScriptCommand {
     enum class Kind {
         Wait,         // frames
         WaitUntil,    // path, condition, seconds
+        WaitIdle,     // seconds
         Tap,          // path
         Drag,         // path, delta (screen pixels, y down)
         Pinch,        // path, factor

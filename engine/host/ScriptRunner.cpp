@@ -1,5 +1,7 @@
 #include "engine/host/ScriptRunner.h"
 
+#include <chrono>
+
 #include <fmt/format.h>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +98,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             break;
         case Kind::WaitUntil:
             waitUntil(command);
+            break;
+        case Kind::WaitIdle:
+            waitIdle(command);
             break;
         case Kind::Tap:
             tap(command);
@@ -215,6 +220,22 @@ void ScriptRunner::waitUntil(const ScriptCommand& command) {
         }
         frame();
     }
+}
+
+void ScriptRunner::waitIdle(const ScriptCommand& command) {
+    // Background work (transfers, decodes, bundle openings) runs in real time while frames run on
+    // the virtual clock, so the limit is real time too.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(command.seconds));
+    while (host_.ioPending()) {
+        if (std::chrono::steady_clock::now() >= deadline || Application::isQuitRequested()) {
+            throw Failure{fmt::format("{}: waited {} s; background work is still running",
+                                      command.source, command.seconds)};
+        }
+        frame();
+    }
+    frame();  // what arrived is applied on the next frame
 }
 
 void ScriptRunner::tap(const ScriptCommand& command) {

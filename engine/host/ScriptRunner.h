@@ -57,6 +57,7 @@ class ScriptRunner {
     Vector2 reachablePoint(const ScriptCommand& command, const char* verb) const;
 
     void waitUntil(const ScriptCommand& command);
+    void waitIdle(const ScriptCommand& command);
     void tap(const ScriptCommand& command);
     void drag(const ScriptCommand& command);
     void pinch(const ScriptCommand& command);

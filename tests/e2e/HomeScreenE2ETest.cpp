@@ -132,15 +132,15 @@ wait-until "//Golden Hour/ActionButton" shown 5
 wait-until "//First Dance" shown 5
 wait-until "//Paper Hearts" shown 5
 wait-until "//Velvet Sky" shown 5
-wait 30
+wait-idle 20
 screenshot )" + shot.string() + R"(
 type //searchExistingVideoNameInput "hour"
 wait-until //SearchCategory_ContentScroll shown 5
 wait-until //Love_ContentScroll gone 5
 wait-until "//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellViewRow/Golden Hour" shown 5
 )";
-    // The first start downloads the thumbnails; the screenshot is taken on the second, when
-    // they come from the cache, because the script's frames run faster than real time.
+    // The first start downloads the thumbnails, the second takes them from the cache; each
+    // waits for them before its screenshot.
     ASSERT_EQ(runScript(script), 0) << log;
     fs::remove(shot);
     ASSERT_EQ(runScript(script), 0) << log;

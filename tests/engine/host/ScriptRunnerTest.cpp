@@ -368,3 +368,46 @@ TEST_F(ScriptRunnerTest, QuitEndsTheScriptAndAnAppQuitFailsTheRest) {
 
 }  // namespace
 }  // namespace eng::host
+
+namespace eng::host {
+namespace {
+
+// wait-idle runs frames while the host reports background work, and fails with the limit.
+TEST(ScriptRunnerWaitIdle, WaitsForBackgroundWorkAndSaysWhenItDoesNotEnd) {
+    struct Case {
+        int busyFrames;  // -1: never idle
+        const char* line;
+        int exitCode;
+    };
+    const Case cases[] = {{0, "wait-idle 1", 0}, {5, "wait-idle 5", 0}, {-1, "wait-idle 0.05", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Time::reset();
+        SceneManager::reset();
+        SceneManager::registerScene("idle-test", [](Scene&) {});
+        int checks = 0;
+        FrameHooks hooks;
+        hooks.ioPending = [&] { return c.busyFrames < 0 || checks++ < c.busyFrames; };
+        hooks.waitForIo = [](int) {};
+        HeadlessHost host(HeadlessHost::Options{}, std::move(hooks));
+        ScriptRunner runner(host);
+        SceneManager::loadScene("idle-test");
+        const long before = Time::frameCount();
+        const auto result = runner.run(Script::fromString(c.line, "t.script"));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.message;
+        if (c.exitCode == 0) {
+            EXPECT_GE(Time::frameCount() - before, c.busyFrames / 2 + 1) << "one frame after it";
+        } else {
+            EXPECT_NE(
+                result.message.find(
+                    "t.script:1: wait-idle 0.05: waited 0.05 s; background work is still running"),
+                std::string::npos)
+                << result.message;
+        }
+        host.stop();
+        SceneManager::reset();
+    }
+}
+
+}  // namespace
+}  // namespace eng::host
