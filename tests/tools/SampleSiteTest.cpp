@@ -147,7 +147,8 @@ TEST_F(SampleSiteTest, HomeCatalogueNamesFilesThatExist) {
 TEST_F(SampleSiteTest, TemplateThumbnailsAreMadeForTheWideTileTheyShowIn) {
     // A tile shows its picture 308 x 248 units large (the banner shows a band of it), so a tall
     // picture would lose most of itself, and any text drawn on it, to the crop.
-    for (const Json& record : envelope(Const::home_content_data_json).at("HOME_CONTENT")) {
+    const Json contents = envelope(Const::home_content_data_json);  // outlives the loop
+    for (const Json& record : contents.at("HOME_CONTENT")) {
         SCOPED_TRACE(decryptValue(record, "name"));
         const PictureSize size = jpegSize(
             TempFolder::read(at(Const::home_video_thumbanail + decryptValue(record, "image"))));
