@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Object.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
 
@@ -103,6 +104,9 @@ void TextAnimation::Update() {
         return;
     }
     elapsed_ += Time::deltaTime();
+    // The characters change how they look while the text itself stays the same: say so, or a
+    // window that draws only on change would show the first frame of the entrance.
+    RenderInvalidation::raise();
     const int count = text_ != nullptr ? characterCount(text_->text) : 0;
     if (elapsed_ >= totalDuration(count)) {
         playing_ = false;  // every character has appeared: the text draws as a whole again

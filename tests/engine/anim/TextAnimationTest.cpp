@@ -2,6 +2,7 @@
 
 #include "engine/anim/RegisterTypes.h"
 #include "engine/anim/TextAnimation.h"
+#include "engine/core/RenderInvalidation.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiTestScene.h"
 
@@ -113,6 +114,34 @@ TEST(TextAnimation, EffectsShapeEachCharactersLook) {
         EXPECT_NEAR(look.scale, c.scale, 1e-3f);
         EXPECT_NEAR(look.offset.y, c.offsetY, 1e-3f);
     }
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// A window draws only frames in which something changed: each frame of an entrance is one of
+// those, though the text itself stays the same; once every character is in, nothing changes.
+TEST(TextAnimation, EachFrameOfAnEntranceAsksForADrawAndTheEndDoesNot) {
+    TextScene s;
+    TextAnimation& appear = s.object.addComponent<TextAnimation>();
+    appear.duration = 0.1f;
+    appear.stagger = 0.0f;
+    appear.Restart();
+    for (int i = 0; i < 2; ++i) {
+        RenderInvalidation::clear();
+        s.ui.frame();
+        EXPECT_TRUE(RenderInvalidation::isRaised()) << "frame " << i;
+    }
+    for (int i = 0; i < 10; ++i) {
+        s.ui.frame();
+    }
+    ASSERT_FALSE(appear.isPlaying());
+    RenderInvalidation::clear();
+    s.ui.frame();
+    EXPECT_FALSE(RenderInvalidation::isRaised());
 }
 
 }  // namespace
