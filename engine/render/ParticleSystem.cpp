@@ -48,7 +48,6 @@ void ParticleSystem::restart() {
     cycleTime_ = 0.0;
     emitCarry_ = 0.0;
     emitting_ = true;
-    startedOnce_ = true;
     state_ = State::Playing;
 }
 
@@ -88,9 +87,13 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::OnEnable() {
-    if (playOnAwake && !startedOnce_) {
+    if (playOnAwake) {
         play();
     }
+}
+
+void ParticleSystem::OnDisable() {
+    stop();
 }
 
 void ParticleSystem::LateUpdate() {
@@ -198,7 +201,7 @@ void ParticleSystem::spawn(float preAge) {
     p.size = startSize.at(random01());
     p.rotation = startRotation.at(random01());
     p.angularVelocity = rotationSpeed.at(random01());
-    p.color = Color::lerp(startColor.min, startColor.max, random01());
+    p.startColor = Color::lerp(startColor.min, startColor.max, random01());
     const float angle = (emitAngle + spreadAngle * (2.0f * random01() - 1.0f)) * kDegreesToRadians;
     p.position = {shapeSize.x * (random01() - 0.5f), shapeSize.y * (random01() - 0.5f)};
     p.velocity = Vector2{std::cos(angle), std::sin(angle)} * speed;
@@ -243,7 +246,7 @@ void ParticleSystem::render(Painter& painter) {
         const Affine2D transform = Affine2D::translation(p.position) *
                                    Affine2D::rotationDegrees(p.rotation) *
                                    Affine2D::scaling({p.size, p.size / aspect});
-        quads_.push_back({transform, p.color * tint, uv});
+        quads_.push_back({transform, p.startColor * tint, uv});
     }
     painter.drawQuads(picture, quads_);
 }

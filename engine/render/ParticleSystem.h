@@ -59,7 +59,7 @@ class ParticleSystem : public Graphic {
         float size = 1.0f;             // width in local units
         float age = 0.0f;
         float lifetime = 1.0f;
-        Color color = Color::white();
+        Color startColor = Color::white();
     };
     ParticleSystem();
 
@@ -124,7 +124,10 @@ class ParticleSystem : public Graphic {
     // Replaces the live particles with these (at most maxParticles()).
     void setParticles(std::span<const Particle> particles);
 
+    // With playOnAwake, an object that becomes active starts its system from the beginning; one
+    // that becomes inactive stops and clears it.
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
   protected:
@@ -143,7 +146,6 @@ class ParticleSystem : public Graphic {
 
     State state_ = State::Stopped;
     bool emitting_ = false;
-    bool startedOnce_ = false;
     int maxParticles_ = 1000;
     double cycleTime_ = 0.0;
     double emitCarry_ = 0.0;

@@ -296,6 +296,45 @@ TEST_F(ParticleSystemTest, StopEmittingLetsParticlesLiveOut) {
     EXPECT_TRUE(ps.isStopped());
 }
 
+TEST_F(ParticleSystemTest, AnObjectThatBecomesActiveAgainStartsOver) {
+    ParticleSystem& ps = make([](ParticleSystem& p) {
+        p.rateOverTime = 30;
+        p.spreadAngle = 90;
+        p.randomSeed = 9;
+    });
+    frames(10);
+    const auto first = particles(ps);
+    frames(10);
+    ps.gameObject().setActive(false);
+    EXPECT_TRUE(ps.isStopped());
+    EXPECT_EQ(ps.particleCount(), 0);
+    ps.gameObject().setActive(true);
+    frames(10);
+    const auto again = particles(ps);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].position, first[i].position);
+    }
+}
+
+TEST_F(ParticleSystemTest, ParticlesReadAndWrittenBackKeepTheirNewColour) {
+    ParticleSystem& ps = make([](ParticleSystem& p) {
+        p.bursts = {{0.0f, 3, 1, 0.01f}};
+        p.startSpeed = {0, 0};
+        p.startSize = {40, 40};
+    });
+    frames(1);
+    std::vector<ParticleSystem::Particle> buffer(static_cast<std::size_t>(ps.maxParticles()));
+    const int n = ps.getParticles(buffer);
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+        buffer[static_cast<std::size_t>(i)].startColor = Color::fromBytes(0, 255, 0);
+    }
+    ps.setParticles(std::span(buffer).first(static_cast<std::size_t>(n)));
+    EXPECT_EQ(ps.particleCount(), 3);
+    EXPECT_TRUE(pixelNear(*ui.render(), 360, 640, 0, 255, 0));
+}
+
 // A soft white dot, the kind of sprite confetti and sparks use.
 std::shared_ptr<Sprite> dotSprite() {
     auto t = Texture::create(16, 16);
