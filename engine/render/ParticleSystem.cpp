@@ -11,9 +11,10 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
-// A cycle no shorter than this; a zero or negative duration means one endless cycle.
+// A zero or negative duration means one endless cycle; a positive one is at least a millisecond,
+// so a frame never loops through more than a few hundred cycles.
 double cycleLength(float duration) {
-    return duration > 0.0f ? static_cast<double>(duration) : 1e30;
+    return duration > 0.0f ? std::max(1e-3, static_cast<double>(duration)) : 1e30;
 }
 
 }  // namespace
@@ -160,12 +161,14 @@ void ParticleSystem::emitOver(double from, double to, float ageAtFrom) {
     if (rateOverTime > 0.0f && span > 0.0) {
         const double total = emitCarry_ + static_cast<double>(rateOverTime) * span;
         // A hair of slack so that, say, 10 per second over 30 steps of 1/30 s gives exactly 10.
-        const auto count = static_cast<int>(std::floor(total + 1e-6));
+        const double whole = std::floor(total + 1e-6);
+        // Beyond the free room nothing would be emitted; the count stays bounded for any rate.
+        const int count = static_cast<int>(std::min(whole, static_cast<double>(room())));
         for (int k = 1; k <= count; ++k) {
             const double at = (k - emitCarry_) / rateOverTime;
             spawn(ageAtFrom - static_cast<float>(std::max(0.0, at)));
         }
-        emitCarry_ = std::max(0.0, total - count);
+        emitCarry_ = std::max(0.0, total - whole);
     }
     emitBurstsIn(from, to, ageAtFrom);
 }
@@ -173,13 +176,24 @@ void ParticleSystem::emitOver(double from, double to, float ageAtFrom) {
 void ParticleSystem::emitBurstsIn(double from, double to, float ageAtFrom) {
     for (const Burst& burst : bursts) {
         const int cycles = std::max(1, burst.cycles);
-        for (int k = 0; k < cycles; ++k) {
-            const double at = burst.time + static_cast<double>(k) * std::max(0.0f, burst.interval);
-            if (at >= from && at < to) {
-                const float age = ageAtFrom - static_cast<float>(at - from);
-                for (int n = 0; n < burst.count; ++n) {
-                    spawn(age);
-                }
+        const double interval = std::max(0.0f, burst.interval);
+        // Only the repeats due in [from, to) are visited, however many cycles a burst has.
+        double first = 0.0;
+        if (interval > 0.0 && from > burst.time) {
+            first = std::ceil((from - burst.time) / interval - 1e-9);
+        }
+        for (double k = first; k < cycles && room() > 0; ++k) {
+            const double at = burst.time + k * interval;
+            if (at >= to) {
+                break;
+            }
+            if (at < from) {
+                continue;
+            }
+            const float age = ageAtFrom - static_cast<float>(at - from);
+            const int count = std::min(burst.count, room());
+            for (int n = 0; n < count; ++n) {
+                spawn(age);
             }
         }
     }

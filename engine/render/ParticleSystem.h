@@ -143,6 +143,7 @@ class ParticleSystem : public Graphic {
     void emitBurstsIn(double from, double to, float dt);
     void spawn(float preAge);
     static void move(Particle& p, float dt, float gravity);
+    int room() const { return maxParticles_ - static_cast<int>(particles_.size()); }
 
     State state_ = State::Stopped;
     bool emitting_ = false;

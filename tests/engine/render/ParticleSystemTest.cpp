@@ -114,6 +114,15 @@ TEST_F(ParticleSystemTest, EmitsByRateAndBurstsOverTime) {
         {"rate stops after a cycle without looping", 10, {}, 1, false, 1000, 75, 10},
         {"rate and burst add up", 10, {{0.0f, 5, 1, 0.01f}}, 5, true, 1000, 30, 15},
         {"a full pool waits", 100, {{0.0f, 5, 1, 0.01f}}, 5, true, 8, 30, 8},
+        {"a burst of a million cycles fires those due",
+         0,
+         {{0.0f, 2, 1000000, 0.1f}},
+         5,
+         true,
+         1000,
+         25,
+         18},
+        {"an absurd rate fills the pool and no more", 1e9f, {}, 5, true, 50, 2, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
