@@ -104,57 +104,117 @@ bool ImageEffectProcessor::changesNothing(const ImageEffectSettings& s) {
 
 std::shared_ptr<Texture> ImageEffectProcessor::process(const std::shared_ptr<Texture>& source,
                                                        const ImageEffectSettings& settings) {
-    if (!source || source->isDestroyed() || changesNothing(settings)) {
+    if (!source || source->isDestroyed()) {
         return source;
     }
-    const PreparedKey key{source->id(), source->version(), settings.effectMode, settings.blurMode,
-                          settings.blurMode == BlurMode::None ? 0.0f : settings.blurFactor};
-    if (!base_ || key != preparedKey_) {
-        preparedKey_ = key;
-        prepare(*source, settings);
-        blendKey_ = {};
+    dropUnused(*source);
+    if (changesNothing(settings)) {
+        return source;
     }
+    const bool blurred = settings.blurMode != BlurMode::None && settings.blurFactor > 0.0f;
+    const PreparedKey key{source->id(), source->version(), settings.effectMode,
+                          blurred ? settings.blurMode : BlurMode::None,
+                          blurred ? settings.blurFactor : 0.0f};
+    Prepared& slot = preparedFor(source, key, settings);
     const BlendKey blendKey{settings.effectMode == EffectMode::None ? 0.0f : settings.effectFactor,
                             settings.colorMode, settings.effectColor, settings.colorFactor};
-    if (!output_ || blendKey != blendKey_) {
-        blendKey_ = blendKey;
-        blend(settings);
+    if (!slot.output || blendKey != slot.blendKey) {
+        slot.blendKey = blendKey;
+        blend(slot, *source, settings);
     }
-    return output_;
+    return slot.output;
 }
 
-void ImageEffectProcessor::prepare(const Texture& source, const ImageEffectSettings& s) {
-    ++preparations_;
-    base_ = source.clone();
-    if (s.effectMode != EffectMode::None) {
-        toned_ = source.clone();
-        tone(*toned_, s.effectMode);
-    } else {
-        toned_.reset();
+int ImageEffectProcessor::keptPreparations() const {
+    int kept = 0;
+    for (const Prepared& slot : slots_) {
+        kept += slot.output ? 1 : 0;
     }
-    if (s.blurMode != BlurMode::None && s.blurFactor > 0.0f) {
-        const int radius = blurRadius(s.blurMode, s.blurFactor, source);
-        BoxBlur::apply(*base_, radius, blurPasses(s.blurMode));
-        if (toned_) {
-            BoxBlur::apply(*toned_, radius, blurPasses(s.blurMode));
+    return kept;
+}
+
+ImageEffectProcessor::Prepared& ImageEffectProcessor::preparedFor(
+    const std::shared_ptr<Texture>& source, const PreparedKey& key,
+    const ImageEffectSettings& settings) {
+    Prepared* chosen = nullptr;
+    for (Prepared& slot : slots_) {
+        if (slot.output && slot.key == key) {
+            chosen = &slot;
+            break;
         }
     }
-    output_ = Texture::create(source.width(), source.height());
+    if (chosen == nullptr) {
+        // An empty slot, else the least recently used one.
+        chosen = &slots_[0];
+        for (Prepared& slot : slots_) {
+            if (!slot.output) {
+                chosen = &slot;
+                break;
+            }
+            if (slot.lastUse < chosen->lastUse) {
+                chosen = &slot;
+            }
+        }
+        *chosen = Prepared{};
+        chosen->key = key;
+        chosen->source = source;
+        prepare(*chosen, *source, settings);
+    }
+    chosen->lastUse = ++uses_;
+    return *chosen;
 }
 
-void ImageEffectProcessor::blend(const ImageEffectSettings& s) {
+// Preparations of pictures that are gone (destroyed, replaced by new pixels, or held only by
+// this cache) free their memory now rather than when they would be evicted.
+void ImageEffectProcessor::dropUnused(const Texture& current) {
+    for (Prepared& slot : slots_) {
+        if (!slot.output) {
+            continue;
+        }
+        const std::shared_ptr<Texture> source = slot.source.lock();
+        const bool gone = !source || source->isDestroyed() ||
+                          (source->id() == current.id() && source->version() != slot.key.version);
+        if (gone) {
+            slot = Prepared{};
+        }
+    }
+}
+
+void ImageEffectProcessor::prepare(Prepared& slot, const Texture& source,
+                                   const ImageEffectSettings& s) {
+    ++preparations_;
+    if (s.effectMode != EffectMode::None) {
+        slot.toned = source.clone();
+        tone(*slot.toned, s.effectMode);
+    }
+    if (slot.key.blur != BlurMode::None) {
+        const int radius = blurRadius(s.blurMode, s.blurFactor, source);
+        slot.blurred = source.clone();
+        BoxBlur::apply(*slot.blurred, radius, blurPasses(s.blurMode));
+        if (slot.toned) {
+            BoxBlur::apply(*slot.toned, radius, blurPasses(s.blurMode));
+        }
+    }
+    slot.output = Texture::create(source.width(), source.height());
+}
+
+void ImageEffectProcessor::blend(Prepared& slot, const Texture& source,
+                                 const ImageEffectSettings& s) {
     ++blends_;
-    const float ef = toned_ ? std::clamp(s.effectFactor, 0.0f, 1.0f) : 0.0f;
+    const Texture& baseTexture = slot.blurred ? *slot.blurred : source;
+    const Texture* toned = slot.toned.get();
+    Texture& output = *slot.output;
+    const float ef = toned != nullptr ? std::clamp(s.effectFactor, 0.0f, 1.0f) : 0.0f;
     const float cf = std::clamp(s.colorFactor, 0.0f, 1.0f);
     const Color c = s.effectColor;
     const float cr = c.r * 255.0f, cg = c.g * 255.0f, cb = c.b * 255.0f;
-    for (int y = 0; y < output_->height(); ++y) {
-        auto dst = output_->row(y);
-        auto base = base_->row(y);
+    for (int y = 0; y < output.height(); ++y) {
+        auto dst = output.row(y);
+        auto base = baseTexture.row(y);
         for (std::size_t x = 0; x < dst.size(); ++x) {
             Rgba p = unpack(base[x]);
             if (ef > 0.0f) {
-                const Rgba t = unpack(toned_->row(y)[x]);
+                const Rgba t = unpack(toned->row(y)[x]);
                 p = {p.r + (t.r - p.r) * ef, p.g + (t.g - p.g) * ef, p.b + (t.b - p.b) * ef, p.a};
             }
             if (cf > 0.0f) {
@@ -180,7 +240,7 @@ void ImageEffectProcessor::blend(const ImageEffectSettings& s) {
             dst[x] = pack(p);
         }
     }
-    output_->apply();
+    output.apply();
 }
 
 }  // namespace eng::render

@@ -27,25 +27,31 @@ struct ImageEffectSettings {
 // The image effect of a picture: a tone (grayscale, sepia, negative, pixelate) mixed in by its
 // effect factor, a colour (multiply, fill, add, subtract) mixed in by its colour factor, and an
 // optional blur. The expensive parts (the toned picture and the blurs, both depend only on the
-// source and the modes) are computed once; a change of factor or colour costs a single blend
-// pass over the prepared pictures. Blur is linear, so blurring both prepared pictures once gives
-// the same result as blurring every blend.
+// source and the modes) are prepared once per texture and mode and kept; a change of factor or
+// colour costs a single blend pass over the prepared pictures. Blur is linear, so blurring both
+// prepared pictures once gives the same result as blurring every blend.
+//
+// A few preparations are kept (an image that alternates between photos, or a filter preview
+// that switches modes, does not filter again each time), the least recently used going first;
+// the preparation of a texture that is destroyed or no longer held anywhere else is dropped at
+// the next call, so the memory of a deleted photo returns.
 class ImageEffectProcessor {
   public:
+    static constexpr int kKeptPreparations = 3;
+
     // The effected picture, or source itself when the settings change nothing.
     std::shared_ptr<Texture> process(const std::shared_ptr<Texture>& source,
                                      const ImageEffectSettings& settings);
 
-    // Work done so far (lets callers and tests see what a change cost).
+    // Filter passes (preparations) and blends done so far, so callers and tests see what a
+    // change cost.
     int preparations() const { return preparations_; }
     int blends() const { return blends_; }
+    int keptPreparations() const;
 
     static bool changesNothing(const ImageEffectSettings& settings);
 
   private:
-    void prepare(const Texture& source, const ImageEffectSettings& settings);
-    void blend(const ImageEffectSettings& settings);
-
     struct PreparedKey {
         std::uint64_t id = 0, version = 0;
         EffectMode effect = EffectMode::None;
@@ -60,12 +66,24 @@ class ImageEffectProcessor {
         float colorFactor = -1.0f;
         bool operator==(const BlendKey&) const = default;
     };
+    struct Prepared {
+        PreparedKey key;
+        std::weak_ptr<Texture> source;
+        std::shared_ptr<Texture> blurred;  // the source blurred; null without a blur
+        std::shared_ptr<Texture> toned;    // the tone at full strength, blurred likewise
+        BlendKey blendKey;
+        std::shared_ptr<Texture> output;
+        std::uint64_t lastUse = 0;
+    };
 
-    PreparedKey preparedKey_;
-    std::shared_ptr<Texture> base_;   // the source, blurred when a blur is set
-    std::shared_ptr<Texture> toned_;  // the tone at full strength, blurred likewise
-    BlendKey blendKey_;
-    std::shared_ptr<Texture> output_;
+    Prepared& preparedFor(const std::shared_ptr<Texture>& source, const PreparedKey& key,
+                          const ImageEffectSettings& settings);
+    void dropUnused(const Texture& current);
+    void prepare(Prepared& slot, const Texture& source, const ImageEffectSettings& settings);
+    void blend(Prepared& slot, const Texture& source, const ImageEffectSettings& settings);
+
+    Prepared slots_[kKeptPreparations];
+    std::uint64_t uses_ = 0;
     int preparations_ = 0;
     int blends_ = 0;
 };
