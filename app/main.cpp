@@ -1,5 +1,5 @@
 // zorvik: the app. Parses the command line, settles paths and settings, builds the main scene (or
-// a scene file) and hands it to a host: the window, or the headless host with an optional script.
+// a scene file) and hands it to a host, the window or the headless one, with an optional script.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
@@ -80,7 +80,7 @@ void addOptions(CLI::App& cli, Options& o) {
                    "Video folder for created videos (default: $XDG_VIDEOS_DIR or ~/Videos)");
     cli.add_option("--server", o.server, "Content server base URL (overrides ZORVIK_SERVER_URL)");
     cli.add_option("--probe", o.probe, "Reachability probe URL (overrides ZORVIK_PROBE_URL)");
-    cli.add_option("--script", o.script, "Play an automation script (with --headless)")
+    cli.add_option("--script", o.script, "Play an automation script (headless or in the window)")
         ->check(CLI::ExistingFile);
     cli.add_option("--scene", o.scene, "Load this scene file instead of the app's main scene")
         ->check(CLI::ExistingFile);
@@ -191,6 +191,35 @@ std::string registerScene(const Options& o) {
     return kSceneFileName;
 }
 
+// The script of --script, or empty after printing why it cannot be played.
+std::optional<eng::host::Script> readScript(const std::string& file) {
+    try {
+        return eng::host::Script::fromFile(file);
+    } catch (const eng::host::ScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+// Loads the scene and plays the script on the host; returns the script's exit code.
+int playScript(eng::host::ScriptHost& host, const eng::host::Script& script,
+               const std::string& sceneName) {
+    // The runner listens before the scene starts, so start-up lines count for expect-log.
+    eng::host::ScriptRunner runner(host);
+    announcePreviousCrash();
+    eng::SceneManager::loadScene(sceneName);
+    const auto result = runner.run(script);
+    if (!result.message.empty()) {
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+    }
+    return result.exitCode;
+}
+
+// Late sound blocks are heard as clicks; the count goes to the log when the window closes.
+void logAudioUnderruns() {
+    eng::Log::log("audio underruns: " + std::to_string(eng::audio::AudioEngine::underrunCount()));
+}
+
 int runHeadless(const Options& o, const std::string& sceneName) {
     eng::host::HeadlessHost::Options hostOptions;
     hostOptions.frames = o.frames;
@@ -208,24 +237,14 @@ int runHeadless(const Options& o, const std::string& sceneName) {
         }
         return 0;
     }
-    std::optional<eng::host::Script> script;
-    try {
-        script = eng::host::Script::fromFile(o.script);
-    } catch (const eng::host::ScriptError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const auto script = readScript(o.script);
+    if (!script) {
         return 2;
     }
     eng::host::HeadlessHost host(hostOptions, frameHooks(true));
-    // The runner listens before the scene starts, so start-up lines count for expect-log.
-    eng::host::ScriptRunner runner(host);
-    announcePreviousCrash();
-    eng::SceneManager::loadScene(sceneName);
-    const auto result = runner.run(*script);
+    const int code = playScript(host, *script, sceneName);
     host.stop();
-    if (!result.message.empty()) {
-        std::fprintf(stderr, "%s\n", result.message.c_str());
-    }
-    return result.exitCode;
+    return code;
 }
 
 int runWindow(const Options& o, const std::string& sceneName) {
@@ -254,15 +273,26 @@ int runWindow(const Options& o, const std::string& sceneName) {
                      e.what());
         return 1;
     }
-    announcePreviousCrash();
-    eng::SceneManager::loadScene(sceneName);
+    std::optional<eng::host::Script> script;
+    if (!o.script.empty() && !(script = readScript(o.script))) {
+        return 2;
+    }
+    int code = 0;
     try {
-        host->run();
+        if (script) {
+            code = playScript(*host, *script, sceneName);
+            host->stop();
+        } else {
+            announcePreviousCrash();
+            eng::SceneManager::loadScene(sceneName);
+            host->run();
+        }
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
-        return 1;
+        code = 1;
     }
-    return 0;
+    logAudioUnderruns();
+    return code;
 }
 
 }  // namespace
@@ -283,11 +313,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvik: %s\nRun 'zorvik --help' for the options.\n", e.what());
         return 2;
     }
-    if (!options.script.empty() && !options.headless) {
-        std::fprintf(stderr, "zorvik: --script runs headless; add --headless\n");
-        return 2;
-    }
-
     try {
         applySettings(options);
     } catch (const std::exception& e) {

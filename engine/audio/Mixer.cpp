@@ -51,6 +51,7 @@ Mixer::Mixer(Format format)
     published_.reserve(kReservedVoices);
     retiredHere_.reserve(kReservedVoices);
     retired_.reserve(kReservedVoices);
+    released_.reserve(kReservedVoices);
 }
 
 Mixer::~Mixer() = default;
@@ -188,12 +189,11 @@ void Mixer::submit() {
 }
 
 void Mixer::collect() {
-    std::vector<std::shared_ptr<const Samples>> released;
     {
         std::lock_guard lock(progressMutex_);
         collected_.assign(published_.begin(), published_.end());
-        released.swap(retired_);
-        retired_.reserve(kReservedVoices);  // allocated here so the mixing side need not
+        released_.swap(retired_);
+        retired_.reserve(kReservedVoices);  // allocated here (once) so the mixing side need not
     }
     for (const Progress& progress : collected_) {
         MainVoice* v = mainVoice(progress.id);
@@ -207,7 +207,7 @@ void Mixer::collect() {
             v->paused = false;
         }
     }
-    // released buffers are freed here, on the main thread, not on the audio thread
+    released_.clear();  // the buffers are freed here, on the main thread, not on the audio thread
 }
 
 // ---- mixing side ----------------------------------------------------------------------------

@@ -183,6 +183,10 @@ class Mixer {
     std::vector<Progress> published_;
     std::vector<std::shared_ptr<const Samples>> retired_;
     std::vector<Progress> collected_;  // main thread scratch
+    // Main thread scratch: the buffers taken from retired_, freed after the lock. It trades
+    // places with retired_ every collect, so both keep their capacity and a frame allocates
+    // nothing.
+    std::vector<std::shared_ptr<const Samples>> released_;
 
     // recent output, one ring per channel
     mutable std::mutex historyMutex_;

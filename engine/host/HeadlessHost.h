@@ -7,6 +7,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/host/FrameHooks.h"
+#include "engine/host/ScriptHost.h"
 
 namespace eng::render {
 class Texture;
@@ -20,7 +21,7 @@ namespace eng::host {
 //
 // Frames are drawn offscreen only when something needs the pixels (a screenshot request, an
 // explicit requestRender(), or renderEveryFrame), since drawing is most of a frame's cost.
-class HeadlessHost {
+class HeadlessHost final : public ScriptHost {
   public:
     struct Options {
         std::optional<std::int64_t> frames;  // stop after this many frames; empty: until quit
@@ -32,7 +33,7 @@ class HeadlessHost {
     };
 
     HeadlessHost(Options options, FrameHooks hooks);
-    ~HeadlessHost();
+    ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
@@ -45,18 +46,19 @@ class HeadlessHost {
     // Returns frames run.
     std::int64_t run();
     // One frame: I/O wait if idle, clock, hooks, the scene's frame, fresh input state.
-    void runOneFrame();
+    void runOneFrame() override;
     // Whether background work the frames wait for is in flight (the hooks' ioPending).
-    bool ioPending() const { return hooks_.ioPending && hooks_.ioPending(); }
+    bool ioPending() const override { return hooks_.ioPending && hooks_.ioPending(); }
     // Runs the exit hooks (once); run() does this itself.
     void stop();
 
     // The next frame is drawn.
-    void requestRender() { renderRequested_ = true; }
+    void requestRender() override { renderRequested_ = true; }
     // The last frame drawn, or null when none was.
-    const std::shared_ptr<render::Texture>& lastFrame() const { return frame_; }
+    const std::shared_ptr<render::Texture>& lastFrame() const override { return frame_; }
 
     const FixedStepClock& clock() const { return clock_; }
+    const Clock& frameClock() const override { return clock_; }
     const Options& options() const { return options_; }
 
   private:

@@ -10,10 +10,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/host/FrameImageFile.h"
-#include "engine/host/HeadlessHost.h"
 #include "engine/host/ObjectVisibility.h"
 #include "engine/host/ScriptError.h"
+#include "engine/host/ScriptHost.h"
 #include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/RecordingShareService.h"
 #include "engine/platform/RecordingToastService.h"
@@ -54,7 +55,7 @@ std::string describePoint(Vector2 p) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(HeadlessHost& host) : host_(host) {
+ScriptRunner::ScriptRunner(ScriptHost& host) : host_(host) {
     previousSink_ = Log::setSink([this](const Log::Line& line) {
         logLines_.push_back(line.text);
         if (previousSink_) {
@@ -199,14 +200,15 @@ Vector2 ScriptRunner::reachablePoint(const ScriptCommand& command, const char* v
 
 void ScriptRunner::waitUntil(const ScriptCommand& command) {
     const ObjectPath& path = *command.path;
-    const double step = host_.clock().step();
-    const auto budget = static_cast<long>(std::ceil(command.seconds / step - 1e-9));
-    for (long i = 0;; ++i) {
+    // Seconds on the host's clock: frame steps headless, real time in the window.
+    const Clock& clock = host_.frameClock();
+    const double start = clock.now();
+    for (;;) {
         const Object* object = path.resolve(scene());
         if (holds(command.condition, object)) {
             return;
         }
-        if (i >= budget || Application::isQuitRequested()) {
+        if (clock.now() - start >= command.seconds - 1e-9 || Application::isQuitRequested()) {
             std::string seen;
             if (object == nullptr) {
                 seen = "gone: " + path.describeMissing(scene());

@@ -15,11 +15,12 @@ class Scene;
 
 namespace eng::host {
 
-class HeadlessHost;
+class ScriptHost;
 
-// Plays a script against the active scene of a headless host, frame by frame. Input goes the way
-// a finger's would: taps, drags and pinches are pointer happenings at the object's rect centre
-// on screen, handled by the scene's event system, so a covered control cannot be tapped.
+// Plays a script against the active scene of a host (headless or the window), frame by frame. Input
+// goes the way a finger's would: taps, drags and pinches are pointer happenings at the object's
+// rect centre on screen, handled by the scene's event system, so a covered control cannot be
+// tapped.
 //
 // Exit codes: 0 when the script ran to its end or to quit; 1 when a wait-until, expect-* or an
 // action failed (the message says what was expected and what was seen); 2 for script errors.
@@ -32,7 +33,7 @@ class ScriptRunner {
         std::string message;  // "file:line: ..." when the script failed
     };
 
-    explicit ScriptRunner(HeadlessHost& host);
+    explicit ScriptRunner(ScriptHost& host);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -71,7 +72,7 @@ class ScriptRunner {
     void expectText(const ScriptCommand& command);
     void screenshot(const ScriptCommand& command);
 
-    HeadlessHost& host_;
+    ScriptHost& host_;
     Log::Sink previousSink_;
     std::vector<std::string> logLines_;
     std::size_t logCursor_ = 0;

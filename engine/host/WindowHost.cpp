@@ -157,6 +157,9 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
         std::make_unique<platform::ClipboardShareService>(copyToClipboard));
     platform::Services::setStoreReview(std::make_unique<platform::BrowserStoreReviewService>());
     updateLayout();
+    SDL_RendererInfo info{};
+    vsync_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 WindowHost::~WindowHost() {
@@ -190,52 +193,68 @@ void WindowHost::reportFinishedLaunches() {
 }
 
 std::int64_t WindowHost::run() {
-    SDL_RendererInfo info{};
-    const bool vsync = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
-                       (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    std::int64_t frames = 0;
     while (!Application::isQuitRequested()) {
-        if (options_.frames && frames >= *options_.frames) {
+        if (options_.frames && frames_ >= *options_.frames) {
             break;
         }
-        const double frameStart = clock_.now();
-        Input::beginFrame();
-        handleEvents();
-        if (Application::isQuitRequested()) {
+        if (!frame()) {
             break;
-        }
-        updateLayout();
-        Time::beginFrame(clock_);
-        for (const auto& hook : hooks_.beforeFrame) {
-            hook();
-        }
-        drewFrame_ = false;
-        SceneManager::runFrame([this] { renderFrame(); });
-        for (const auto& hook : hooks_.afterFrame) {
-            hook();
-        }
-        reportFinishedLaunches();
-        ++frames;
-        const bool screenshot = options_.screenshotAfter && frames >= *options_.screenshotAfter;
-        if (drewFrame_ || screenshot) {
-            present(screenshot);
-        }
-        if (screenshot) {
-            break;
-        }
-        updateTextInput();
-        const double spent = clock_.now() - frameStart;
-        if (!drewFrame_) {
-            // No present to pace the loop: wait for something to happen instead of spinning.
-            waitIdle(kMinimumFrameSeconds - spent);
-        } else if (!vsync && spent < kMinimumFrameSeconds) {
-            SDL_Delay(static_cast<Uint32>((kMinimumFrameSeconds - spent) * 1000.0));
         }
     }
+    stop();
+    return frames_;
+}
+
+void WindowHost::runOneFrame() {
+    frame();
+}
+
+void WindowHost::stop() {
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
     for (const auto& hook : hooks_.atExit) {
         hook();
     }
-    return frames;
+}
+
+bool WindowHost::frame() {
+    const double frameStart = clock_.now();
+    handleEvents();
+    if (Application::isQuitRequested()) {
+        return false;
+    }
+    updateLayout();
+    Time::beginFrame(clock_);
+    for (const auto& hook : hooks_.beforeFrame) {
+        hook();
+    }
+    drewFrame_ = false;
+    SceneManager::runFrame([this] { renderFrame(); });
+    for (const auto& hook : hooks_.afterFrame) {
+        hook();
+    }
+    reportFinishedLaunches();
+    ++frames_;
+    // What SDL or a script feeds from here on belongs to the next frame.
+    Input::beginFrame();
+    const bool screenshot = options_.screenshotAfter && frames_ >= *options_.screenshotAfter;
+    if (drewFrame_ || screenshot) {
+        present(screenshot);
+    }
+    if (screenshot) {
+        return false;
+    }
+    updateTextInput();
+    const double spent = clock_.now() - frameStart;
+    if (!drewFrame_) {
+        // No present to pace the loop: wait for something to happen instead of spinning.
+        waitIdle(kMinimumFrameSeconds - spent);
+    } else if (!vsync_ && spent < kMinimumFrameSeconds) {
+        SDL_Delay(static_cast<Uint32>((kMinimumFrameSeconds - spent) * 1000.0));
+    }
+    return true;
 }
 
 void WindowHost::handleEvents() {
@@ -454,9 +473,10 @@ void WindowHost::renderFrame() {
     // more as they go. A pending screenshot needs a fresh frame of the app.
     const bool sceneChanged = changes_.needsRender(box_.width, box_.height);
     const bool overlay = overlayShown();
-    drewFrame_ = sceneChanged || overlay || overlayWasShown_ ||
+    drewFrame_ = sceneChanged || overlay || overlayWasShown_ || renderRequested_ ||
                  render::ScreenCapture::instance().hasPendingScreenshot();
     overlayWasShown_ = overlay;
+    renderRequested_ = false;
     if (!drewFrame_) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "engine/host/FrameChangeWatch.h"
 #include "engine/host/FrameHooks.h"
 #include "engine/host/Letterbox.h"
+#include "engine/host/ScriptHost.h"
 #include "engine/host/SdlHandles.h"
 #include "engine/host/WindowHostError.h"
 
@@ -29,7 +30,7 @@ class OverlayToastService;
 // and the pixels go to the window through a streaming texture with vsync. A frame in which nothing
 // visible changed (FrameChangeWatch) is neither drawn nor presented: the frame logic still runs,
 // and the loop waits for events, I/O or the next frame's time instead.
-class WindowHost {
+class WindowHost final : public ScriptHost {
   public:
     struct Options {
         int width = 405;
@@ -45,13 +46,24 @@ class WindowHost {
     // sheet, the xdg-open URL opener and the store page as rating prompt; throws
     // WindowHostError when there is no display.
     WindowHost(Options options, FrameHooks hooks);
-    ~WindowHost();
+    ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
     // Runs frames until quit (window closed, Application::quit, frame limit or screenshot).
     // Returns frames run; throws std::runtime_error when the screenshot cannot be saved.
     std::int64_t run();
+    // One frame: events, clock, hooks, the scene's frame, present when drawn, then a wait to the
+    // next frame's time. A script drives the window through this.
+    void runOneFrame() override;
+    // Runs the exit hooks (once); run() does this itself.
+    void stop();
+
+    const Clock& frameClock() const override { return clock_; }
+    void requestRender() override { renderRequested_ = true; }
+    // The app's part of the window as last drawn (dialogs and toasts included), or null.
+    const std::shared_ptr<render::Texture>& lastFrame() const override { return frame_; }
+    bool ioPending() const override { return hooks_.ioPending && hooks_.ioPending(); }
 
     // Frames drawn and presented so far (fewer than run while the screen stands still).
     std::int64_t framesDrawn() const { return framesDrawn_; }
@@ -64,6 +76,8 @@ class WindowHost {
         double lastWheel = 0.0;
     };
 
+    // One frame; false when it ended the run (quit, or the screenshot was taken).
+    bool frame();
     void handleEvents();
     void handleEvent(const SDL_Event& event);
     void handleMouseButton(const SDL_MouseButtonEvent& button, bool down);
@@ -99,6 +113,10 @@ class WindowHost {
     Pinch pinch_;
     FrameChangeWatch changes_;
     bool drewFrame_ = false;
+    bool renderRequested_ = false;
+    bool vsync_ = false;
+    bool stopped_ = false;
+    std::int64_t frames_ = 0;
     bool overlayWasShown_ = false;
     std::int64_t framesDrawn_ = 0;
 };

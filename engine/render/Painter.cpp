@@ -262,6 +262,10 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
     cairo_restore(cr_);
 }
 
+void Painter::noteCharacter(int index, Vector2 offset, float scale, float alpha) {
+    note(index, offset.x, offset.y, scale, alpha);
+}
+
 void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea) {
     note(Op::DrawText, localToDevice_, alpha_, &layout, layout.layoutCount(), area, color,
          clipToArea);

@@ -86,6 +86,9 @@ class Painter {
     void drawTexture(const Texture& texture, Rect local, Rect uv, Color tint,
                      TextureDrawCache* cache = nullptr, float cornerRadius = 0.0f);
     void drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea);
+    // What a drawer of its own (a text drawn character by character) draws besides a drawText,
+    // for the signature: character index, offset, scale and alpha.
+    void noteCharacter(int index, Vector2 offset, float scale, float alpha);
     void drawPolyline(std::span<const Vector2> points, float width, Color color, bool loop);
     // Textured quads (a null texture draws solid quads). A tint colours the texture's shape:
     // white keeps the texture's own colours, any other colour replaces them.

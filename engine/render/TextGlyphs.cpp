@@ -94,6 +94,16 @@ void TextGlyphs::update(const TextLayout& layout) {
 
 void TextGlyphs::draw(Painter& painter, const TextLayout& layout, Rect area, Color color,
                       bool clipToArea, const CharacterEffect& effect) const {
+    if (painter.recording()) {
+        // Nothing to draw into; the text and each character's look go into the signature, so a
+        // window redraws while the characters come in.
+        painter.drawText(layout, area, color, clipToArea);
+        for (const Piece& piece : pieces_) {
+            const CharacterLook look = effect.look(piece.character, characterCount_);
+            painter.noteCharacter(piece.character, look.offset, look.scale, look.alpha);
+        }
+        return;
+    }
     const float groupAlpha = painter.alpha();
     if (color.a * groupAlpha <= 0.0f) {
         return;

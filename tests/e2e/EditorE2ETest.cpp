@@ -3,13 +3,10 @@
 // home; templates that cannot be opened end on the home screen with a message.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ZorvikE2ETest.h"
@@ -24,32 +21,6 @@ namespace fs = std::filesystem;
 constexpr const char* kCannotOpen = "This template could not be opened.";
 constexpr const char* kBundle = "golden_hour_theme";
 constexpr const char* kTile = "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton";
-
-// `zorvik-content serve` on a folder.
-class SiteServer {
-  public:
-    SiteServer(const fs::path& site, const fs::path& log) : log_(log) {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ZORVIK_CONTENT_TOOL, "serve", site.string(), "--port", "0"},
-            std::map<std::string, std::string>{}, log_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = readFile(log_);
-            if (const auto at = text.find("http://"); at != std::string::npos) {
-                if (const auto end = text.find('\n', at); end != std::string::npos) {
-                    url_ = text.substr(at, end - at);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    const std::string& url() const { return url_; }
-
-  private:
-    fs::path log_;
-    std::unique_ptr<ChildProcess> process_;
-    std::string url_;
-};
 
 // The script lines from the start to the downloaded Golden Hour template.
 std::string downloadGoldenHour() {
@@ -81,16 +52,11 @@ class EditorE2E : public ZorvikE2ETest {
   protected:
     fs::path data() const { return dir / "data" / "app_cacheFile"; }
     fs::path templateFolder() const { return data() / "00HomeData_Video" / "golden_hour"; }
-    int runScript(const std::string& name, const std::string& text,
-                  const std::vector<std::string>& server = {}) {
+    // No server is given, so every run serves the bundled sample site itself.
+    int runScript(const std::string& name, const std::string& text) {
         const fs::path script = write(name + ".script", text);
-        std::vector<std::string> args = {"--headless"};
-        args.insert(args.end(), server.begin(), server.end());
-        args.insert(args.end(), {"--script", script.string()});
-        return runZorvik(args, name + ".log",
-                         server.empty()
-                             ? std::map<std::string, std::string>{{"ZORVIK_SERVER_URL", ""}}
-                             : std::map<std::string, std::string>{});
+        return runZorvik({"--headless", "--script", script.string()}, name + ".log",
+                         {{"ZORVIK_SERVER_URL", ""}});
     }
     std::string shot(const std::string& name) const { return (dir / name).string(); }
 };
@@ -112,39 +78,27 @@ double previewDifference(const eng::render::Texture& a, const eng::render::Textu
 }
 
 TEST_F(EditorE2E, ATemplatePlaysWithItsLyricsStopsPlaysAgainAndBackReturnsHome) {
-    // The sample site with a theme of the test's own for Golden Hour: a backdrop that changes
-    // colour over the song and one line of lyrics.
-    const fs::path site = dir / "site";
-    fs::copy(ZORVIK_SAMPLE_SITE_DIR, site, fs::copy_options::recursive);
-    zorvik::testing::ThemeRecipe recipe;
-    recipe.entranceClips = {"Lyric0"};
-    recipe.textGroups = 1;
-    const fs::path bundle = site / "uploads" / "android" / "magic_contents" / kBundle;
-    fs::remove(bundle);
-    std::ofstream(bundle, std::ios::binary)
-        << zorvik::testing::zipWith(zorvik::testing::themeEntries(kBundle, recipe));
-    SiteServer server(site, dir / "serve.log");
-    ASSERT_FALSE(server.url().empty()) << readFile(dir / "serve.log");
-
+    // The bundled sample site and its Golden Hour theme: three lyrics groups take the lines in
+    // turn, the first line until 5.22 s, the second until 10.43 s.
     const std::string script = downloadGoldenHour() + "tap \"" + kTile + R"("
 wait-until //videoEditingScreen shown 20
 wait-until //loadingScreen gone 20
 wait-until //playBtn gone 1
 wait 30
-expect-text //Line0 "The light comes low and slow"
+expect-text //golden_hour_theme/Lyrics/Group1/Line "The light comes low and slow"
 screenshot )" + shot("one.png") +
                                R"(
 wait 90
 screenshot )" + shot("four.png") +
                                R"(
 wait 60
-expect-text //Line0 "Your hand finds mine"
+expect-text //golden_hour_theme/Lyrics/Group2/Line "Your hand finds mine"
 tap //previewTouch
 wait-until //playBtn shown 2
 tap //playBtn
 wait-until //playBtn gone 2
 wait 2
-expect-text //Line0 "The light comes low and slow"
+expect-text //golden_hour_theme/Lyrics/Group1/Line "The light comes low and slow"
 key back
 dialog No
 wait 5
@@ -156,7 +110,7 @@ wait-until //videoEditingScreen gone 1
 wait-until //photoSelectionButtonParent/0 gone 1
 quit
 )";
-    ASSERT_EQ(runScript("play", script, {"--server", server.url()}), 0) << log;
+    ASSERT_EQ(runScript("play", script), 0) << log;
     const auto one = load(dir / "one.png");
     const auto four = load(dir / "four.png");
     ASSERT_TRUE(one && four);

@@ -3,6 +3,7 @@
 #include "engine/anim/RegisterTypes.h"
 #include "engine/anim/TextAnimation.h"
 #include "engine/core/RenderInvalidation.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiTestScene.h"
 
@@ -67,6 +68,33 @@ TEST(TextAnimation, CharactersAppearInTurnWithoutShapingAgain) {
     EXPECT_EQ(inkIn(*done, 0, 180, 100, 220), fullLeft);
     EXPECT_EQ(inkIn(*done, 180, 720, 100, 220), fullRight);
     EXPECT_EQ(s.text->layout().layoutCount(), layouts);
+}
+
+// A window finds out what changed with a pass that draws nothing (no Cairo context): that pass
+// takes a text coming in character by character, and its signature moves with the characters
+// and stands still once they are all in.
+TEST(TextAnimation, AComparisonPassSeesTheCharactersComeIn) {
+    TextScene s;
+    TextAnimation& appear = s.object.addComponent<TextAnimation>();
+    appear.effect = TextAnimation::Effect::ScaleIn;
+    appear.duration = 0.2f;
+    appear.stagger = 0.1f;
+    appear.Restart();
+    auto signature = [&s] { return render::Renderer::signature(*s.ui.canvasObject, Affine2D{}); };
+    std::uint64_t last = signature();
+    for (int i = 0; i < 6; ++i) {
+        s.ui.frame();
+        const std::uint64_t now = signature();
+        EXPECT_NE(now, last) << "frame " << i << " of the entrance";
+        last = now;
+    }
+    for (int i = 0; i < 60; ++i) {
+        s.ui.frame();
+    }
+    ASSERT_FALSE(appear.isPlaying());
+    last = signature();
+    s.ui.frame();
+    EXPECT_EQ(signature(), last) << "nothing moves once every character is in";
 }
 
 TEST(TextAnimation, StopShowsEverythingAndRestartHidesItAgain) {

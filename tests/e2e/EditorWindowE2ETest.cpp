@@ -1,0 +1,114 @@
+// The real zorvik window under a virtual X server plays a downloaded sample template in the
+// editor for ten seconds, driven by a script, with SDL's dummy sound device: the sound keeps up
+// (no late blocks), the preview shows the theme, and the window is kept as a screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "VirtualDisplay.h"
+#include "ZorvikE2ETest.h"
+
+namespace zorvik::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+constexpr const char* kTile = "//Love_ContentScroll/Content/CellViewRow/Golden Hour/ActionButton";
+
+const fs::path kScreenshots = fs::path(ZORVIK_BINARY_DIR) / "screenshots";
+
+std::string size() {
+    return std::to_string(kWidth) + "x" + std::to_string(kHeight);
+}
+
+std::string toTheGoldenHourTile() {
+    return std::string(
+               "wait-until //mainScreen shown 20\n"
+               "wait-until //loadingScreen gone 30\n"
+               "tap //Love\n"
+               "wait-until \"") +
+           kTile + "\" shown 10\ntap \"" + kTile + "\"\n";
+}
+
+// Distinct colours (low 3 bits of each channel dropped) in the preview, 405 x 720 at the top
+// centre below the header.
+std::size_t previewColours(const eng::render::Texture& t) {
+    std::set<int> colours;
+    for (int y = 160; y < 840; y += 4) {
+        for (int x = 170; x < 550; x += 4) {
+            const Rgb p = pixel(t, x, y);
+            colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
+        }
+    }
+    return colours.size();
+}
+
+class EditorWindowE2E : public ZorvikE2ETest {
+  protected:
+    void SetUp() override {
+        // No sound card on the machines these run on, and Xvfb has no GPU.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ::setenv("SDL_RENDER_DRIVER", "software", 0);
+        ZorvikE2ETest::SetUp();
+    }
+};
+
+TEST_F(EditorWindowE2E, ATemplatePlaysTenSecondsInTheWindowWithoutLateSound) {
+    const fs::path xvfb = findInPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed; scripts/install-deps installs it (package xvfb). "
+                        "The window test needs it.";
+    }
+    VirtualDisplay display(xvfb, dir, 230, kWidth, kHeight);
+    ASSERT_FALSE(display.display().empty()) << "could not start Xvfb on a free display";
+    // No server is given, so every run serves the bundled sample content itself.
+    std::map<std::string, std::string> env{{"ZORVIK_SERVER_URL", ""}};
+
+    // The download runs headless first, so the window run opens the template straight away.
+    const fs::path download = write("download.script", toTheGoldenHourTile() +
+                                                           "wait-until //downLoadVideoDataPopup "
+                                                           "shown 10\n"
+                                                           "wait-until //downLoadVideoDataPopup "
+                                                           "gone 60\nquit\n");
+    ASSERT_EQ(runZorvik({"--headless", "--size", size(), "--script", download.string()},
+                        "download.log", env),
+              0)
+        << log;
+
+    // A window frame lasts at least 1/60 s, so 600 frames are ten seconds or more of playing. On
+    // a busy machine they may outlast the 21 s song, so the end only checks that the editor still
+    // shows (a template that failed would be back on the home screen).
+    const fs::path shot = dir / "editor-window.png";
+    const fs::path play = write("play.script", toTheGoldenHourTile() +
+                                                   "wait-until //videoEditingScreen shown 30\n"
+                                                   "wait-until //loadingScreen gone 30\n"
+                                                   "wait-until //playBtn gone 2\n"
+                                                   "wait 600\n"
+                                                   "wait-until //videoEditingScreen shown 1\n"
+                                                   "screenshot " +
+                                                   shot.string() + "\nquit\n");
+    env["DISPLAY"] = display.display();
+    // In sanitizer builds: the X libraries SDL loads are unloaded at exit, so what they keep
+    // cannot even be named; our own leaks are checked headless.
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    ASSERT_EQ(runZorvik({"--size", size(), "--script", play.string()}, "window.log", env), 0)
+        << log;
+    EXPECT_NE(log.find("audio underruns: 0\n"), std::string::npos) << log;
+
+    fs::create_directories(kScreenshots);
+    fs::copy_file(shot, kScreenshots / "editor-window.png", fs::copy_options::overwrite_existing);
+    const auto picture = load(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), kWidth);
+    EXPECT_EQ(picture->height(), kHeight);
+    EXPECT_GT(previewColours(*picture), 100u) << "the preview looks blank";
+}
+
+}  // namespace
+}  // namespace zorvik::e2e
