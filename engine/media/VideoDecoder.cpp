@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,8 @@ class OpenError : public std::runtime_error {
 
 std::atomic<int> opening{0};
 
+constexpr int kDecodeThreads = 4;
+
 }  // namespace
 
 // The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
@@ -55,6 +58,11 @@ class VideoDecoder::Worker {
         hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
+        if (decoder_) {
+            // A few decoding threads: a seek decodes up to a key interval forward at once.
+            decoder_->thread_count = kDecodeThreads;
+            decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        }
         if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), stream->codecpar) < 0 ||
             avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
             throw OpenError(describe("has a video stream that cannot be decoded"));
@@ -93,6 +101,10 @@ class VideoDecoder::Worker {
         }
         avcodec_flush_buffers(decoder_.get());
         av_frame_unref(held_.get());
+        // Pictures that end a frame before the target (and before the last picture, which a
+        // seek past the end shows) are never shown: the decoder may leave out those that no
+        // other picture refers to, which halves the work of a seek in a stream with B-frames.
+        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
         draining_ = false;
         drained_ = false;
     }
@@ -110,8 +122,8 @@ class VideoDecoder::Worker {
                 return false;
             }
             if (received != AVERROR(EAGAIN)) {
-                throw std::runtime_error(
-                    describe("cannot be decoded: " + ffmpeg::errorText(received)));
+                throw std::runtime_error(describe("is cut short or damaged (decoding failed): " +
+                                                  ffmpeg::errorText(received)));
             }
             feed();
         }
@@ -170,6 +182,18 @@ class VideoDecoder::Worker {
         return "video '" + path_.string() + "' " + what;
     }
 
+    bool endsBeforeDiscardLimit(const AVPacket& packet) const {
+        if (packet.pts == AV_NOPTS_VALUE) {
+            return false;
+        }
+        const double startMs =
+            static_cast<double>(packet.pts - startTicks_) * 1000.0 * av_q2d(timeBase_);
+        const double lengthMs =
+            packet.duration > 0 ? static_cast<double>(packet.duration) * 1000.0 * av_q2d(timeBase_)
+                                : frameMs_;
+        return startMs + lengthMs < discardBeforeMs_;
+    }
+
     // Hands the decoder the next packet of the video stream, or the end of the stream.
     void feed() {
         if (draining_) {
@@ -183,19 +207,21 @@ class VideoDecoder::Worker {
                 return;
             }
             if (read < 0) {
-                throw std::runtime_error(describe("cannot be read on (cut short or damaged): " +
+                throw std::runtime_error(describe("is cut short or damaged (reading stopped): " +
                                                   ffmpeg::errorText(read)));
             }
             const bool ours = packet_->stream_index == stream_;
             int sent = 0;
             if (ours) {
+                decoder_->skip_frame =
+                    endsBeforeDiscardLimit(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                 sent = avcodec_send_packet(decoder_.get(), packet_.get());
             }
             av_packet_unref(packet_.get());
             if (ours) {
                 if (sent < 0 && sent != AVERROR(EAGAIN)) {
                     throw std::runtime_error(
-                        describe("has damaged video data: " + ffmpeg::errorText(sent)));
+                        describe("is cut short or damaged: " + ffmpeg::errorText(sent)));
                 }
                 return;
             }
@@ -215,6 +241,7 @@ class VideoDecoder::Worker {
     std::int64_t startTicks_ = 0;
     double frameMs_ = 0;
     double durationMs_ = 0;
+    double discardBeforeMs_ = -1;
     bool draining_ = false;
     bool drained_ = false;
 };

@@ -50,12 +50,13 @@ void ffmpeg(const std::string& arguments) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// An H.264 file of counted frames, a key frame every 3 s, optionally with a 440 Hz tone.
+// An H.264 file of counted frames, a key frame every 3 s and B-frames (so decoding order differs
+// from showing order), optionally with a 440 Hz tone.
 void makeCountedVideo(const fs::path& file, int seconds, bool withTone,
                       const std::string& mux = "-movflags +faststart") {
     std::string inputs = "-f lavfi -i \"" + countedPicture(seconds) + "\"";
     std::string codecs =
-        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 90 -keyint_min 90 "
+        "-c:v libx264 -preset veryfast -bf 3 -pix_fmt yuv420p -g 90 -keyint_min 90 "
         "-sc_threshold 0 -crf 10";
     if (withTone) {
         inputs += " -f lavfi -i \"sine=frequency=440:duration=" + std::to_string(seconds) + "\"";
@@ -379,7 +380,7 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
         {"empty.mp4", "empty.mp4"},
         {"missing.mp4", "cannot be opened"},
         {"sound-only.m4a", "has no video stream"},
-        {"cut.mp4", "cut.mp4"},
+        {"cut.mp4", "cut short"},
         {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
     };
     for (const Case& c : cases) {
