@@ -53,6 +53,13 @@ void MediaPlayer::open(const std::string& path, bool autoStart) {
         pendingError_ = "video '" + path + "' cannot be opened: the path is not absolute";
         return;
     }
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A pipe or a device could block the worker's open for ever.
+        pendingError_ = "video '" + path + "' cannot be opened: it is not a file";
+        return;
+    }
     audio::AudioClip::DecodeTarget format;
     const audio::Mixer::Format& mixing = audio::AudioEngine::mixer().format();
     format.sampleRate = mixing.sampleRate;

@@ -39,8 +39,18 @@ constexpr int kDecodeThreads = 4;
 // The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
 class VideoDecoder::Worker {
   public:
-    explicit Worker(const std::filesystem::path& path) : path_(path) {
-        AVFormatContext* raw = nullptr;
+    Worker(const std::filesystem::path& path, std::stop_token stop)
+        : path_(path), stop_(std::move(stop)) {
+        AVFormatContext* raw = avformat_alloc_context();
+        if (raw == nullptr) {
+            throw OpenError(describe("cannot be opened: out of memory"));
+        }
+        // Reading gives up as soon as the player lets go (a pipe or a stalled disk never holds
+        // the player's close).
+        raw->interrupt_callback.callback = [](void* self) {
+            return static_cast<Worker*>(self)->stop_.stop_requested() ? 1 : 0;
+        };
+        raw->interrupt_callback.opaque = this;
         if (const int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); code < 0) {
             throw OpenError(describe("cannot be opened: " + ffmpeg::errorText(code)));
         }
@@ -229,6 +239,7 @@ class VideoDecoder::Worker {
     }
 
     std::filesystem::path path_;
+    std::stop_token stop_;
     FormatContext format_;
     ffmpeg::CodecContext decoder_;
     Scaler scaler_;
@@ -346,7 +357,7 @@ void VideoDecoder::recycle(VideoFrame frame) {
 void VideoDecoder::run(std::stop_token stop) {
     std::unique_ptr<Worker> worker;
     try {
-        worker = std::make_unique<Worker>(path_);
+        worker = std::make_unique<Worker>(path_, stop);
         info_.width = worker->width();
         info_.height = worker->height();
         info_.durationMs = worker->durationMs();

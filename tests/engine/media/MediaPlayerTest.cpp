@@ -3,6 +3,7 @@
 #include "engine/media/MediaPlayer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -109,6 +110,7 @@ class Files {
         }
         std::ofstream(folder / "notes.mp4") << "these are not the pictures you are looking for\n";
         std::ofstream(folder / "empty.mp4");
+        mkfifo((folder / "pipe.mp4").c_str(), 0600);
     }
     ~Files() {
         std::error_code ec;
@@ -379,6 +381,8 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
         {"notes.mp4", "notes.mp4"},
         {"empty.mp4", "empty.mp4"},
         {"missing.mp4", "cannot be opened"},
+        {"pipe.mp4", "not a file"},
+        {"", "not a file"},  // the folder
         {"sound-only.m4a", "has no video stream"},
         {"cut.mp4", "cut short"},
         {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
