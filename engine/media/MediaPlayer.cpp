@@ -326,6 +326,10 @@ bool MediaPlayer::checkEnd() {
     return emit(MediaPlayerEvent::FinishedPlaying);
 }
 
+void MediaPlayer::OnDisable() {
+    pause();
+}
+
 void MediaPlayer::OnDestroy() {
     close();
 }

@@ -87,6 +87,8 @@ class MediaPlayer : public Component {
     void removeListener(ListenerId id);
 
     void Update() override;
+    // A player that is not updated cannot present, so it pauses (its sound with it).
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:

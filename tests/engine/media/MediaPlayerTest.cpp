@@ -319,6 +319,11 @@ TEST_F(MediaPlayerTest, PauseHoldsTheFrameAndTheTimeAndRewindGoesBackPaused) {
     EXPECT_FALSE(player_->isPlaying());
     EXPECT_NEAR(shown(), heldFrame + kFps, 1) << "stop keeps the picture";
 
+    player_->play();
+    player_->gameObject().setActive(false);
+    EXPECT_FALSE(player_->isPlaying()) << "an inactive player pauses";
+    player_->gameObject().setActive(true);
+
     player_->rewind();
     frame();
     EXPECT_FALSE(player_->isPlaying());
