@@ -5,9 +5,13 @@
 //   seek to a time and show its frame (key frame before it, decoded forward)
 //     vs  the ffmpeg command seeking accurately to the same times and decoding one frame (this
 //         includes its start-up and opening the file, so it is an upper reference)
-// Compare the ratio of the first pair; frames_per_second counts video frames shown (or decoded).
+// Compare the ratio of the first pair; frames_per_second counts video frames shown (or decoded),
+// main_thread_ms_per_frame is the CPU time the main thread spends per shown frame (taking the
+// frame from the worker and copying it into the texture).
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -44,6 +48,12 @@ const std::string& portraitVideo() {
     return path;
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // One frame as the headless host runs it: it waits for a file being opened.
 void frame(eng::testing::FrameDriver& driver) {
     while (MediaPlayer::openingCount() > 0) {
@@ -70,13 +80,18 @@ void PlayerDecodeAndPresent720x1280(benchmark::State& state) {
             finished = true;
         }
     });
+    double mainThreadSeconds = 0;
     for (auto _ : state) {
         finished = false;
         player.open(video);
         while (!finished) {
+            const double before = threadCpuSeconds();
             frame(driver);
+            mainThreadSeconds += threadCpuSeconds() - before;
         }
     }
+    state.counters["main_thread_ms_per_frame"] =
+        1000.0 * mainThreadSeconds / (static_cast<double>(state.iterations()) * kFrames);
     state.counters["frames_per_second"] =
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
 }

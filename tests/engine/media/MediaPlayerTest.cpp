@@ -364,6 +364,18 @@ TEST_F(MediaPlayerTest, TheSoundOfTheFileReachesTheMixerAndLeadsThePicture) {
     EXPECT_NEAR(player_->currentTimeMs(), 1000.0, 2 * kFrameMs);
     EXPECT_NEAR(shown(), kFps, 2);
 
+    // A seek while playing moves the sound with the picture.
+    player_->seek(2000);
+    frames(10);
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_NEAR(player_->currentTimeMs(), 2000.0 + 10 * kFrameMs, 2 * kFrameMs);
+    EXPECT_NEAR(shown(), 2 * kFps + 10, 2);
+    // The frame's picture follows the sound mixed before the frame; the frame's own block is
+    // mixed after it.
+    const double soundSeconds =
+        static_cast<double>(player_->getComponent<eng::audio::AudioSource>()->time());
+    EXPECT_NEAR(soundSeconds - player_->currentTimeMs() / 1000.0, 1.0 / kFps, 1e-3);
+
     player_->pause();
     frame();
     frame();
@@ -374,6 +386,7 @@ TEST_F(MediaPlayerTest, TheSoundOfTheFileReachesTheMixerAndLeadsThePicture) {
     player_->play();
     ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 5 * kFps));
     EXPECT_NEAR(player_->currentTimeMs(), 3000.0, 2 * kFrameMs);
+    EXPECT_FALSE(player_->getComponent<eng::audio::AudioSource>()->isPlaying());
 }
 
 TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
