@@ -240,7 +240,7 @@ void MediaPlayer::Update() {
     }
 }
 
-bool MediaPlayer::becomeReady() {
+void MediaPlayer::becomeReady() {
     const VideoDecoder::Info& info = decoder_->info();
     ready_ = true;
     durationMs_ = info.durationMs;
@@ -250,20 +250,19 @@ bool MediaPlayer::becomeReady() {
         sound().setClip(info.sound);
     }
     if (!emit(MediaPlayerEvent::ReadyToPlay) || !present()) {
-        return false;
+        return;
     }
     if (seekPending_) {
         seekPending_ = false;
         seek(pendingSeekMs_);
         if (!present()) {
-            return false;
+            return;
         }
     }
     if (playRequested_) {
         playRequested_ = false;
         play();
     }
-    return true;
 }
 
 void MediaPlayer::advanceClock() {

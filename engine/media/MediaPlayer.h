@@ -97,7 +97,7 @@ class MediaPlayer : public Component {
         Listener listener;
     };
 
-    bool becomeReady();
+    void becomeReady();
     void advanceClock();
     bool present();
     void upload(const VideoFrame& frame);
