@@ -1,0 +1,336 @@
+#include "engine/media/MediaPlayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/media/VideoDecoder.h"
+#include "engine/render/Texture.h"
+
+namespace eng::media {
+
+namespace {
+// How long one frame may wait for the worker to decode the picture it is due. Decoding runs far
+// ahead of real time, so this only holds a frame when the clock outruns the worker (the
+// headless host's fixed-step clock) or right after a seek.
+constexpr int kMaxFrameWaitMs = 250;
+}  // namespace
+
+const char* toString(MediaPlayerEvent event) {
+    switch (event) {
+        case MediaPlayerEvent::ReadyToPlay:
+            return "ReadyToPlay";
+        case MediaPlayerEvent::FirstFrameReady:
+            return "FirstFrameReady";
+        case MediaPlayerEvent::Started:
+            return "Started";
+        case MediaPlayerEvent::FinishedPlaying:
+            return "FinishedPlaying";
+        case MediaPlayerEvent::Error:
+            return "Error";
+    }
+    return "?";
+}
+
+MediaPlayer::MediaPlayer() = default;
+
+MediaPlayer::~MediaPlayer() {
+    decoder_.reset();  // joins the worker
+}
+
+void MediaPlayer::open(const std::string& path, bool autoStart) {
+    close();
+    path_ = path;
+    error_.clear();
+    if (path.empty() || !std::filesystem::path(path).is_absolute()) {
+        pendingError_ = "video '" + path + "' cannot be opened: the path is not absolute";
+        return;
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A pipe or a device could block the worker's open for ever.
+        pendingError_ = "video '" + path + "' cannot be opened: it is not a file";
+        return;
+    }
+    audio::AudioClip::DecodeTarget format;
+    const audio::Mixer::Format& mixing = audio::AudioEngine::mixer().format();
+    format.sampleRate = mixing.sampleRate;
+    format.channels = mixing.channels;
+    decoder_ = std::make_unique<VideoDecoder>(path, format);
+    playRequested_ = autoStart;
+}
+
+void MediaPlayer::play() {
+    if (!decoder_) {
+        return;
+    }
+    if (!ready_) {
+        playRequested_ = true;
+        return;
+    }
+    if (playing_) {
+        return;
+    }
+    if (finished_) {
+        seek(0);
+    }
+    startPlayback();
+    emit(MediaPlayerEvent::Started);
+}
+
+void MediaPlayer::startPlayback() {
+    playing_ = true;
+    finished_ = false;
+    if (hasSound_ && positionMs_ < sound().clip()->length() * 1000.0) {
+        // Play() starts at the beginning; the seek in the same frame reaches the mixer with it.
+        sound().Play();
+        sound().setTime(static_cast<float>(positionMs_ / 1000.0));
+    }
+}
+
+void MediaPlayer::pause() {
+    playRequested_ = false;
+    if (!playing_) {
+        return;
+    }
+    playing_ = false;
+    if (hasSound_) {
+        sound().Pause();
+    }
+}
+
+void MediaPlayer::stop() {
+    pause();
+    if (hasSound_) {
+        sound().Stop();
+    }
+}
+
+void MediaPlayer::close() {
+    ++session_;
+    if (hasSound_ && sound_) {
+        sound_->Stop();
+        sound_->setClip(nullptr);
+    }
+    decoder_.reset();
+    texture_.reset();
+    hasSound_ = false;
+    ready_ = false;
+    playing_ = false;
+    playRequested_ = false;
+    finished_ = false;
+    firstFrameShown_ = false;
+    frameShownSinceSeek_ = false;
+    seekPending_ = false;
+    positionMs_ = 0;
+    durationMs_ = 0;
+    lastFrameEndMs_ = 0;
+    pendingError_.clear();
+}
+
+void MediaPlayer::rewind() {
+    pause();
+    seek(0);
+}
+
+void MediaPlayer::seek(double positionMs) {
+    if (!decoder_) {
+        return;
+    }
+    if (!ready_) {
+        seekPending_ = true;
+        pendingSeekMs_ = positionMs;
+        return;
+    }
+    positionMs_ = std::clamp(positionMs, 0.0, durationMs_);
+    finished_ = false;
+    frameShownSinceSeek_ = false;
+    decoder_->seek(positionMs_);
+    if (hasSound_ && playing_) {
+        if (positionMs_ < sound().clip()->length() * 1000.0) {
+            sound().Play();
+            sound().setTime(static_cast<float>(positionMs_ / 1000.0));
+        } else {
+            sound().Stop();
+        }
+    }
+}
+
+int MediaPlayer::openingCount() {
+    return VideoDecoder::openingCount();
+}
+
+MediaPlayer::ListenerId MediaPlayer::addListener(Listener listener) {
+    listeners_.push_back({++lastListenerId_, std::move(listener)});
+    return lastListenerId_;
+}
+
+void MediaPlayer::removeListener(ListenerId id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+}
+
+bool MediaPlayer::emit(MediaPlayerEvent event, const std::string& error) {
+    const std::uint64_t session = session_;
+    // A copy, so listeners may add or remove listeners while being called.
+    const std::vector<Entry> listeners = listeners_;
+    for (const Entry& entry : listeners) {
+        const bool stillListening =
+            std::ranges::any_of(listeners_, [&](const Entry& e) { return e.id == entry.id; });
+        if (stillListening) {
+            entry.listener(*this, event, error);
+        }
+    }
+    return session == session_;
+}
+
+void MediaPlayer::failWith(const std::string& reason) {
+    Log::error(reason);
+    const std::string kept = path_;
+    close();
+    path_ = kept;
+    error_ = reason;
+    emit(MediaPlayerEvent::Error, reason);
+}
+
+audio::AudioSource& MediaPlayer::sound() {
+    if (!sound_) {
+        auto& source = gameObject().addComponent<audio::AudioSource>();
+        source.setPlayOnAwake(false);
+        sound_ = source;
+    }
+    return *sound_;
+}
+
+bool MediaPlayer::soundDrivesClock() const {
+    return hasSound_ && sound_ && sound_->isPlaying() && audio::AudioEngine::isRunning();
+}
+
+void MediaPlayer::Update() {
+    if (!pendingError_.empty()) {
+        const std::string reason = std::move(pendingError_);
+        pendingError_.clear();
+        failWith(reason);
+        return;
+    }
+    if (!decoder_) {
+        return;
+    }
+    const VideoDecoder::State state = decoder_->state();
+    if (state == VideoDecoder::State::Failed) {
+        failWith(decoder_->error());
+        return;
+    }
+    if (!ready_) {
+        if (state == VideoDecoder::State::Ready) {
+            becomeReady();
+        }
+        return;
+    }
+    advanceClock();
+    if (present()) {
+        checkEnd();
+    }
+}
+
+void MediaPlayer::becomeReady() {
+    const VideoDecoder::Info& info = decoder_->info();
+    ready_ = true;
+    durationMs_ = info.durationMs;
+    texture_ = render::Texture::create(info.width, info.height);
+    hasSound_ = info.sound != nullptr;
+    if (hasSound_) {
+        sound().setClip(info.sound);
+    }
+    if (!emit(MediaPlayerEvent::ReadyToPlay) || !present()) {
+        return;
+    }
+    if (seekPending_) {
+        seekPending_ = false;
+        seek(pendingSeekMs_);
+        if (!present()) {
+            return;
+        }
+    }
+    if (playRequested_) {
+        playRequested_ = false;
+        play();
+    }
+}
+
+void MediaPlayer::advanceClock() {
+    if (!playing_) {
+        return;
+    }
+    if (soundDrivesClock()) {
+        positionMs_ = static_cast<double>(sound_->time()) * 1000.0;
+    } else {
+        positionMs_ += static_cast<double>(Time::deltaTime()) * 1000.0;
+    }
+}
+
+bool MediaPlayer::present() {
+    if (!playing_ && frameShownSinceSeek_) {
+        return true;  // paused on a shown picture: nothing is due
+    }
+    std::optional<VideoFrame> frame =
+        decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, kMaxFrameWaitMs);
+    if (!frame) {
+        return true;
+    }
+    upload(*frame);
+    lastFrameEndMs_ = frame->endMs;
+    decoder_->recycle(std::move(*frame));
+    frameShownSinceSeek_ = true;
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        return emit(MediaPlayerEvent::FirstFrameReady);
+    }
+    return true;
+}
+
+void MediaPlayer::upload(const VideoFrame& frame) {
+    if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
+        texture_ = render::Texture::create(frame.width, frame.height);
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
+    for (int y = 0; y < frame.height; ++y) {
+        std::memcpy(texture_->row(y).data(), frame.bgra.data() + rowBytes * y, rowBytes);
+    }
+    texture_->apply();
+}
+
+bool MediaPlayer::checkEnd() {
+    if (!playing_ || soundDrivesClock() || !decoder_->finished()) {
+        return true;
+    }
+    const double endMs = durationMs_ > 0 ? durationMs_ : lastFrameEndMs_;
+    // Half a millisecond of slack against the rounding of frame steps.
+    if (positionMs_ + 0.5 < endMs) {
+        return true;
+    }
+    positionMs_ = endMs;
+    playing_ = false;
+    finished_ = true;
+    if (hasSound_) {
+        sound().Stop();
+    }
+    return emit(MediaPlayerEvent::FinishedPlaying);
+}
+
+void MediaPlayer::OnDisable() {
+    pause();
+}
+
+void MediaPlayer::OnDestroy() {
+    close();
+}
+
+}  // namespace eng::media

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/media/MediaPlayerEvent.h"
+
+namespace eng::render {
+class Texture;
+}
+namespace eng::audio {
+class AudioSource;
+}
+
+namespace eng::media {
+
+class VideoDecoder;
+struct VideoFrame;
+
+// Plays a video file into a texture, with its sound through the mixer.
+//
+// It is a component and its Update drives it: each frame it takes the picture due at the current
+// position from the decoding worker (VideoDecoder) and copies it into currentTexture() on the main
+// thread, and it delivers the events there too. Times are milliseconds from the file's start.
+//
+// Clock: a file without sound advances by the game clock (Time::deltaTime), so a headless run on
+// the fixed-step clock plays exactly one frame step per frame. A file with sound is decoded whole
+// into a clip when it is opened and played by an AudioSource that the player adds to its own
+// object, so the sound goes through the one mixer (and a recording hears it); while that sound
+// plays, the position is the mixed position of the source, and the picture follows it.
+//
+// Events, in this order for an opened file: ReadyToPlay (open, first picture decoded),
+// FirstFrameReady (that picture is in the texture), then Started whenever playback begins
+// (at once with autoStart). FinishedPlaying when the position reaches the end; play() then starts
+// again from the beginning. Files that cannot be played (not video, no video stream, cut short)
+// log an error and deliver Error with the reason instead; the player then holds nothing.
+class MediaPlayer : public Component {
+  public:
+    using Listener =
+        std::function<void(MediaPlayer& player, MediaPlayerEvent event, const std::string& error)>;
+    using ListenerId = std::uint64_t;
+
+    MediaPlayer();
+    ~MediaPlayer() override;
+
+    // Closes what was open and opens path (absolute) on a worker; with autoStart it plays as soon
+    // as it is ready. Failures arrive as the Error event.
+    void open(const std::string& path, bool autoStart = true);
+    // Plays from the current position (from the start after the end). Before the file is ready
+    // it is remembered.
+    void play();
+    void pause();
+    // Ends playback, keeping the position and the picture.
+    void stop();
+    // Ends playback and lets go of the file, its picture and its sound.
+    void close();
+    // Back to the start, paused.
+    void rewind();
+    // Shows the picture due at positionMs (clamped to the file): the decoder goes to the key
+    // frame before it and decodes forward. Playing or paused stays as it was.
+    void seek(double positionMs);
+
+    bool isPlaying() const { return playing_; }
+    // Open and its first picture decoded.
+    bool isReady() const { return ready_; }
+    double currentTimeMs() const { return positionMs_; }
+    double durationMs() const { return durationMs_; }
+    // The picture (premultiplied ARGB32); null until the first picture of an open file.
+    const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
+
+    const std::string& path() const { return path_; }
+    void setPath(std::string path) { path_ = std::move(path); }
+    // The reason of the last Error event; empty when there was none since open().
+    const std::string& lastError() const { return error_; }
+
+    // Players whose file is still being opened on a worker (any thread). A host on the virtual
+    // clock waits while this is above 0, as it does for transfers, so a headless run does not
+    // play frames before the file is ready.
+    static int openingCount();
+
+    ListenerId addListener(Listener listener);
+    void removeListener(ListenerId id);
+
+    void Update() override;
+    // A player that is not updated cannot present, so it pauses (its sound with it).
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    struct Entry {
+        ListenerId id;
+        Listener listener;
+    };
+
+    void becomeReady();
+    void advanceClock();
+    bool present();
+    void upload(const VideoFrame& frame);
+    bool checkEnd();
+    void startPlayback();
+    void failWith(const std::string& reason);
+    // Calls the listeners; false when one of them closed or reopened the player meanwhile.
+    bool emit(MediaPlayerEvent event, const std::string& error = {});
+    bool soundDrivesClock() const;
+    audio::AudioSource& sound();
+
+    std::unique_ptr<VideoDecoder> decoder_;
+    std::shared_ptr<render::Texture> texture_;
+    Ref<audio::AudioSource> sound_;
+    bool hasSound_ = false;
+
+    std::string path_;
+    std::string error_;
+    std::string pendingError_;   // from open(), delivered by the next Update
+    std::uint64_t session_ = 0;  // grows with every open and close
+    bool ready_ = false;
+    bool playing_ = false;
+    bool playRequested_ = false;
+    bool finished_ = false;
+    bool firstFrameShown_ = false;
+    bool frameShownSinceSeek_ = false;
+    bool seekPending_ = false;
+    double pendingSeekMs_ = 0;
+    double positionMs_ = 0;
+    double durationMs_ = 0;
+    double lastFrameEndMs_ = 0;
+
+    std::vector<Entry> listeners_;
+    ListenerId lastListenerId_ = 0;
+};
+
+}  // namespace eng::media

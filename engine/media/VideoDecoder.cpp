@@ -1,0 +1,448 @@
+#include "engine/media/VideoDecoder.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/audio/AudioError.h"
+#include "engine/media/FfmpegOutputHandles.h"
+
+namespace eng::media {
+
+namespace {
+
+using audio::ffmpeg::FormatContext;
+
+struct ScalerDeleter {
+    void operator()(SwsContext* p) const { sws_freeContext(p); }
+};
+using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
+
+class OpenError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::atomic<int> opening{0};
+
+constexpr int kDecodeThreads = 4;
+
+}  // namespace
+
+// The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
+class VideoDecoder::Worker {
+  public:
+    Worker(const std::filesystem::path& path, std::stop_token stop)
+        : path_(path), stop_(std::move(stop)) {
+        AVFormatContext* raw = avformat_alloc_context();
+        if (raw == nullptr) {
+            throw OpenError(describe("cannot be opened: out of memory"));
+        }
+        // Reading gives up as soon as the player lets go (a pipe or a stalled disk never holds
+        // the player's close).
+        raw->interrupt_callback.callback = [](void* self) {
+            return static_cast<Worker*>(self)->stop_.stop_requested() ? 1 : 0;
+        };
+        raw->interrupt_callback.opaque = this;
+        if (const int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); code < 0) {
+            throw OpenError(describe("cannot be opened: " + ffmpeg::errorText(code)));
+        }
+        format_.reset(raw);
+        if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
+            throw OpenError(describe("is not a readable media file: " + ffmpeg::errorText(code)));
+        }
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream_ < 0 || codec == nullptr) {
+            throw OpenError(describe(stream_ == AVERROR_DECODER_NOT_FOUND
+                                         ? "has a video stream that no decoder reads"
+                                         : "has no video stream"));
+        }
+        hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        AVStream* stream = format_->streams[stream_];
+        decoder_.reset(avcodec_alloc_context3(codec));
+        if (decoder_) {
+            // A few decoding threads: a seek decodes up to a key interval forward at once.
+            decoder_->thread_count = kDecodeThreads;
+            decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        }
+        if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), stream->codecpar) < 0 ||
+            avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
+            throw OpenError(describe("has a video stream that cannot be decoded"));
+        }
+        if (decoder_->width <= 0 || decoder_->height <= 0) {
+            throw OpenError(describe("has a video stream without a picture size"));
+        }
+        timeBase_ = stream->time_base;
+        startTicks_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        const AVRational rate = av_guess_frame_rate(format_.get(), stream, nullptr);
+        frameMs_ = rate.num > 0 && rate.den > 0 ? 1000.0 * rate.den / rate.num : 1000.0 / 30.0;
+        if (format_->duration > 0) {
+            durationMs_ = static_cast<double>(format_->duration) / 1000.0;
+        } else if (stream->duration > 0) {
+            durationMs_ = static_cast<double>(stream->duration) * 1000.0 * av_q2d(timeBase_);
+        }
+        packet_.reset(av_packet_alloc());
+        picture_.reset(av_frame_alloc());
+        held_.reset(av_frame_alloc());
+    }
+
+    int width() const { return decoder_->width; }
+    int height() const { return decoder_->height; }
+    double durationMs() const { return durationMs_; }
+    double frameMs() const { return frameMs_; }
+    bool hasSound() const { return hasSound_; }
+
+    // Moves to the key frame at or before positionMs and forgets what the decoder holds.
+    void seek(double positionMs) {
+        const std::int64_t ticks =
+            startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
+                                       AVRational{1, 1000000}, timeBase_);
+        if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+            // Before the first key frame: start over from the beginning.
+            av_seek_frame(format_.get(), stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
+        }
+        avcodec_flush_buffers(decoder_.get());
+        av_frame_unref(held_.get());
+        // Pictures that end a frame before the target (and before the last picture, which a
+        // seek past the end shows) are never shown: the decoder may leave out those that no
+        // other picture refers to, which halves the work of a seek in a stream with B-frames.
+        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
+        draining_ = false;
+        drained_ = false;
+    }
+
+    // The next decoded picture, or false at the end of the stream. Throws std::runtime_error
+    // when the file cannot be read on (cut short, damaged).
+    bool next() {
+        while (true) {
+            const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
+            if (received == 0) {
+                return true;
+            }
+            if (received == AVERROR_EOF) {
+                drained_ = true;
+                return false;
+            }
+            if (received != AVERROR(EAGAIN)) {
+                throw std::runtime_error(describe("is cut short or damaged (decoding failed): " +
+                                                  ffmpeg::errorText(received)));
+            }
+            feed();
+        }
+    }
+
+    double startMs() const {
+        const std::int64_t pts = picture_->best_effort_timestamp != AV_NOPTS_VALUE
+                                     ? picture_->best_effort_timestamp
+                                     : picture_->pts;
+        if (pts == AV_NOPTS_VALUE) {
+            return 0;
+        }
+        return static_cast<double>(pts - startTicks_) * 1000.0 * av_q2d(timeBase_);
+    }
+    double lengthMs() const {
+        return picture_->pkt_duration > 0
+                   ? static_cast<double>(picture_->pkt_duration) * 1000.0 * av_q2d(timeBase_)
+                   : frameMs_;
+    }
+
+    // Converts the current picture into BGRA rows of width * 4 bytes.
+    void convert(std::vector<std::uint8_t>& out) {
+        const int w = picture_->width;
+        const int h = picture_->height;
+        scaler_.reset(sws_getCachedContext(
+            scaler_.release(), w, h, static_cast<AVPixelFormat>(picture_->format), w, h,
+            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!scaler_) {
+            throw std::runtime_error(describe("has pictures that cannot be converted"));
+        }
+        out.resize(static_cast<std::size_t>(w) * h * 4);
+        std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {w * 4, 0, 0, 0};
+        sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, h, planes, strides);
+    }
+    // Keeps the current picture aside instead of converting it (passed over on the way to a
+    // seek target), in case the stream ends before the target.
+    void holdPicture() {
+        av_frame_unref(held_.get());
+        av_frame_move_ref(held_.get(), picture_.get());
+    }
+    // Makes the held picture current again; false when none is held.
+    bool restoreHeld() {
+        if (held_->data[0] == nullptr) {
+            return false;
+        }
+        av_frame_unref(picture_.get());
+        av_frame_move_ref(picture_.get(), held_.get());
+        return true;
+    }
+    int pictureWidth() const { return picture_->width; }
+    int pictureHeight() const { return picture_->height; }
+
+  private:
+    std::string describe(const std::string& what) const {
+        return "video '" + path_.string() + "' " + what;
+    }
+
+    bool endsBeforeDiscardLimit(const AVPacket& packet) const {
+        if (packet.pts == AV_NOPTS_VALUE) {
+            return false;
+        }
+        const double startMs =
+            static_cast<double>(packet.pts - startTicks_) * 1000.0 * av_q2d(timeBase_);
+        const double lengthMs =
+            packet.duration > 0 ? static_cast<double>(packet.duration) * 1000.0 * av_q2d(timeBase_)
+                                : frameMs_;
+        return startMs + lengthMs < discardBeforeMs_;
+    }
+
+    // Hands the decoder the next packet of the video stream, or the end of the stream.
+    void feed() {
+        if (draining_) {
+            throw std::runtime_error(describe("decoder ended unexpectedly"));
+        }
+        while (true) {
+            const int read = av_read_frame(format_.get(), packet_.get());
+            if (read == AVERROR_EOF) {
+                draining_ = true;
+                avcodec_send_packet(decoder_.get(), nullptr);
+                return;
+            }
+            if (read < 0) {
+                throw std::runtime_error(describe("is cut short or damaged (reading stopped): " +
+                                                  ffmpeg::errorText(read)));
+            }
+            const bool ours = packet_->stream_index == stream_;
+            int sent = 0;
+            if (ours) {
+                decoder_->skip_frame =
+                    endsBeforeDiscardLimit(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                sent = avcodec_send_packet(decoder_.get(), packet_.get());
+            }
+            av_packet_unref(packet_.get());
+            if (ours) {
+                if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                    throw std::runtime_error(
+                        describe("is cut short or damaged: " + ffmpeg::errorText(sent)));
+                }
+                return;
+            }
+        }
+    }
+
+    std::filesystem::path path_;
+    std::stop_token stop_;
+    FormatContext format_;
+    ffmpeg::CodecContext decoder_;
+    Scaler scaler_;
+    ffmpeg::Packet packet_;
+    ffmpeg::Frame picture_;
+    ffmpeg::Frame held_;
+    int stream_ = -1;
+    bool hasSound_ = false;
+    AVRational timeBase_{1, 1};
+    std::int64_t startTicks_ = 0;
+    double frameMs_ = 0;
+    double durationMs_ = 0;
+    double discardBeforeMs_ = -1;
+    bool draining_ = false;
+    bool drained_ = false;
+};
+
+VideoDecoder::VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat)
+    : path_(std::move(path)), soundFormat_(soundFormat) {
+    opening.fetch_add(1);
+    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+VideoDecoder::~VideoDecoder() {
+    thread_.request_stop();
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Opening) {
+        opening.fetch_sub(1);
+    }
+}
+
+int VideoDecoder::openingCount() {
+    return opening.load();
+}
+
+void VideoDecoder::settle(State state) {
+    if (state_ == State::Opening) {
+        opening.fetch_sub(1);
+    }
+    state_ = state;
+}
+
+VideoDecoder::State VideoDecoder::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::string VideoDecoder::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void VideoDecoder::fail(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    settle(State::Failed);
+    error_ = reason;
+    changed_.notify_all();
+}
+
+void VideoDecoder::seek(double positionMs) {
+    std::lock_guard lock(mutex_);
+    for (VideoFrame& frame : queue_) {
+        spare_.push_back(std::move(frame.bgra));
+    }
+    queue_.clear();
+    ++generation_;
+    seekTarget_ = positionMs;
+    seekPending_ = true;
+    endOfStream_ = false;
+    changed_.notify_all();
+}
+
+std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEarly,
+                                                  int maxWaitMs) {
+    // Half a millisecond of slack, so rounding of time bases never holds a frame back.
+    constexpr double kSlackMs = 0.5;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
+    std::unique_lock lock(mutex_);
+    std::optional<VideoFrame> due;
+    while (true) {
+        while (!queue_.empty() &&
+               (queue_.front().startMs <= positionMs + kSlackMs || (takeEarly && !due))) {
+            if (due) {
+                spare_.push_back(std::move(due->bgra));
+            }
+            due = std::move(queue_.front());
+            queue_.pop_front();
+            changed_.notify_all();
+        }
+        if (!queue_.empty() || endOfStream_ || state_ == State::Failed) {
+            return due;
+        }
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            return due;
+        }
+    }
+}
+
+bool VideoDecoder::finished() const {
+    std::lock_guard lock(mutex_);
+    return endOfStream_ && queue_.empty();
+}
+
+void VideoDecoder::recycle(VideoFrame frame) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kQueueFrames + 2) {
+        spare_.push_back(std::move(frame.bgra));
+    }
+}
+
+void VideoDecoder::run(std::stop_token stop) {
+    std::unique_ptr<Worker> worker;
+    try {
+        worker = std::make_unique<Worker>(path_, stop);
+        info_.width = worker->width();
+        info_.height = worker->height();
+        info_.durationMs = worker->durationMs();
+        info_.frameMs = worker->frameMs();
+        if (worker->hasSound()) {
+            info_.sound = audio::AudioClip::decode(path_, soundFormat_, stop);
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return;
+    }
+
+    std::uint64_t generation = 0;
+    double target = 0;
+    bool announced = false;
+    bool pushedSinceSeek = false;
+    try {
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex_);
+                if (seekPending_) {
+                    seekPending_ = false;
+                    generation = generation_;
+                    target = seekTarget_;
+                    lock.unlock();
+                    worker->seek(target);
+                    pushedSinceSeek = false;
+                    continue;
+                }
+            }
+            bool decoded = worker->next();
+            if (!decoded && !pushedSinceSeek && worker->restoreHeld()) {
+                decoded = true;  // a seek past the last picture shows the last picture
+                target = -1;
+            }
+            if (!decoded) {
+                if (!announced) {
+                    throw std::runtime_error("video '" + path_.string() +
+                                             "' has no picture that can be decoded");
+                }
+                std::unique_lock lock(mutex_);
+                if (generation == generation_) {
+                    endOfStream_ = true;
+                    changed_.notify_all();
+                }
+                changed_.wait(lock, stop, [&] { return seekPending_; });
+                continue;
+            }
+            const double startMs = worker->startMs();
+            const double endMs = startMs + worker->lengthMs();
+            if (endMs <= target + 0.5) {
+                worker->holdPicture();  // before the seek target: decoded only to reach it
+                continue;
+            }
+            VideoFrame frame;
+            {
+                std::lock_guard lock(mutex_);
+                if (!spare_.empty()) {
+                    frame.bgra = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            worker->convert(frame.bgra);
+            frame.startMs = startMs;
+            frame.endMs = endMs;
+            frame.width = worker->pictureWidth();
+            frame.height = worker->pictureHeight();
+            frame.generation = generation;
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, stop, [&] { return queue_.size() < kQueueFrames || seekPending_; });
+            if (stop.stop_requested() || seekPending_ || generation != generation_) {
+                spare_.push_back(std::move(frame.bgra));
+                continue;
+            }
+            queue_.push_back(std::move(frame));
+            pushedSinceSeek = true;
+            if (!announced) {
+                announced = true;
+                settle(State::Ready);
+            }
+            changed_.notify_all();
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+}  // namespace eng::media

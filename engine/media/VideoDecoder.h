@@ -1,0 +1,99 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/media/VideoFrame.h"
+
+namespace eng::media {
+
+// Opens a video file and decodes its picture on a worker thread into a small bounded queue of
+// BGRA frames; the worker waits while the queue is full, so memory stays at a few frames. The
+// sound, if the file has any, is decoded whole on the same worker before the first picture and
+// handed over as a clip (see MediaPlayer for why).
+//
+// The main thread asks for the frame due at a position; a seek empties the queue and restarts the
+// worker at the key frame before the target, which then decodes forward without converting the
+// frames before the target. Every frame carries the generation of the seek it belongs to, so
+// nothing from before a seek is shown after it.
+class VideoDecoder {
+  public:
+    enum class State { Opening, Ready, Failed };
+
+    struct Info {
+        int width = 0;
+        int height = 0;
+        double durationMs = 0;
+        double frameMs = 0;                       // one frame at the stream's nominal rate
+        std::shared_ptr<audio::AudioClip> sound;  // null for a file without sound
+    };
+
+    VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // ---- main thread --------------------------------------------------------------------------
+    State state() const;
+    // Why it failed (names the file); empty otherwise.
+    std::string error() const;
+    // Decoders still opening their file right now (any thread): a host on a virtual clock waits
+    // for them instead of running frames ahead of the work.
+    static int openingCount();
+
+    // Valid once state() is Ready.
+    const Info& info() const { return info_; }
+
+    // Drops what is queued and makes the worker decode from positionMs.
+    void seek(double positionMs);
+
+    // The newest queued frame of the current seek that starts at or before positionMs (older
+    // ones are passed over). With takeEarly, the first queued frame is taken even if it starts
+    // later (the first picture after opening or seeking). Waits up to maxWaitMs for the worker
+    // when it has not yet decoded past the position, so a clock that runs faster than real time
+    // (the headless host) still sees every frame it is due.
+    std::optional<VideoFrame> takeFrame(double positionMs, bool takeEarly, int maxWaitMs);
+    // The worker decoded the last frame of the current seek and the queue is empty.
+    bool finished() const;
+    // Gives a shown frame's memory back for reuse.
+    void recycle(VideoFrame frame);
+
+  private:
+    class Worker;
+
+    void run(std::stop_token stop);
+    void fail(const std::string& reason);
+    // Under mutex_: leaves the Opening state.
+    void settle(State state);
+
+    static constexpr std::size_t kQueueFrames = 4;
+
+    std::filesystem::path path_;
+    audio::AudioClip::DecodeTarget soundFormat_;
+    Info info_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    State state_ = State::Opening;
+    std::string error_;
+    std::deque<VideoFrame> queue_;
+    std::vector<std::vector<std::uint8_t>> spare_;
+    std::uint64_t generation_ = 0;
+    double seekTarget_ = 0;
+    bool seekPending_ = false;
+    bool endOfStream_ = false;  // for generation_
+
+    std::jthread thread_;  // last: joined before the state above goes away
+};
+
+}  // namespace eng::media

@@ -1,0 +1,459 @@
+// The media player against files made for the purpose: every frame's colour encodes its number,
+// so the picture in the texture tells which frame is shown.
+#include "engine/media/MediaPlayer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/render/Texture.h"
+#include "tests/support/FrameDriver.h"
+
+namespace {
+namespace fs = std::filesystem;
+using eng::media::MediaPlayer;
+using eng::media::MediaPlayerEvent;
+
+constexpr int kFps = 30;
+constexpr double kFrameMs = 1000.0 / kFps;
+
+// Frame n is filled with red (n % 16) * 16 + 8, green (n / 16 % 16) * 16 + 8 and blue
+// (n / 256) * 16 + 8: steps of 16 survive the encoder's rounding.
+const char* kCountedPicture =
+    "nullsrc=s=64x48:r=30:d={D},format=rgb24,"
+    "geq=r='mod(N,16)*16+8':g='mod(floor(N/16),16)*16+8':b='floor(N/256)*16+8'";
+
+std::string countedPicture(int seconds) {
+    std::string filter = kCountedPicture;
+    filter.replace(filter.find("{D}"), 3, std::to_string(seconds));
+    return filter;
+}
+
+void ffmpeg(const std::string& arguments) {
+    const std::string command = "ffmpeg -y -v error " + arguments + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// An H.264 file of counted frames, a key frame every 3 s and B-frames (so decoding order differs
+// from showing order), optionally with a 440 Hz tone.
+void makeCountedVideo(const fs::path& file, int seconds, bool withTone,
+                      const std::string& mux = "-movflags +faststart") {
+    std::string inputs = "-f lavfi -i \"" + countedPicture(seconds) + "\"";
+    std::string codecs =
+        "-c:v libx264 -preset veryfast -bf 3 -pix_fmt yuv420p -g 90 -keyint_min 90 "
+        "-sc_threshold 0 -crf 10";
+    if (withTone) {
+        inputs += " -f lavfi -i \"sine=frequency=440:duration=" + std::to_string(seconds) + "\"";
+        codecs += " -c:a aac";
+    }
+    ffmpeg(inputs + " " + codecs + " " + mux + " \"" + file.string() + "\"");
+}
+
+void cutFile(const fs::path& from, const fs::path& to, double fraction) {
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
+    std::ofstream(to, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The frame number a counted picture shows, or -1 for a colour no frame has.
+int shownFrame(const eng::render::Texture& texture) {
+    const eng::Color c = texture.getPixel(texture.width() / 2, texture.height() / 2);
+    const auto step = [](float channel) {
+        const double value = channel * 255.0;
+        const double index = (value - 8.0) / 16.0;
+        return std::abs(index - std::round(index)) < 0.3 ? static_cast<int>(std::round(index))
+                                                         : -100;
+    };
+    const int low = step(c.r);
+    const int middle = step(c.g);
+    const int high = step(c.b);
+    return low < 0 || middle < 0 || high < 0 ? -1 : low + 16 * middle + 256 * high;
+}
+
+class Files {
+  public:
+    Files() {
+        std::random_device seed;
+        folder = fs::temp_directory_path() / ("zorvik-player-" + std::to_string(seed()));
+        fs::create_directories(folder);
+        makeCountedVideo(twelve(), 12, false);
+        makeCountedVideo(five(), 5, false);
+        makeCountedVideo(withSound(), 3, true);
+        makeCountedVideo(folder / "moov-at-end.mp4", 12, false, "");
+        cutFile(twelve(), folder / "cut.mp4", 0.4);
+        cutFile(folder / "moov-at-end.mp4", folder / "cut-moov-at-end.mp4", 0.6);
+        ffmpeg("-f lavfi -i \"sine=frequency=440:duration=2\" -c:a aac \"" +
+               (folder / "sound-only.m4a").string() + "\"");
+        std::mt19937 random(7);
+        std::ofstream garbage(folder / "garbage.mp4", std::ios::binary);
+        for (int i = 0; i < 100000; ++i) {
+            garbage.put(static_cast<char>(random()));
+        }
+        std::ofstream(folder / "notes.mp4") << "these are not the pictures you are looking for\n";
+        std::ofstream(folder / "empty.mp4");
+        mkfifo((folder / "pipe.mp4").c_str(), 0600);
+    }
+    ~Files() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    fs::path twelve() const { return folder / "twelve.mp4"; }
+    fs::path five() const { return folder / "five.mp4"; }
+    fs::path withSound() const { return folder / "with-sound.mp4"; }
+
+    fs::path folder;
+};
+
+struct Heard {
+    MediaPlayerEvent event;
+    float gameTime;
+    std::string error;
+};
+
+class MediaPlayerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { files_ = new Files(); }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+
+    void SetUp() override {
+        eng::audio::AudioSettings::reset();
+        driver_ = std::make_unique<eng::testing::FrameDriver>(1.0 / kFps);
+        player_ =
+            &eng::Object::create("Player", &driver_->scene().root()).addComponent<MediaPlayer>();
+        player_->addListener([this](MediaPlayer&, MediaPlayerEvent event, const std::string& e) {
+            heard_.push_back({event, eng::Time::time(), e});
+        });
+    }
+    void TearDown() override {
+        driver_.reset();
+        eng::audio::AudioEngine::shutdown();
+        eng::audio::AudioSettings::reset();
+    }
+
+    // One frame of the real loop as the headless host runs it: it waits for files being opened,
+    // and mixes the frame's sound when the offline engine runs.
+    void frame() {
+        for (int waited = 0; MediaPlayer::openingCount() > 0 && waited < 5000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        driver_->frame();
+        if (eng::audio::AudioEngine::isRunning()) {
+            eng::audio::AudioEngine::renderFrame();
+        }
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    bool runUntilHeard(MediaPlayerEvent event, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (heardAt(event) != nullptr) {
+                return true;
+            }
+            frame();
+        }
+        return heardAt(event) != nullptr;
+    }
+    const Heard* heardAt(MediaPlayerEvent event) const {
+        for (const Heard& h : heard_) {
+            if (h.event == event) {
+                return &h;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<MediaPlayerEvent> events() const {
+        std::vector<MediaPlayerEvent> out;
+        for (const Heard& h : heard_) {
+            out.push_back(h.event);
+        }
+        return out;
+    }
+    int shown() const {
+        return player_->currentTexture() ? shownFrame(*player_->currentTexture()) : -2;
+    }
+    void openPaused(const fs::path& file) {
+        player_->open(file.string(), false);
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FirstFrameReady)) << file;
+    }
+
+    static Files* files_;
+    std::unique_ptr<eng::testing::FrameDriver> driver_;
+    MediaPlayer* player_ = nullptr;
+    std::vector<Heard> heard_;
+};
+
+Files* MediaPlayerTest::files_ = nullptr;
+
+TEST_F(MediaPlayerTest, OpeningReportsReadyThenTheFirstFrameThenTheStart) {
+    player_->open(files_->five().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+    EXPECT_EQ(events(),
+              (std::vector{MediaPlayerEvent::ReadyToPlay, MediaPlayerEvent::FirstFrameReady,
+                           MediaPlayerEvent::Started}));
+    EXPECT_EQ(player_->path(), files_->five().string());
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_NEAR(player_->durationMs(), 5000.0, 1.0);
+    ASSERT_TRUE(player_->currentTexture());
+    EXPECT_EQ(player_->currentTexture()->width(), 64);
+    EXPECT_EQ(player_->currentTexture()->height(), 48);
+    EXPECT_EQ(shown(), 0);
+
+    // Without automatic start the player rests on its first frame until play().
+    heard_.clear();
+    player_->open(files_->twelve().string(), false);
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FirstFrameReady));
+    frames(10);
+    EXPECT_EQ(events(),
+              (std::vector{MediaPlayerEvent::ReadyToPlay, MediaPlayerEvent::FirstFrameReady}));
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_EQ(player_->currentTimeMs(), 0.0);
+    EXPECT_EQ(shown(), 0);
+    player_->play();
+    EXPECT_EQ(events().back(), MediaPlayerEvent::Started);
+    EXPECT_TRUE(player_->isPlaying());
+}
+
+TEST_F(MediaPlayerTest, ASeekShowsTheFrameOfTheAskedTime) {
+    struct Case {
+        double askedMs;
+        int frame;
+        const char* why;
+    };
+    const Case cases[] = {
+        {10000, 300, "3 frames after a key frame at 9 s"},
+        {4510, 135, "inside a frame's time, not on its start"},
+        {9000, 270, "on a key frame"},
+        {2000, 60, "backwards, across key frames"},
+        {0, 0, "the start"},
+        {11990, 359, "the last frame"},
+        {20000, 359, "past the end: the last frame, at the end"},
+    };
+    openPaused(files_->twelve());
+    for (const Case& c : cases) {
+        player_->seek(c.askedMs);
+        frame();
+        EXPECT_EQ(shown(), c.frame) << c.askedMs << " ms: " << c.why;
+        EXPECT_NEAR(player_->currentTimeMs(), std::min(c.askedMs, 12000.0), 0.01) << c.why;
+        EXPECT_FALSE(player_->isPlaying()) << "a seek while paused does not play";
+    }
+
+    // Seeking while playing goes on playing from there.
+    player_->seek(6000);
+    player_->play();
+    frames(1);
+    player_->seek(3000);
+    frames(30);
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_NEAR(shown(), 120, 1) << "one second after the seek to 3 s";
+}
+
+TEST_F(MediaPlayerTest, PlaybackFollowsTheGameClockAndFinishesAtTheEnd) {
+    player_->open(files_->five().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+    const float started = heardAt(MediaPlayerEvent::Started)->gameTime;
+    frames(2 * kFps);
+    EXPECT_NEAR(shown(), 2 * kFps, 1) << "two seconds in";
+    EXPECT_NEAR(player_->currentTimeMs(), 2000.0, kFrameMs + 0.5);
+
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 10 * kFps));
+    EXPECT_NEAR(heardAt(MediaPlayerEvent::FinishedPlaying)->gameTime - started, 5.0,
+                1.0 / kFps + 1e-4);
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_NEAR(player_->currentTimeMs(), 5000.0, 0.01);
+    EXPECT_EQ(shown(), 5 * kFps - 1) << "the last frame stays";
+
+    // Playing after the end starts again from the beginning.
+    heard_.clear();
+    player_->play();
+    frames(3);
+    EXPECT_EQ(events(), std::vector{MediaPlayerEvent::Started});
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_LE(shown(), 3);
+    EXPECT_LT(player_->currentTimeMs(), 4 * kFrameMs);
+}
+
+TEST_F(MediaPlayerTest, PauseHoldsTheFrameAndTheTimeAndRewindGoesBackPaused) {
+    player_->open(files_->twelve().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+    frames(kFps);
+    player_->pause();
+    const double heldTime = player_->currentTimeMs();
+    const int heldFrame = shown();
+    EXPECT_NEAR(heldFrame, kFps, 1);
+    frames(kFps);
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_EQ(player_->currentTimeMs(), heldTime);
+    EXPECT_EQ(shown(), heldFrame);
+
+    player_->play();
+    frames(kFps);
+    EXPECT_NEAR(player_->currentTimeMs(), heldTime + 1000.0, kFrameMs + 0.5) << "resumed";
+    EXPECT_NEAR(shown(), heldFrame + kFps, 1);
+
+    player_->stop();
+    frames(5);
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_NEAR(shown(), heldFrame + kFps, 1) << "stop keeps the picture";
+
+    player_->play();
+    player_->gameObject().setActive(false);
+    EXPECT_FALSE(player_->isPlaying()) << "an inactive player pauses";
+    player_->gameObject().setActive(true);
+
+    player_->rewind();
+    frame();
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_EQ(player_->currentTimeMs(), 0.0);
+    EXPECT_EQ(shown(), 0);
+}
+
+TEST_F(MediaPlayerTest, TheSoundOfTheFileReachesTheMixerAndLeadsThePicture) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    auto& listener = eng::Object::create("Listener", &driver_->scene().root())
+                         .addComponent<eng::audio::AudioListener>();
+    std::vector<double> levels;  // RMS of every mixed block
+    std::mutex levelsMutex;
+    listener.addTap([&](const eng::audio::AudioListener::Block& block) {
+        double sum = 0;
+        for (float v : block.interleaved) {
+            sum += static_cast<double>(v) * v;
+        }
+        std::lock_guard lock(levelsMutex);
+        levels.push_back(std::sqrt(sum / std::max<std::size_t>(1, block.interleaved.size())));
+    });
+
+    player_->open(files_->withSound().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+    const std::size_t startBlock = levels.size();
+    for (int i = 0; i < kFps; ++i) {
+        frame();
+    }
+    {
+        std::lock_guard lock(levelsMutex);
+        ASSERT_GE(levels.size(), startBlock + kFps);
+        // ffmpeg's sine source is at 1/8 of full scale: RMS 0.088.
+        for (std::size_t i = startBlock + 2; i < levels.size(); ++i) {
+            EXPECT_GT(levels[i], 0.05) << "block " << i << " is silent";
+        }
+    }
+    // The picture follows the mixed sound: one second of it, one second of frames.
+    EXPECT_NEAR(player_->currentTimeMs(), 1000.0, 2 * kFrameMs);
+    EXPECT_NEAR(shown(), kFps, 2);
+
+    // A seek while playing moves the sound with the picture.
+    player_->seek(2000);
+    frames(10);
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_NEAR(player_->currentTimeMs(), 2000.0 + 10 * kFrameMs, 2 * kFrameMs);
+    EXPECT_NEAR(shown(), 2 * kFps + 10, 2);
+    // The frame's picture follows the sound mixed before the frame; the frame's own block is
+    // mixed after it.
+    const double soundSeconds =
+        static_cast<double>(player_->getComponent<eng::audio::AudioSource>()->time());
+    EXPECT_NEAR(soundSeconds - player_->currentTimeMs() / 1000.0, 1.0 / kFps, 1e-3);
+
+    player_->pause();
+    frame();
+    frame();
+    {
+        std::lock_guard lock(levelsMutex);
+        EXPECT_LT(levels.back(), 1e-4) << "paused: silent";
+    }
+    player_->play();
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 5 * kFps));
+    EXPECT_NEAR(player_->currentTimeMs(), 3000.0, 2 * kFrameMs);
+    EXPECT_FALSE(player_->getComponent<eng::audio::AudioSource>()->isPlaying());
+}
+
+TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
+    struct Case {
+        std::string file;
+        std::string reason;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"garbage.mp4", "garbage.mp4"},
+        {"notes.mp4", "notes.mp4"},
+        {"empty.mp4", "empty.mp4"},
+        {"missing.mp4", "cannot be opened"},
+        {"pipe.mp4", "not a file"},
+        {"", "not a file"},  // the folder
+        {"sound-only.m4a", "has no video stream"},
+        {"cut.mp4", "cut short"},
+        {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        heard_.clear();
+        eng::Log::Capture log;
+        player_->open((files_->folder / c.file).string());
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 30 * kFps));
+        const Heard* error = heardAt(MediaPlayerEvent::Error);
+        EXPECT_NE(error->error.find(c.reason), std::string::npos) << error->error;
+        EXPECT_EQ(player_->lastError(), error->error);
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, c.file));
+        EXPECT_EQ(heard_.back().event, MediaPlayerEvent::Error) << "nothing after the error";
+        EXPECT_EQ(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr);
+        EXPECT_FALSE(player_->isPlaying());
+        EXPECT_FALSE(player_->currentTexture());
+        frames(3);
+        EXPECT_EQ(heard_.back().event, MediaPlayerEvent::Error) << "reported once";
+    }
+
+    heard_.clear();
+    player_->open("relative/clip.mp4");
+    frame();
+    ASSERT_EQ(events(), std::vector{MediaPlayerEvent::Error});
+    EXPECT_NE(heard_[0].error.find("not absolute"), std::string::npos);
+
+    // The player still plays a good file after all that.
+    heard_.clear();
+    player_->open(files_->five().string());
+    EXPECT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+}
+
+TEST_F(MediaPlayerTest, ClosingOrDestroyingWhileTheWorkerDecodesLetsGoOfEverything) {
+    player_->open(files_->twelve().string());
+    player_->close();
+    frames(3);
+    EXPECT_TRUE(heard_.empty()) << "a closed file reports nothing";
+    EXPECT_FALSE(player_->currentTexture());
+
+    player_->open(files_->twelve().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+    frames(5);  // the worker is now waiting on a full queue
+    player_->close();
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_FALSE(player_->currentTexture());
+    EXPECT_EQ(player_->durationMs(), 0.0);
+
+    player_->open(files_->withSound().string());
+    frames(2);
+    eng::destroyImmediate(player_->gameObject());
+    frames(2);
+}
+
+}  // namespace
