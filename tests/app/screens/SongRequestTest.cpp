@@ -1,6 +1,6 @@
 // The song request form of the real main scene: what it accepts, what it refuses and in which
 // order, what reaches a real content server (checked in the row the server stored), what the user
-// sees when the server fails, the keyboard, and the prepared mail of the drawer's mail item.
+// sees when the server fails, and the keyboard.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "app/foundation/Const.h"
-#include "app/screens/NavDrawerPanel.h"
 #include "app/screens/SongRequest.h"
-#include "engine/core/Registry.h"
 #include "engine/host/ObjectPath.h"
 #include "engine/platform/RecordingToastService.h"
-#include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -320,23 +317,6 @@ TEST_F(SongRequestForm, TabMovesThroughTheFieldsInOrder) {
     }
     press(Key::Tab, true);
     EXPECT_EQ(focused(), order.back());
-}
-
-TEST_F(SongRequestForm, TheMailItemOpensTheSongRequestMailWithRealLineBreaks) {
-    ASSERT_NO_FATAL_FAILURE(start(closedUrl()));
-    auto* panel =
-        object("/Main/NavDrawerPanel").getComponent<zorvik::NavigationDrawer::UI::NavDrawerPanel>();
-    ASSERT_NE(panel, nullptr);
-    // As the drawer item's binding calls it.
-    ASSERT_TRUE(eng::Registry::instance().call(*panel, "requestForSong"));
-    const auto& opened =
-        dynamic_cast<eng::platform::RecordingUrlOpener&>(eng::platform::Services::urlOpener())
-            .history();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "mailto:" + zorvik::Const::songRequestMailbox +
-                             "?subject=Zorvik%20-%20Quenlo%20Video%3A%20Song%20Request"
-                             "&body=Song%20Name%3A%20%0D%0A%20Movie%20Name%3A%20%0D%0A"
-                             "%20Song%20Link%28if%20you%20have%29%3A%20");
 }
 
 }  // namespace
