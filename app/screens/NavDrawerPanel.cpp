@@ -1,6 +1,7 @@
 #include "app/screens/NavDrawerPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFieldCodecs.h"
 
@@ -94,6 +96,43 @@ void NavDrawerPanel::Close() {
 
 void NavDrawerPanel::BackgroundTap() {
     if (_tapBackgroundToClose) {
+        Close();
+    }
+}
+
+float NavDrawerPanel::horizontalMovement(const eng::ui::PointerEventData& data) const {
+    const float scale = _canvas && _canvas->scaleFactor() > 0.0f ? _canvas->scaleFactor() : 1.0f;
+    return data.delta.x / scale;
+}
+
+void NavDrawerPanel::OnBeginDrag(eng::ui::PointerEventData&) {
+    _animState = 0;
+    showLayer(true);
+}
+
+void NavDrawerPanel::OnDrag(eng::ui::PointerEventData& data) {
+    eng::RectTransform& rect = rectTransform();
+    eng::Vector2 position = rect.anchoredPosition();
+    position.x += horizontalMovement(data);
+    rect.setAnchoredPosition(position);
+    if (_darkenBackground && _maxPosition != _minPosition) {
+        setBackgroundAlpha(1.0f - (_maxPosition - position.x) / (_maxPosition - _minPosition));
+    }
+}
+
+void NavDrawerPanel::OnEndDrag(eng::ui::PointerEventData& data) {
+    const float dx = horizontalMovement(data);
+    const float x = rectTransform().anchoredPosition().x;
+    const bool flick = std::abs(dx) >= 0.5f;
+    bool open = false;
+    if (_navigationType == ENavigation::Left) {
+        open = flick ? dx > 0.5f : (x - _minPosition) > (_maxPosition - x);
+    } else {
+        open = flick ? dx < 0.5f : (x - _minPosition) < (_maxPosition - x);
+    }
+    if (open) {
+        Open();
+    } else {
         Close();
     }
 }

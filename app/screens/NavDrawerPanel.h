@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
+#include "engine/ui/EventHandlers.h"
 
 namespace eng::ui {
 class Canvas;
@@ -23,10 +24,16 @@ namespace zorvik::NavigationDrawer::UI {
 // rating, open the song-request mail and the privacy policy, and clear the downloaded-bundle
 // cache; its footer shows the version.
 //
+// Follows a horizontal drag (on the drawer or anything in it) and, on release, snaps open or shut:
+// a quick flick by its direction, a slow release to the nearer end.
+//
 // Sits on the drawer itself, inside _panelLayer: while the layer is hidden nothing of the drawer
 // runs, and Open() (a button binding) shows it again. Animations run on real time, so a paused
 // game clock cannot leave the drawer half open.
-class NavDrawerPanel : public eng::Component {
+class NavDrawerPanel : public eng::Component,
+                       public eng::ui::IBeginDragHandler,
+                       public eng::ui::IDragHandler,
+                       public eng::ui::IEndDragHandler {
   public:
     eng::Ref<eng::ui::Image> _imgBackground;
     eng::Ref<eng::Object> _panelLayer;
@@ -50,6 +57,11 @@ class NavDrawerPanel : public eng::Component {
     void Open();
     void Close();
     void BackgroundTap();
+
+    // Drags move the drawer in the canvas's reference units.
+    void OnBeginDrag(eng::ui::PointerEventData& data) override;
+    void OnDrag(eng::ui::PointerEventData& data) override;
+    void OnEndDrag(eng::ui::PointerEventData& data) override;
 
     static float QuintOut(float startValue, float endValue, float time, float duration);
     static eng::Vector2 QuintOut(eng::Vector2 startValue, eng::Vector2 endValue, float time,
@@ -81,6 +93,7 @@ class NavDrawerPanel : public eng::Component {
     float backgroundAlpha() const;
     void setBackgroundAlpha(float alpha);
     void showLayer(bool shown);
+    float horizontalMovement(const eng::ui::PointerEventData& data) const;
 
     int _animState = 0;
     float _maxPosition = 0.0f;

@@ -19,8 +19,10 @@
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
@@ -101,6 +103,16 @@ class NavDrawerInMainScene : public ::testing::Test {
     void settle() {
         ASSERT_TRUE(driver_->runUntil([&] { return drawer().animState() == 0; }, 60));
     }
+    // A drag of the drawer to x (reference units), released with a last movement of lastDx.
+    void dragTo(float x, float lastDx) {
+        const float scale = object("/Canvas").getComponent<eng::ui::Canvas>()->scaleFactor();
+        eng::ui::PointerEventData data;
+        drawer().OnBeginDrag(data);
+        data.delta = {(x - drawerX()) * scale, 0};
+        drawer().OnDrag(data);
+        data.delta = {lastDx * scale, 0};
+        drawer().OnEndDrag(data);
+    }
     void openWithMenu() {
         tap("/Canvas/mainScreen/Header/MenuButton");
         driver_->frame();
@@ -137,6 +149,57 @@ TEST_F(NavDrawerInMainScene, TheMenuButtonSlidesTheDrawerInOnTheEaseAndATapOutsi
     EXPECT_FLOAT_EQ(drawerX(), kShutX);
     EXPECT_EQ(find("//navDrawer"), nullptr);
     EXPECT_FALSE(object("/Canvas/NavDrawer/panelLayer").activeSelf());
+}
+
+TEST_F(NavDrawerInMainScene, ADragMovesTheDrawerAndDarkensByHowFarItIsOpen) {
+    openWithMenu();
+    const float scale = object("/Canvas").getComponent<eng::ui::Canvas>()->scaleFactor();
+    eng::ui::PointerEventData data;
+    drawer().OnBeginDrag(data);
+    data.delta = {-140 * scale, 0};
+    drawer().OnDrag(data);
+    EXPECT_NEAR(drawerX(), 140.0f, 1e-3);
+    EXPECT_NEAR(backdropAlpha(), 0.75f, 1e-4);
+    data.delta = {-1000 * scale, 0};  // past the shut end: held at it
+    drawer().OnDrag(data);
+    driver_->frame();
+    EXPECT_FLOAT_EQ(drawerX(), kShutX);
+}
+
+TEST_F(NavDrawerInMainScene, AReleaseSnapsByTheFlickOrToTheNearerEnd) {
+    struct Case {
+        bool fromRight;
+        float x, lastDx;
+        bool opens;
+    };
+    const Case cases[] = {
+        // From the left edge: open at +280.
+        {false, 0, 0, false},  // released halfway closes
+        {false, 1, 0, true},   // nearer the open end
+        {false, -1, 0.49f, false},
+        {false, -200, 0.5f, false},  // |dx| exactly 0.5 decides by direction: closes
+        {false, -200, 0.6f, true},
+        {false, 200, -0.5f, false},
+        {false, 200, -3, false},
+        // From the right edge: open at -280.
+        {true, 0, 0, false},
+        {true, -1, 0, true},
+        {true, -200, 0.5f, false},  // dx exactly 0.5 closes
+        {true, 200, -0.5f, true},
+        {true, -200, 2, false},
+    };
+    for (const Case& c : cases) {
+        NavDrawerPanel& panel = drawer();
+        panel._navigationType = c.fromRight ? zorvik::NavigationDrawer::UI::ENavigation::Right
+                                            : zorvik::NavigationDrawer::UI::ENavigation::Left;
+        panel.Start();  // the drawer's ends follow its edge
+        dragTo(c.x, c.lastDx);
+        settle();
+        const float open = c.fromRight ? -kOpenX : kOpenX;
+        EXPECT_FLOAT_EQ(drawerX(), c.opens ? open : -open)
+            << (c.fromRight ? "right" : "left") << " x " << c.x << " dx " << c.lastDx;
+        EXPECT_EQ(find("//navDrawer") != nullptr, c.opens);
+    }
 }
 
 TEST_F(NavDrawerInMainScene, OpeningAnOpenDrawerReplaysFromWhereItIsAndStaysOpen) {

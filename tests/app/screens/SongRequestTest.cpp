@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -250,8 +251,8 @@ TEST_F(SongRequestForm, ARequestArrivesWithEveryValueInItsOwnKey) {
     field("userMovieName").activateInputField();
     press(Key::Return);  // Return in a field sends like the button
     EXPECT_TRUE(shown("ThanksPopup"));
-    ASSERT_TRUE(
-        driver_->runUntil([&] { return toasts().size() >= 2 && toasts().back() == kThanks; }));
+    ASSERT_TRUE(driver_->runUntil(
+        [&] { return std::count(toasts().begin(), toasts().end(), kThanks) == 2; }));
 
     const std::vector<zorvik::content::SongRequestStore::Row> rows =
         zorvik::content::SongRequestStore(database(),
