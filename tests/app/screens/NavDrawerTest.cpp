@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
@@ -164,6 +165,30 @@ TEST_F(NavDrawerInMainScene, ADragMovesTheDrawerAndDarkensByHowFarItIsOpen) {
     drawer().OnDrag(data);
     driver_->frame();
     EXPECT_FLOAT_EQ(drawerX(), kShutX);
+}
+
+TEST_F(NavDrawerInMainScene, ASwipeInFromTheScreensEdgePullsTheDrawerOut) {
+    eng::ui::EventSystem* events = eng::ui::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    const eng::Vector2 start{4, 640};
+    ASSERT_EQ(events->raycast(start), &object("/Canvas/mainScreen/navDrawerEdge"));
+    const auto step = [&](const std::function<void()>& feed) {
+        eng::ui::Input::beginFrame();
+        feed();
+        driver_->frame();
+    };
+    step([&] { eng::ui::Input::pointerDown(0, start); });
+    for (int i = 1; i <= 10; ++i) {
+        step([&] { eng::ui::Input::pointerMove(0, start + eng::Vector2{30.0f * i, 0}); });
+        if (i == 5) {
+            EXPECT_NE(find("//navDrawer"), nullptr) << "follows the finger while dragged";
+            EXPECT_GT(drawerX(), kShutX);
+        }
+    }
+    step([&] { eng::ui::Input::pointerUp(0, start + eng::Vector2{300, 0}); });
+    settle();
+    EXPECT_FLOAT_EQ(drawerX(), kOpenX);
+    EXPECT_NE(find("//navDrawer"), nullptr);
 }
 
 TEST_F(NavDrawerInMainScene, AReleaseSnapsByTheFlickOrToTheNearerEnd) {
