@@ -7,6 +7,7 @@
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "app/screens/registerScreensTypes.h"
 #include "engine/anim/RegisterTypes.h"
 
 namespace zorvik {
@@ -21,6 +22,7 @@ void registerAppTypes() {
     AddingText::registerType();
     FetchServerData::registerType();
     VideoPreviewScreen::registerType();
+    registerScreensTypes();
 }
 
 }  // namespace zorvik

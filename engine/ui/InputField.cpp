@@ -208,6 +208,9 @@ void InputField::handleKeys() {
         } else {
             deactivateInputField();
         }
+        if (enter) {
+            onSubmit.invoke(text_);
+        }
     }
 }
 

@@ -17,7 +17,8 @@ class Text;
 // characterLimit characters (0: no limit). Backspace, Delete, arrows (with Shift to select),
 // Home, End and Ctrl+A work as usual; Return (single line) or Escape (the phone's Back key,
 // which closes the keyboard and keeps the text) end editing, as does selecting anything else.
-// onValueChanged reports every change of the text, onEndEdit the text when editing ends, and
+// onValueChanged reports every change of the text, onEndEdit the text when editing ends, onSubmit
+// the text when Return ends editing of a single-line field (a form sends on it), and
 // onCharacterLimitReached the limit whenever it stops typed text (so the field can say why).
 // The placeholder shows while the text is empty. A single-line field keeps its text on one line
 // and scrolls it sideways inside the text's rect so the caret stays in view.
@@ -34,6 +35,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
     UIEvent<std::string> onValueChanged;
     UIEvent<std::string> onEndEdit;
+    UIEvent<std::string> onSubmit;
     UIEvent<int> onCharacterLimitReached;
 
     const std::string& text() const { return text_; }

@@ -158,6 +158,7 @@ void registerControls(Registry& r) {
         .field("selectionColor", &InputField::selectionColor)
         .field("onValueChanged", &InputField::onValueChanged)
         .field("onEndEdit", &InputField::onEndEdit)
+        .field("onSubmit", &InputField::onSubmit)
         .field("onCharacterLimitReached", &InputField::onCharacterLimitReached)
         .method("activateInputField", &InputField::activateInputField)
         .method("deactivateInputField", &InputField::deactivateInputField);
