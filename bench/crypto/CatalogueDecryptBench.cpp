@@ -16,6 +16,7 @@
 
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
+#include "bench/support/MedianRatioReporter.h"
 
 namespace {
 
@@ -170,48 +171,6 @@ BENCHMARK(BM_DecryptCachedKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
 
-// Console output plus, at the end, every case's time as a ratio of the reference's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    // With repetitions the median stands for the case; otherwise its single run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(single || median)) {
-                continue;
-            }
-            const std::string& name = run.run_name.function_name;
-            if (times_.find(name) == times_.end()) {
-                order_.push_back(name);
-            }
-            if (median || !medians_.contains(name)) {
-                times_[name] = run.GetAdjustedRealTime();
-            }
-            if (median) {
-                medians_.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const {
-        const auto reference = times_.find("BM_ReferenceRawEvp");
-        if (reference == times_.end() || reference->second <= 0) {
-            return;
-        }
-        std::printf("\nRatio to BM_ReferenceRawEvp (same run):\n");
-        for (const std::string& name : order_) {
-            std::printf("  %-22s %8.2f x\n", name.c_str(), times_.at(name) / reference->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,7 +179,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     catalogue();  // build the fixture before timing starts
-    RatioReporter reporter;
+    zorvik::bench::MedianRatioReporter reporter("BM_ReferenceRawEvp");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.printRatios();

@@ -17,6 +17,7 @@
 
 #include "bench/editor/EditorRig.h"
 #include "bench/home/AllocationCounter.h"
+#include "bench/support/MedianRatioReporter.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Texture.h"
 
@@ -110,39 +111,6 @@ BENCHMARK(BM_EditorPreviewFrame)
     ->Repetitions(9)
     ->ReportAggregatesOnly(false);
 
-// Console output plus, at the end, every case's median as a ratio of the plain paint's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median") {
-                if (!medians_.contains(run.run_name.function_name)) {
-                    order_.push_back(run.run_name.function_name);
-                }
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const {
-        const auto reference = medians_.find("BM_ReferencePlainPaint");
-        if (reference == medians_.end() || reference->second <= 0) {
-            return;
-        }
-        std::printf("\nMedian, and ratio to BM_ReferencePlainPaint (same run):\n");
-        for (const std::string& name : order_) {
-            std::printf("  %-36s %9.2f ms %8.2f x\n", name.c_str(), medians_.at(name),
-                        medians_.at(name) / reference->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> medians_;
-    std::vector<std::string> order_;
-};
-
 }  // namespace
 }  // namespace zorvik::bench
 
@@ -151,7 +119,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    zorvik::bench::RatioReporter reporter;
+    zorvik::bench::MedianRatioReporter reporter("BM_ReferencePlainPaint");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     zorvik::bench::editorRig.reset();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/MedianRatioReporter.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -170,48 +171,6 @@ BENCHMARK(BM_ThreeHundredParticlesSimulationOnly)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Console output plus, at the end, every case's median as a ratio of the plain paint's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(single || median)) {
-                continue;
-            }
-            const std::string& name = run.run_name.function_name;
-            if (!times_.contains(name)) {
-                order_.push_back(name);
-            }
-            if (median || !medians_.contains(name)) {
-                times_[name] = run.GetAdjustedRealTime();
-            }
-            if (median) {
-                medians_.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const {
-        const auto reference = times_.find("BM_ReferencePlainPaint");
-        if (reference == times_.end() || reference->second <= 0) {
-            return;
-        }
-        std::printf("\nMedian ms per frame and ratio to BM_ReferencePlainPaint (same run):\n");
-        for (const std::string& name : order_) {
-            std::printf("  %-40s %8.3f ms %8.2f x\n", name.c_str(), times_.at(name),
-                        times_.at(name) / reference->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +178,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    zorvik::bench::MedianRatioReporter reporter("BM_ReferencePlainPaint");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.printRatios();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/MedianRatioReporter.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/CairoHandles.h"
@@ -301,53 +302,6 @@ BENCHMARK(BM_TwoHundredParticles)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Console output plus, at the end, every case's median as a ratio of the plain paint's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(single || median)) {
-                continue;
-            }
-            const std::string& name = run.run_name.function_name;
-            if (!times_.contains(name)) {
-                order_.push_back(name);
-            }
-            if (median || !medians_.contains(name)) {
-                times_[name] = run.GetAdjustedRealTime();
-            }
-            if (median) {
-                medians_.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const {
-        const auto reference = times_.find("BM_ReferencePlainPaint");
-        if (reference == times_.end() || reference->second <= 0) {
-            return;
-        }
-        std::printf("\nRatio to BM_ReferencePlainPaint (same run):\n");
-        for (const std::string& name : order_) {
-            std::printf("  %-36s %8.2f x\n", name.c_str(), times_.at(name) / reference->second);
-        }
-        const auto moving = times_.find("BM_MovingTemplateFrame");
-        const auto still = times_.find("BM_TemplateFrame");
-        if (moving != times_.end() && still != times_.end() && still->second > 0) {
-            std::printf("  moving / still template frame         %8.2f x\n",
-                        moving->second / still->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,9 +309,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    zorvik::bench::MedianRatioReporter reporter("BM_ReferencePlainPaint");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.printRatios();
+    const auto moving = reporter.time("BM_MovingTemplateFrame");
+    const auto still = reporter.time("BM_TemplateFrame");
+    if (moving && still && *still > 0) {
+        std::printf("  moving / still template frame            %8.2f x\n", *moving / *still);
+    }
     return 0;
 }
