@@ -72,7 +72,6 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     }
 
     bool songInTime = false;
-    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
     std::function<bool()> songArrived = [this] {
         return videoAudioClip != nullptr || !songLoadError_.empty();
     };

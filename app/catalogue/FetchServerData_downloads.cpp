@@ -389,8 +389,6 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
         co_return;
     }
     thumbnailsArriving_.insert(cached);
-    // Arguments of an awaited routine are named, never temporaries of the co_await expression:
-    // GCC 12 destroys such temporaries twice.
     std::function<void(const std::string&)> onThumbnail = [this, image,
                                                            claim](const std::string& path) {
         startRoutine("fetchImageForCategory", fetchImageForCategory(path, image, claim, false));
