@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "bench/home/AllocationCounter.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/RegisterTypes.h"
 #include "engine/core/Object.h"
@@ -19,27 +20,6 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RegisterTypes.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; the compiler cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -120,12 +100,13 @@ void runFrames(benchmark::State& state, bool animated) {
     Rig& r = rig();
     r.animator->setEnabled(animated);
     r.frame();
-    const long long before = allocations.load();
+    const long long before = zorvik::bench::AllocationCounter::count();
     for (auto _ : state) {
         r.frame();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(zorvik::bench::AllocationCounter::count() - before) /
+        static_cast<double>(state.iterations());
     state.counters["curves"] = animated ? kObjects * kCurvesPerObject : 0;
 }
 
@@ -141,14 +122,15 @@ void BM_AnimationPass(benchmark::State& state) {
     Rig& r = rig();
     r.animator->setEnabled(true);
     r.frame();
-    const long long before = allocations.load();
+    const long long before = zorvik::bench::AllocationCounter::count();
     for (auto _ : state) {
         r.clock.advanceFrame();
         Time::beginFrame(r.clock);
         r.scene.animate();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(zorvik::bench::AllocationCounter::count() - before) /
+        static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
