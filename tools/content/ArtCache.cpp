@@ -1,5 +1,7 @@
 #include "tools/content/ArtCache.h"
 
+#include "tools/content/ParallelWork.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -52,31 +54,10 @@ void ArtCache::prepare(const std::vector<Job>& jobs) {
         }
     }
     std::vector<std::pair<fs::path, const Job*>> work(missing.begin(), missing.end());
-    const std::size_t threads = std::min<std::size_t>(
-        work.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::atomic<std::size_t> next{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < work.size(); i = next++) {
-                try {
-                    const Job& job = *work[i].second;
-                    draw(*job.art, job.from, job.to, work[i].first);
-                } catch (...) {
-                    const std::lock_guard lock(failureMutex);
-                    failure = failure ? failure : std::current_exception();
-                }
-            }
-        });
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    runInParallel(work.size(), [&](std::size_t i) {
+        const Job& job = *work[i].second;
+        draw(*job.art, job.from, job.to, work[i].first);
+    });
     drawn_ += static_cast<int>(work.size());
 }
 

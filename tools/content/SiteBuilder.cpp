@@ -1,5 +1,7 @@
 #include "tools/content/SiteBuilder.h"
 
+#include "tools/content/ParallelWork.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -105,30 +107,7 @@ class Build {
             work.push_back(recipe);
         }
         report_.songsEncoded = allSongs().size() - report_.songsReused;
-        const std::size_t threads = std::min<std::size_t>(
-            work.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-        std::atomic<std::size_t> next{0};
-        std::mutex failureMutex;
-        std::exception_ptr failure;
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (std::size_t i = next++; i < work.size(); i = next++) {
-                    try {
-                        songs_.produce(*work[i]);
-                    } catch (...) {
-                        const std::lock_guard lock(failureMutex);
-                        failure = failure ? failure : std::current_exception();
-                    }
-                }
-            });
-        }
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        runInParallel(work.size(), [&](std::size_t i) { songs_.produce(*work[i]); });
     }
 
     // Draws every theme picture not cached yet before the bundles are packed, on several
