@@ -6,6 +6,7 @@
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
+#include "app/recording/VideoCreation.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/screens/registerScreensTypes.h"
 #include "engine/anim/RegisterTypes.h"
@@ -21,6 +22,7 @@ void registerAppTypes() {
     ThemeBundleData::registerType();
     AddingText::registerType();
     FetchServerData::registerType();
+    VideoCreation::registerType();
     VideoPreviewScreen::registerType();
     registerScreensTypes();
 }

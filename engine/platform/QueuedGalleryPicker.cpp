@@ -7,7 +7,9 @@ GalleryPicker::Permission QueuedGalleryPicker::requestPermission(bool readOnly) 
     return Permission::Granted;
 }
 
-void QueuedGalleryPicker::pickImage(std::function<void(const std::string&)> onPicked) {
+void QueuedGalleryPicker::pickImage(const PickRequest& request,
+                                    std::function<void(const std::string&)> onPicked) {
+    lastRequest_ = request;
     std::string path;
     if (!queue_.empty()) {
         path = std::move(queue_.front());

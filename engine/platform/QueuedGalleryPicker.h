@@ -12,7 +12,11 @@ namespace eng::platform {
 class QueuedGalleryPicker : public GalleryPicker {
   public:
     Permission requestPermission(bool readOnly) override;
-    void pickImage(std::function<void(const std::string&)> onPicked) override;
+    using GalleryPicker::pickImage;
+    void pickImage(const PickRequest& request,
+                   std::function<void(const std::string&)> onPicked) override;
+    // The request of the latest pick (tests check the title and filter).
+    const PickRequest& lastRequest() const { return lastRequest_; }
 
     void enqueue(std::string path) { queue_.push_back(std::move(path)); }
     // Every permission request, true for read-only.
@@ -21,6 +25,7 @@ class QueuedGalleryPicker : public GalleryPicker {
   private:
     std::deque<std::string> queue_;
     std::vector<bool> permissionRequests_;
+    PickRequest lastRequest_;
 };
 
 }  // namespace eng::platform
