@@ -15,6 +15,12 @@ function(zorvik_defaults target)
   endif()
 endfunction()
 
+# Headers nearly every file of ours parses (the field codecs bring nlohmann/json into most of
+# them), compiled once per target instead of once per file: the builds of CI are mostly parsing.
+set(ZORVIK_COMMON_HEADERS <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+    <optional> <string> <string_view> <unordered_map> <vector> <nlohmann/json.hpp>)
+set(ZORVIK_TEST_HEADERS ${ZORVIK_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+
 # What every executable of ours carries (leak-checker suppressions for process-wide caches), and a
 # dynamic symbol table so that crash reports name the functions of their backtraces.
 function(zorvik_program_support target)
@@ -29,6 +35,7 @@ function(zorvik_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ZORVIK_COMMON_HEADERS})
   zorvik_defaults(${name})
 endfunction()
 
@@ -39,6 +46,7 @@ function(zorvik_test name)
   zorvik_program_support(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_precompile_headers(${name} PRIVATE ${ZORVIK_TEST_HEADERS})
   zorvik_defaults(${name})
   target_compile_definitions(${name} PRIVATE ZORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              ZORVIK_BINARY_DIR="${PROJECT_BINARY_DIR}")
