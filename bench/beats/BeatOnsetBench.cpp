@@ -2,7 +2,8 @@
 // photo scale of the theme's pulse (the AudioSyncScale on its "Photos" object) every frame. A beat
 // onset is the frame a scale rise starts from (the motion's first step holds the scale, the next
 // frame is larger); onsets are matched one to one with the song's true kick times within
-// ±70 ms. Prints precision and recall per template and frame rate.
+// ±70 ms (from the end of the pulse's first timeStep on). Prints precision and recall per template
+// and frame rate.
 //
 //   bench_beat_onsets [--check] [--sweep] [TEMPLATE...]
 //     --check  exit 1 when any template falls below 0.9 precision or recall
@@ -199,14 +200,32 @@ int main(int argc, char** argv) {
             const double length = songLength(name);
             for (const int fps : {30, 60}) {
                 const Recording r = record(name, fps, length);
-                // Kicks the preview reached (it may stop a frame short of the song's end).
+                // Kicks the pulse can hear: the theme and its detectors are made as the song
+                // starts, and a detector cannot beat within its first timeStep; and the preview
+                // may stop a frame short of the song's end.
                 std::vector<double> heardKicks;
                 for (double k : kicks) {
-                    if (!r.time.empty() && k <= r.time.back()) {
+                    if (!r.time.empty() && k > r.timeStep && k <= r.time.back()) {
                         heardKicks.push_back(k);
                     }
                 }
                 const Score s = score(riseOnsets(r), heardKicks);
+                if (sweep) {
+                    const auto [low, high] = std::minmax_element(r.level.begin(), r.level.end());
+                    const auto [small, large] = std::minmax_element(r.scale.begin(), r.scale.end());
+                    std::printf("  %zu frames, %.2f..%.2f s, level %.2f..%.2f, scale %.3f..%.3f\n",
+                                r.time.size(), r.time.front(), r.time.back(), *low, *high, *small,
+                                *large);
+                    for (double onset : riseOnsets(r)) {
+                        double nearest = 1e9;
+                        for (double k : heardKicks) {
+                            nearest =
+                                std::fabs(onset - k) < std::fabs(nearest) ? onset - k : nearest;
+                        }
+                        std::printf(" %+.0f", nearest * 1000.0);
+                    }
+                    std::printf(" ms\n");
+                }
                 const bool pass = s.precision >= kBar && s.recall >= kBar;
                 allPass = allPass && pass;
                 std::printf("%-16s %4d %5.2f %6zu %7zu %9.3f %7.3f%s\n", name.c_str(), fps, r.bias,
