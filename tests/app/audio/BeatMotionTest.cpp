@@ -384,6 +384,20 @@ TEST(BeatMotion, AnInactiveObjectStopsItsMotionAndKeepsTheBeatState) {
     EXPECT_LT(scale(), 1.1f - kEqual) << "easing again after that motion";
 }
 
+TEST(BeatMotion, ADisabledMemberFinishesItsMotionButNeitherDetectsNorEases) {
+    // Beats at frame 11 (rising) and frame 41 (falling).
+    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 30}, {0.0f, 1}}),
+                    photo(R"({"type": "AudioSyncScale"})"));
+    auto& sync = scene.component<zorvik::AudioSyncScale>("Photo");
+    auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
+    scene.frames(kBeatFrame);
+    sync.setEnabled(false);
+    scene.frames(framesToTarget(1.0 / 30) + 1);
+    EXPECT_NEAR(scale(), 1.1, kEqual) << "the running motion reaches its end";
+    scene.frames(40);
+    EXPECT_NEAR(scale(), 1.1, kEqual) << "no rest easing and no beat at frame 41";
+}
+
 TEST(BeatMotion, NothingIsAllocatedPerFrameBesidesTheMotionOfABeat) {
     // Every member at 60 fps; the level crosses the threshold every 30 frames.
     std::vector<float> script;
