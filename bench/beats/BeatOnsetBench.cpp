@@ -5,10 +5,14 @@
 // ±70 ms (from the end of the pulse's first timeStep on). Prints precision and recall per template
 // and frame rate.
 //
+// The music library's songs, which a user may put under any theme, are then played through the
+// mixer with a pulse at each bias the themes ship.
+//
 //   bench_beat_onsets [--check] [--sweep] [TEMPLATE...]
 //     --check  exit 1 when any template falls below 0.9 precision or recall
 //     --sweep  also score other biases on the same recorded level (to tune a theme)
 
+#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,7 +29,13 @@
 #include "app/audio/AudioSyncScale.h"
 #include "app/editor/FetchServerData.h"
 #include "bench/editor/EditorRig.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 namespace {
 
@@ -39,6 +49,12 @@ const char* const kTemplates[] = {
     "city_lights",  "disco_fever",  "first_dance",     "golden_hour",
     "neon_nights",  "ocean_drift",  "paper_hearts",    "rainy_window",
     "slow_morning", "starlit_road", "summer_confetti", "velvet_sky",
+};
+
+// The music library's songs: a user may put any of them under any theme.
+const char* const kLibrarySongs[] = {
+    "evergreen_heart", "glow_stick_parade", "hold_my_hand", "jump_the_beat",  "little_lights",
+    "low_tide",        "moonlit_promise",   "paper_boats",  "sunday_hammock", "two_coffees",
 };
 
 std::vector<double> kickTimes(const std::string& templateName) {
@@ -167,6 +183,79 @@ void printSweep(const Recording& r, const std::vector<double>& kicks, int fps) {
     }
 }
 
+// The song of a music archive, written to a scratch file (the decoder reads files).
+fs::path extractSong(const std::string& song) {
+    const fs::path archive = kSite / "uploads/music/music_contents" / (song + ".zip");
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        throw std::runtime_error(archive.string() + ": cannot open the archive");
+    }
+    const std::string entry = song + ".mp3";
+    zip_stat_t stat;
+    zip_file_t* file =
+        zip_stat(zip, entry.c_str(), 0, &stat) == 0 ? zip_fopen(zip, entry.c_str(), 0) : nullptr;
+    if (file == nullptr) {
+        zip_close(zip);
+        throw std::runtime_error(archive.string() + ": no " + entry);
+    }
+    std::vector<char> bytes(stat.size);
+    const zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
+    zip_fclose(file);
+    zip_close(zip);
+    if (read != static_cast<zip_int64_t>(bytes.size())) {
+        throw std::runtime_error(archive.string() + ": short entry " + entry);
+    }
+    const fs::path out = fs::temp_directory_path() / ("zorvik-beat-onsets-" + entry);
+    std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(read));
+    return out;
+}
+
+// A library song through the mixer, one sampler and one pulse with a theme's detector settings,
+// on the fixed clock (the song starts with the first frame).
+Recording recordLibrarySong(const fs::path& mp3, int fps, float bias, float timeStep) {
+    auto clip = eng::audio::AudioClip::load(mp3);
+    if (!clip) {
+        throw std::runtime_error(mp3.string() + ": does not decode");
+    }
+    eng::Time::reset();
+    eng::audio::AudioEngine::startOffline(fps);
+    Recording r;
+    {
+        eng::Scene scene("library song");
+        auto& listener = eng::Object::create("Listener", &scene.root());
+        listener.addComponent<zorvik::AudioSpectrum>();
+        listener.addComponent<eng::audio::AudioListener>();
+        auto& music = listener.addComponent<eng::audio::AudioSource>();
+        music.setClip(clip);
+        music.Play();
+        auto& pulse =
+            eng::Object::create("Photos", &scene.root()).addComponent<zorvik::AudioSyncScale>();
+        pulse.bias = bias;
+        pulse.timeStep = timeStep;
+        pulse.beatScale = {1.04f, 1.04f, 1.0f};
+        pulse.restSmoothTime = 4.0f;
+        r.bias = bias;
+        r.timeStep = timeStep;
+        eng::FixedStepClock clock(1.0 / fps);
+        const double length = clip->length();
+        for (int frame = 0; frame / static_cast<double>(fps) < length - 1e-3; ++frame) {
+            clock.advanceFrame();
+            eng::Time::beginFrame(clock);
+            const double heard = frame / static_cast<double>(fps);
+            scene.runFrame({});
+            eng::audio::AudioEngine::renderFrame();
+            r.time.push_back(heard);
+            r.scale.push_back(pulse.gameObject().rectTransform().localScale().x);
+            r.level.push_back(zorvik::AudioSpectrum::spectrumValue());
+        }
+    }
+    eng::audio::AudioEngine::shutdown();
+    zorvik::AudioSpectrum::_instance.reset();
+    eng::Time::reset();
+    return r;
+}
+
 double songLength(const std::string& templateName) {
     const fs::path file = kSite / "beat-times" / (templateName + ".mp3.json");
     std::ifstream in(file);
@@ -188,6 +277,8 @@ int main(int argc, char** argv) {
             names.emplace_back(argv[i]);
         }
     }
+    // Named templates: only those; otherwise every template and then every library song.
+    const bool templatesOnly = !names.empty();
     if (names.empty()) {
         names.assign(std::begin(kTemplates), std::end(kTemplates));
     }
@@ -237,6 +328,40 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
             allPass = false;
+        }
+    }
+    if (!templatesOnly) {
+        // Every bias a theme ships, on every library song.
+        std::printf("\nlibrary songs under the themes' detector settings (timeStep 0.25 s)\n");
+        for (const char* song : kLibrarySongs) {
+            try {
+                const fs::path mp3 = extractSong(song);
+                const std::vector<double> kicks = kickTimes(song);
+                for (const int fps : {30, 60}) {
+                    for (const float bias : {0.75f, 0.8f, 0.85f}) {
+                        const Recording r = recordLibrarySong(mp3, fps, bias, 0.25f);
+                        std::vector<double> heardKicks;
+                        for (double k : kicks) {
+                            if (k > r.timeStep && k <= r.time.back()) {
+                                heardKicks.push_back(k);
+                            }
+                        }
+                        const Score s = score(riseOnsets(r), heardKicks);
+                        const bool pass = s.precision >= kBar && s.recall >= kBar;
+                        allPass = allPass && pass;
+                        std::printf("%-18s %4d %5.2f %6zu %7zu %9.3f %7.3f%s\n", song, fps, bias,
+                                    s.kicks, s.onsets, s.precision, s.recall,
+                                    pass ? "" : "  BELOW 0.9");
+                        if (sweep) {
+                            printSweep(r, heardKicks, fps);
+                        }
+                    }
+                }
+                fs::remove(mp3);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s: %s\n", song, e.what());
+                allPass = false;
+            }
         }
     }
     return check && !allPass ? 1 : 0;
