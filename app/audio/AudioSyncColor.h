@@ -14,9 +14,9 @@ class Text;
 
 namespace zorvik {
 
-// A beat-coloured element (the editor's overlay): on beats it takes one of its beat colours and
-// between them it returns to its rest colour. The theme loader sets the colours; the beat motion
-// itself joins with the other beat-driven members.
+// A beat-coloured element (the editor's overlay): on a beat its raw image, image and/or text move
+// to one of its beat colours within timeToBeat ("MoveToColor"); between beats they return to the
+// rest colour at restSmoothTime. The theme loader sets the colours.
 class AudioSyncColor : public AudioSyncer {
   public:
     std::vector<eng::Color> beatColors;
@@ -31,10 +31,20 @@ class AudioSyncColor : public AudioSyncer {
     eng::Color RandomColor();
 
     void Start() override;
+    void OnBeat() override;
+    void OnUpdate() override;
+
+    eng::Routine MoveToColor(eng::Color target);
+
+    // The colour the pulse has reached; kept between beats.
+    eng::Color _curr{0.0f, 0.0f, 0.0f, 0.0f};
+    int randomIndex() const { return m_randomIndx; }
 
     static void registerType();
 
   private:
+    void applyColor(eng::Color color);
+
     int m_randomIndx = 0;
 };
 

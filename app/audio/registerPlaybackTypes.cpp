@@ -1,9 +1,15 @@
 #include "app/audio/registerPlaybackTypes.h"
 
 #include "app/audio/AudioSyncColor.h"
+#include "app/audio/AudioSyncGray.h"
+#include "app/audio/AudioSyncPosition.h"
+#include "app/audio/AudioSyncScale.h"
+#include "app/audio/AudioSyncShake.h"
 #include "app/audio/DefaultAudio.h"
+#include "app/audio/EnableParticles.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/OverlayColorSet.h"
+#include "app/audio/PartileSync.h"
 #include "app/audio/VectorAnimationControl.h"
 
 namespace zorvik {
@@ -12,6 +18,12 @@ void registerPlaybackTypes() {
     DefaultAudio::registerType();
     LyricalSync::registerType();
     AudioSyncColor::registerType();
+    AudioSyncScale::registerType();
+    AudioSyncPosition::registerType();
+    AudioSyncShake::registerType();
+    AudioSyncGray::registerType();
+    PartileSync::registerType();
+    EnableParticles::registerType();
     OverlayColorSet::registerType();
     VectorAnimationControl::registerType();
 }

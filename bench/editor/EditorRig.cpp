@@ -58,16 +58,17 @@ void unpack(const fs::path& archive, const fs::path& folder) {
 
 }  // namespace
 
-EditorRig::EditorRig(const std::string& templateName) {
+EditorRig::EditorRig(const std::string& templateName, int framesPerSecond)
+    : framesPerSecond_(framesPerSecond) {
     const std::string closed =
         "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
-    driver_ = &env_.start(closed, closed);
+    driver_ = &env_.start(closed, closed, 1.0 / framesPerSecond_);
     if (!env_.runStartup()) {
         throw std::runtime_error("the main scene did not finish its start-up");
     }
     // Nothing is downloaded from here on: frames poll the network but never wait for it.
     driver_->setBeforeFrame([] { eng::net::Network::poll(); });
-    eng::audio::AudioEngine::startOffline(30);
+    eng::audio::AudioEngine::startOffline(framesPerSecond_);
     eng::render::Screen::setSize(kWidth, kHeight);
     frame_ = eng::render::Texture::create(kWidth, kHeight);
     install(templateName);
@@ -148,10 +149,14 @@ void EditorRig::frame() {
 }
 
 void EditorRig::advance(double seconds) {
-    for (double t = 0.0; t < seconds; t += 1.0 / 30.0) {
-        driver_->frame();
-        eng::audio::AudioEngine::renderFrame();
+    for (double t = 0.0; t < seconds; t += 1.0 / framesPerSecond_) {
+        step();
     }
+}
+
+void EditorRig::step() {
+    driver_->frame();
+    eng::audio::AudioEngine::renderFrame();
 }
 
 }  // namespace zorvik::bench

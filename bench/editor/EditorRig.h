@@ -19,15 +19,15 @@ namespace zorvik::bench {
 
 // The app's main scene started offline with one sample template downloaded on the device, as the
 // catalogue leaves it: the site's archive unpacked into the template folder and its theme bundle
-// in "/magic/". Frames run on a 30 fps fixed-step clock as headless runs do, with the offline
-// mixer after each one, and are rendered at 720 x 1280 by the engine's frame renderer.
+// in "/magic/". Frames run on a fixed-step clock (30 fps unless asked) as headless runs do, with
+// the offline mixer after each one, and are rendered at 720 x 1280 by the engine's frame renderer.
 class EditorRig {
   public:
     static constexpr int kWidth = 720;
     static constexpr int kHeight = 1280;
 
     // Throws std::runtime_error when the template is not in the sample site or the start fails.
-    explicit EditorRig(const std::string& templateName);
+    explicit EditorRig(const std::string& templateName, int framesPerSecond = 30);
     ~EditorRig();
     EditorRig(const EditorRig&) = delete;
     EditorRig& operator=(const EditorRig&) = delete;
@@ -44,6 +44,8 @@ class EditorRig {
     void frame();
     // Frames without rendering, to move playback on.
     void advance(double seconds);
+    // One frame without rendering.
+    void step();
 
     bool playing() const;
     double songTime() const;
@@ -58,6 +60,7 @@ class EditorRig {
     std::string folder_;
     std::string thumbnail_;
     std::string bundle_;
+    int framesPerSecond_ = 30;
 };
 
 }  // namespace zorvik::bench

@@ -52,8 +52,10 @@ class AppTestEnvironment {
     std::string dataDir() const { return (scratch_ / "data").string(); }
     std::string videosDir() const { return (scratch_ / "videos").string(); }
 
-    // Starts the main scene (or reloads it when it runs already) against server and probe.
-    eng::testing::FrameDriver& start(const std::string& server, const std::string& probe) {
+    // Starts the main scene (or reloads it when it runs already) against server and probe, with
+    // frames of frameStep seconds.
+    eng::testing::FrameDriver& start(const std::string& server, const std::string& probe,
+                                     double frameStep = 1.0 / 30.0) {
         Const::configure(server, probe);
         if (driver_) {
             eng::SceneManager::reloadActiveScene();
@@ -61,7 +63,7 @@ class AppTestEnvironment {
             return *driver_;
         }
         driver_ =
-            std::make_unique<eng::testing::FrameDriver>(1.0 / 30.0, kMainSceneName, buildMainScene);
+            std::make_unique<eng::testing::FrameDriver>(frameStep, kMainSceneName, buildMainScene);
         driver_->setBeforeFrame([] {
             eng::net::Network::waitForActivity(10);
             eng::net::Network::poll();

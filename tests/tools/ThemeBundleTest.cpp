@@ -387,8 +387,9 @@ TEST_F(ThemeBundleTest, NameCaptionOnEveryThemeAndBeatOverlayOnSome) {
 }
 
 // The app's components in a theme; the content tools know them by name only.
-const std::set<std::string> kAppComponents{"LyricalSync", "ThemeBundleData", "OverlayColorSet",
-                                           "AddingText"};
+const std::set<std::string> kAppComponents{
+    "LyricalSync",       "ThemeBundleData", "OverlayColorSet", "AddingText",  "AudioSyncScale",
+    "AudioSyncPosition", "AudioSyncShake",  "AudioSyncGray",   "PartileSync", "EnableParticles"};
 
 void withoutAppComponents(Json& node) {
     if (node.contains("components")) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedSpectrum.h"
 #include "app/audio/AudioSpectrum.h"
 #include "app/audio/AudioSyncer.h"
 #include "engine/core/Object.h"
@@ -11,19 +12,7 @@
 
 namespace {
 
-// Publishes a scripted level, one value per frame (the last one repeats).
-class ScriptedSpectrum : public zorvik::AudioSpectrum {
-  public:
-    std::vector<float> levels;
-    void Update() override {
-        const std::size_t frame = next_ < levels.size() ? next_ : levels.size() - 1;
-        publish(levels.empty() ? 0.0f : levels[frame]);
-        ++next_;
-    }
-
-  private:
-    std::size_t next_ = 0;
-};
+using beat_test::ScriptedSpectrum;
 
 // Records the frame of every beat.
 class BeatRecorder : public zorvik::AudioSyncer {
@@ -35,14 +24,7 @@ class BeatRecorder : public zorvik::AudioSyncer {
     }
 };
 
-// `run` levels for `frames` frames, appended.
-std::vector<float> levels(std::initializer_list<std::pair<float, int>> runs) {
-    std::vector<float> out;
-    for (const auto& [level, frames] : runs) {
-        out.insert(out.end(), static_cast<std::size_t>(frames), level);
-    }
-    return out;
-}
+using beat_test::levels;
 
 struct Case {
     std::string name;

@@ -372,6 +372,80 @@ def prefab(theme_id, row, bundle, has_front):
     return {"name": bundle, "rect": stretch(), "components": components, "children": children}
 
 
+# ---- Beat members ------------------------------------------------------------------------------
+# Every theme pulses its photos with the beat (an AudioSyncScale on "Photos", whose scale no clip
+# animates; the photo groups' own motions run underneath). Themes with confetti get an emitter
+# whose particles hurry on each beat (PartileSync). The overlay colours are the rows' "overlay".
+#
+# bias and timeStep are tuned per song against the published level (docs/content-authoring.md:
+# 1 = a low band with an RMS of 0.28) and the songs' true kick times, with
+# `bench_beat_onsets --sweep`. The synthesised kicks peak at 1.2-1.6 and ring for 0.45 s, the
+# bass between them stays under 0.4: every bias from 0.5 to 1.1 catches the kicks at 30 and
+# 60 fps once timeStep (0.25 s) outlasts a kick's fall back through the threshold, so each theme
+# takes the middle of its song's passing range (wider for the sparse kicks of half-time songs).
+BEAT_TUNING = {
+    "city_lights": dict(bias=0.75, time_step=0.25),
+    "disco_fever": dict(bias=0.75, time_step=0.25, confetti=True),
+    "first_dance": dict(bias=0.8, time_step=0.25),
+    "golden_hour": dict(bias=0.8, time_step=0.25),
+    "neon_nights": dict(bias=0.75, time_step=0.25),
+    "ocean_drift": dict(bias=0.85, time_step=0.25),
+    "paper_hearts": dict(bias=0.8, time_step=0.25, confetti=True),
+    "rainy_window": dict(bias=0.8, time_step=0.25),
+    "slow_morning": dict(bias=0.85, time_step=0.25),
+    "starlit_road": dict(bias=0.85, time_step=0.25),
+    "summer_confetti": dict(bias=0.8, time_step=0.25, confetti=True),
+    "velvet_sky": dict(bias=0.85, time_step=0.25),
+}
+
+# A gentle pulse: the photos are large, so 4 % reads as a beat without hiding the frame's edge.
+PULSE_SCALE = 1.04
+
+
+def detector_fields(tuning):
+    return {"bias": tuning["bias"], "timeStep": tuning["time_step"], "timeToBeat": 0.05,
+            "restSmoothTime": 4.0}
+
+
+def photo_pulse(tuning):
+    return {"type": "AudioSyncScale", "fields": {
+        **detector_fields(tuning), "beatScale": [PULSE_SCALE, PULSE_SCALE, 1],
+        "restScale": [1, 1, 1]}}
+
+
+def confetti_emitter(tuning, colors):
+    """Confetti drifting down over the picture; each beat doubles its speed for a moment (rest 1
+    and beat 2 keep the speed motion exact, see PartileSync)."""
+    return {
+        "name": "Confetti",
+        "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, 40],
+                 "sizeDelta": [0, 0]},
+        "components": [
+            {"type": "ParticleSystem", "fields": {
+                "raycastTarget": False, "duration": 5, "looping": True, "playOnAwake": True,
+                "startLifetime": [6, 8], "startSpeed": [40, 90], "startSize": [10, 18],
+                "startRotation": [0, 360], "rotationSpeed": [-120, 120],
+                "startColor": [colors[0], colors[1]], "gravity": 12, "randomSeed": 7,
+                "maxParticles": 120, "rateOverTime": 12, "shapeSize": [720, 10],
+                "emitAngle": 270, "spreadAngle": 30}},
+            {"type": "PartileSync", "fields": {
+                **detector_fields(tuning), "beatScale": 2.0, "restScale": 1.0}},
+        ],
+    }
+
+
+def add_beat_members(theme_id, value, template):
+    """Puts the beat members of BEAT_TUNING into a theme prefab written by prefab()."""
+    tuning = BEAT_TUNING[theme_id]
+    children = {child["name"]: child for child in value["children"]}
+    children["Photos"].setdefault("components", []).append(photo_pulse(tuning))
+    if tuning.get("confetti"):
+        # Above the photos, below the lyrics and the caption.
+        at = value["children"].index(children["Photos"]) + 1
+        value["children"].insert(at, confetti_emitter(tuning, template["colors"]))
+    return value
+
+
 def song_length(song):
     return song["bars"] * 4 * 60.0 / song["bpm"]
 
@@ -392,7 +466,8 @@ def main():
         theme = folder / "theme"
         for old in theme.glob("*.json"):
             old.unlink()
-        write_json(theme / "prefab.json", prefab(theme_id, row, bundle, has_front))
+        write_json(theme / "prefab.json",
+                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front), template))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
                    timeline_clip(theme_id, row, length, has_front))
