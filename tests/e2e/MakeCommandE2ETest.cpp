@@ -2,12 +2,14 @@
 // line, its refusals before the app starts, an unknown template, and a whole make.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "HeadlessBrowser.h"
 #include "ZorvikE2ETest.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
@@ -151,6 +153,15 @@ TEST_F(MakeCommandE2E, DISABLED_MakesAnMp4FromPhotosAndPrintsItsPath) {
     EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
     EXPECT_NE(streams.find("width=720"), std::string::npos) << streams;
     EXPECT_NE(streams.find("height=1280"), std::string::npos) << streams;
+
+    // It plays in a real browser, to its end.
+    if (HeadlessBrowser::program().empty()) {
+        GTEST_SKIP() << "Chromium is not installed: the browser half of this check did not run";
+    }
+    const auto playback = HeadlessBrowser::play(out, dir / "browser", std::chrono::seconds(120));
+    ASSERT_TRUE(playback.ended) << playback.error;
+    EXPECT_EQ(playback.videoWidth, 720);
+    EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
 }
 
 }  // namespace
