@@ -11,6 +11,10 @@
 #include <string_view>
 #include <system_error>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "app/AppTypes.h"
 #include "app/EmbeddedContentServer.h"
 #include "app/MainScene.h"
@@ -190,6 +194,9 @@ int MakeCommand::main(int argc, const char* const* argv, const Environment& envi
         return 2;
     }
     const LogFile log(fs::path(eng::platform::Paths::persistentDataPath()) / "make.log");
+    // FFmpeg writes its notes (encoder statistics, decoder warnings) straight to standard error,
+    // which here belongs to the progress bar and the outcome; its errors still show.
+    av_log_set_level(AV_LOG_ERROR);
     const auto result = makeVideo(options, environment);
     if (!result) {
         return fail(result.error + log.where());

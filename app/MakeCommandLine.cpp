@@ -18,7 +18,7 @@ void addOptions(CLI::App& cli, MakeOptions& o) {
     cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six")
         ->required();
     cli.add_option("--name", o.name, "Text of the name caption");
-    cli.add_option("--song", o.song, "Another song from the music library");
+    cli.add_option("--song", o.song, "Another song (refused until the editor has a music library)");
     cli.add_option("--out", o.out, "Also write the MP4 to this file (.mp4)");
     cli.add_option("--server", o.server, "Content server base URL (default: the bundled samples)");
     cli.add_option("--data-dir", o.dataDir,

@@ -194,10 +194,19 @@ std::string MakeDriver::recordVideo(Result& result) {
                                          : kRecordingSecondsWithoutSong;
     host_.setFrameWatcher([this] { watchRecording(); });
     const double start = host_.frameClock().now();
+    // The recording screen may go a moment before the created video's screen comes; only a
+    // recording screen gone for longer means the recording ended without a video.
+    double goneSince = -1.0;
     bool finished = false;
     while (!(finished = isShown(kCreatedVideoScreen))) {
-        if (!isShown(kRecordingScreen) || host_.frameClock().now() - start >= limit ||
-            eng::Application::isQuitRequested()) {
+        const double now = host_.frameClock().now();
+        if (isShown(kRecordingScreen)) {
+            goneSince = -1.0;
+        } else if (goneSince < 0.0) {
+            goneSince = now;
+        }
+        if ((goneSince >= 0.0 && now - goneSince >= MakeScript::kScreenSeconds) ||
+            now - start >= limit || eng::Application::isQuitRequested()) {
             break;
         }
         host_.runOneFrame();
@@ -208,7 +217,8 @@ std::string MakeDriver::recordVideo(Result& result) {
         return isShown(kRecordingScreen)
                    ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +
                          " s of song time"
-                   : "the recording stopped before the video was finished";
+                   : "the recording stopped before the video was finished (the app's message "
+                     "is in its log)";
     }
     std::vector<std::string> added;
     for (const auto& name : createdVideos(folder)) {

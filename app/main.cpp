@@ -301,14 +301,17 @@ int runWindow(const Options& o, const std::string& sceneName) {
 
 int main(int argc, char** argv) {
     if (zorvik::MakeCommand::isInvoked(argc, argv)) {
-        return zorvik::MakeCommand::main(
-            argc, argv,
-            {[](const zorvik::MakeOptions& make) {
-                 applySettings(
-                     {.dataDir = make.dataDir, .videosDir = make.videosDir, .server = make.server});
-             },
-             [](int framesPerSecond) { return frameHooks(true, framesPerSecond); }});
+        const auto settings = [](const zorvik::MakeOptions& make) {
+            Options o;
+            o.dataDir = make.dataDir;
+            o.videosDir = make.videosDir;
+            o.server = make.server;
+            applySettings(o);
+        };
+        const auto hooks = [](int framesPerSecond) { return frameHooks(true, framesPerSecond); };
+        return zorvik::MakeCommand::main(argc, argv, {settings, hooks});
     }
+
     CLI::App cli{"Zorvik turns a few photos into a lyrical music video.", "zorvik"};
     Options options;
     addOptions(cli, options);
