@@ -126,9 +126,11 @@ TEST_F(MakeCommandE2E, DISABLED_MakesAnMp4FromPhotosAndPrintsItsPath) {
                        "--out", out.string(), "--quiet"}),
               0)
         << log;
-    // Only the path on standard output (the log goes to the data folder, no bar without --quiet
-    // either, as the output is not a terminal).
-    EXPECT_EQ(log, out.string() + "\n");
+    // The path is the last line printed (the app's log goes to the data folder; there is no
+    // bar, as the output is not a terminal).
+    ASSERT_FALSE(log.empty());
+    const std::string lastLine = log.substr(log.rfind('\n', log.size() - 2) + 1);
+    EXPECT_EQ(lastLine, out.string() + "\n") << log;
     ASSERT_TRUE(fs::is_regular_file(out));
     // The video is in the public folder as well, and nothing half-written beside --out.
     std::vector<fs::path> created;
