@@ -157,7 +157,7 @@ MakeDriver::Result makeVideo(const MakeOptions& options, const MakeCommand::Envi
         // The runner listens to the log from before the scene starts.
         eng::host::ScriptRunner runner(frameHost);
         eng::SceneManager::loadScene(kMainSceneName);
-        result = MakeDriver(frameHost, runner, progress, options.fps).run(options);
+        result = MakeDriver(frameHost, runner, progress).run(options);
     }
     host.stop();
     eng::SceneManager::unloadAll();

@@ -27,9 +27,8 @@ class MakeDriver {
         explicit operator bool() const { return error.empty(); }
     };
 
-    MakeDriver(MakeFrameHost& host, eng::host::ScriptRunner& runner, MakeProgressBar& progress,
-               double framesPerSecond)
-        : host_(host), runner_(runner), progress_(progress), framesPerSecond_(framesPerSecond) {}
+    MakeDriver(MakeFrameHost& host, eng::host::ScriptRunner& runner, MakeProgressBar& progress)
+        : host_(host), runner_(runner), progress_(progress) {}
 
     Result run(const MakeOptions& options);
 
@@ -49,7 +48,6 @@ class MakeDriver {
     MakeFrameHost& host_;
     eng::host::ScriptRunner& runner_;
     MakeProgressBar& progress_;
-    double framesPerSecond_;
 };
 
 }  // namespace zorvik
