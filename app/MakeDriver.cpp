@@ -212,7 +212,7 @@ std::string MakeDriver::recordVideo(Result& result) {
         host_.runOneFrame();
     }
     host_.setFrameWatcher({});
-    progress_.finish();
+    progress_.finish(finished);
     if (!finished) {
         return isShown(kRecordingScreen)
                    ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +

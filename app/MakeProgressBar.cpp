@@ -32,9 +32,13 @@ void MakeProgressBar::frame(double songSeconds, double songLength, Clock::time_p
     if (frames_++ == 0) {
         start_ = now;
     }
-    if (!enabled_ || (drawn_ && now - lastDraw_ < kRedrawEvery)) {
-        return;
+    songLength_ = songLength;
+    if (enabled_ && (!drawn_ || now - lastDraw_ >= kRedrawEvery)) {
+        draw(songSeconds, songLength, now);
     }
+}
+
+void MakeProgressBar::draw(double songSeconds, double songLength, Clock::time_point now) {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double fps = elapsed > 0.0 ? static_cast<double>(frames_ - 1) / elapsed : 0.0;
     // Song seconds recorded per second of waiting tells the rest of the wait.
@@ -46,7 +50,10 @@ void MakeProgressBar::frame(double songSeconds, double songLength, Clock::time_p
     lastDraw_ = now;
 }
 
-void MakeProgressBar::finish() {
+void MakeProgressBar::finish(bool completed, Clock::time_point now) {
+    if (enabled_ && completed && frames_ > 0) {
+        draw(songLength_, songLength_, now);
+    }
     if (drawn_) {
         std::fputc('\n', out_);
         std::fflush(out_);
