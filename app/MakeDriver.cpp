@@ -125,8 +125,11 @@ MakeDriver::Result MakeDriver::run(const MakeOptions& options) {
 std::string MakeDriver::openTemplate(const std::string& templateName) {
     const auto names = catalogueTemplateNames();
     if (names.empty()) {
-        return "the catalogue lists no templates (content server: " +
-               (Const::hasServer() ? Const::serverUrl : std::string("none")) + ")";
+        const std::string server = Const::hasServer() ? Const::serverUrl : std::string("none");
+        return FetchServerData::isInternetAvailable
+                   ? "the catalogue of the content server " + server + " lists no templates"
+                   : "the content server " + server +
+                         " cannot be reached and no catalogue is cached from an earlier run";
     }
     if (std::find(names.begin(), names.end(), templateName) == names.end()) {
         return "no template is called \"" + templateName + "\"; the catalogue has:" + joined(names);

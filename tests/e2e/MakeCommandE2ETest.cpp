@@ -13,6 +13,7 @@
 #include "ZorvikE2ETest.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
 namespace {
@@ -114,6 +115,14 @@ TEST_F(MakeCommandE2E, AnUnknownTemplateFailsListingTheCataloguesTemplates) {
     EXPECT_NE(log.find("No Such Hour"), std::string::npos) << log;
     EXPECT_NE(log.find("Golden Hour"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video")) << log;
+}
+
+TEST_F(MakeCommandE2E, AServerThatDoesNotAnswerFailsNamingIt) {
+    const std::string a = photo("a.png", {1, 1, 0, 1}).string();
+    const std::string server =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", a, "--server", server}), 1) << log;
+    EXPECT_NE(log.find(server + " cannot be reached"), std::string::npos) << log;
 }
 
 // Needs the photo slots, the crop screen and the save path (recording) in the main scene; the
