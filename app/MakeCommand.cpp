@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@ extern "C" {
 #include "app/MakeCommandLine.h"
 #include "app/MakeDriver.h"
 #include "app/MakeFrameHost.h"
+#include "app/MakeLogFile.h"
 #include "app/MakeProgressBar.h"
 #include "app/foundation/Const.h"
 #include "engine/audio/AudioEngine.h"
@@ -99,41 +99,6 @@ std::string copyWhole(const fs::path& video, const fs::path& target) {
     return {};
 }
 
-// The app's log lines go to a file, so that standard error holds only the progress and the
-// outcome; the file is named when something fails.
-class LogFile {
-  public:
-    explicit LogFile(fs::path path) : path_(std::move(path)) {
-        std::error_code error;
-        fs::create_directories(path_.parent_path(), error);
-        auto out = std::make_shared<std::ofstream>(path_, std::ios::trunc);
-        if (!*out) {
-            return;  // the lines keep going to standard error
-        }
-        previous_ = eng::Log::setSink([out](const eng::Log::Line& line) {
-            *out << eng::Log::prefix(line.level) << line.text << '\n';
-            out->flush();
-        });
-        installed_ = true;
-    }
-    ~LogFile() {
-        if (installed_) {
-            eng::Log::setSink(previous_);
-        }
-    }
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
-
-    std::string where() const {
-        return installed_ ? "\nThe app's log: " + path_.string() : std::string();
-    }
-
-  private:
-    fs::path path_;
-    eng::Log::Sink previous_;
-    bool installed_ = false;
-};
-
 MakeDriver::Result makeVideo(const MakeOptions& options, const MakeCommand::Environment& env) {
     zorvik::EmbeddedContentServer embedded;
     if (!Const::hasServer()) {
@@ -193,7 +158,7 @@ int MakeCommand::main(int argc, const char* const* argv, const Environment& envi
         std::fprintf(stderr, "zorvik make: %s\n", e.what());
         return 2;
     }
-    const LogFile log(fs::path(eng::platform::Paths::persistentDataPath()) / "make.log");
+    const MakeLogFile log(fs::path(eng::platform::Paths::persistentDataPath()) / "make.log");
     // FFmpeg writes its notes (encoder statistics, decoder warnings) straight to standard error,
     // which here belongs to the progress bar and the outcome; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
