@@ -1,6 +1,7 @@
 #include "app/MakeCommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <string>
 
 namespace zorvik {
@@ -31,6 +32,11 @@ void addOptions(CLI::App& cli, MakeOptions& o) {
     cli.add_flag("--quiet", o.quiet, "No progress bar");
 }
 
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 // What the parser itself cannot say about a command line; empty when it is fine.
 std::string usageError(const MakeOptions& o) {
     if (o.photos.size() > static_cast<std::size_t>(MakeOptions::kMaxPhotos)) {
@@ -40,9 +46,17 @@ std::string usageError(const MakeOptions& o) {
     if (o.templateName.empty()) {
         return "--template needs a template name";
     }
+    // The steps are script lines, one command a line: a line break in a name would start a
+    // command of its own.
+    if (hasControlCharacter(o.templateName)) {
+        return "--template has a control character (such as a line break) in it";
+    }
     for (const auto& photo : o.photos) {
         if (photo.empty()) {
             return "--photo needs a file name";
+        }
+        if (hasControlCharacter(photo)) {
+            return "the photo name " + photo + " has a control character (such as a line break)";
         }
     }
     if (!o.out.empty() && (o.out.size() <= 4 || !o.out.ends_with(".mp4"))) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "app/MakeFrameHost.h"
 #include "app/MakeScript.h"
@@ -96,6 +97,14 @@ bool MakeDriver::shownWithin(const char* path, double seconds) {
 }
 
 MakeDriver::Result MakeDriver::run(const MakeOptions& options) {
+    try {
+        return runSteps(options);
+    } catch (const std::invalid_argument& e) {
+        return {{}, e.what()};
+    }
+}
+
+MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
     Result result;
     if (const auto failure = play("start", MakeScript::waitForHome()); !failure.empty()) {
         result.error = "the app did not reach its home screen: " + failure;

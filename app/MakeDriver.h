@@ -36,6 +36,7 @@ class MakeDriver {
     static std::vector<std::string> catalogueTemplateNames();
 
   private:
+    Result runSteps(const MakeOptions& options);
     // Plays script text; returns the runner's failure message, empty when it passed.
     std::string play(const std::string& stepName, const std::string& text);
     std::string openTemplate(const std::string& templateName);

@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 namespace zorvik {
 
 std::string MakeScript::quote(const std::string& text) {
     std::string quoted = "\"";
     for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            throw std::invalid_argument("a control character cannot be part of a script token");
+        }
         if (c == '"' || c == '\\') {
             quoted += '\\';
         }

@@ -32,7 +32,8 @@ class MakeScript {
 
     // The tile button of a template in the search results.
     static std::string searchTilePath(const std::string& templateName);
-    // A script token: text in double quotes with \ and " escaped.
+    // A script token: text in double quotes with \ and " escaped. Throws std::invalid_argument
+    // for control characters (a line break would end the command).
     static std::string quote(const std::string& text);
 };
 

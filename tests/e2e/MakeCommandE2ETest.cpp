@@ -74,6 +74,9 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
          2,
          "6 photo slots, got 7"},
         {{"--template", "", "--photo", a}, 2, "--template needs a template name"},
+        // The steps are script lines: a line break must not start a command of its own.
+        {{"--template", "Golden Hour\ntap //saveBtn", "--photo", a}, 2, "control character"},
+        {{"--template", "Golden Hour", "--photo", a + "\nquit"}, 2, "control character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
