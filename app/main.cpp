@@ -12,6 +12,7 @@
 #include "app/AppTypes.h"
 #include "app/EmbeddedContentServer.h"
 #include "app/MainScene.h"
+#include "app/MakeCommand.h"
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -137,9 +138,10 @@ void announcePreviousCrash() {
 
 // Network polling and the audio mixer around every frame. Offline audio mixes exactly one
 // frame of samples per frame (headless); the device pulls its own blocks (window).
-eng::host::FrameHooks frameHooks(bool offlineAudio) {
+eng::host::FrameHooks frameHooks(bool offlineAudio,
+                                 int framesPerSecond = kHeadlessFramesPerSecond) {
     if (offlineAudio) {
-        eng::audio::AudioEngine::startOffline(kHeadlessFramesPerSecond);
+        eng::audio::AudioEngine::startOffline(framesPerSecond);
     } else {
         eng::audio::AudioEngine::startDevice();
     }
@@ -298,6 +300,18 @@ int runWindow(const Options& o, const std::string& sceneName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zorvik::MakeCommand::isInvoked(argc, argv)) {
+        const auto settings = [](const zorvik::MakeOptions& make) {
+            Options o;
+            o.dataDir = make.dataDir;
+            o.videosDir = make.videosDir;
+            o.server = make.server;
+            applySettings(o);
+        };
+        const auto hooks = [](int framesPerSecond) { return frameHooks(true, framesPerSecond); };
+        return zorvik::MakeCommand::main(argc, argv, {settings, hooks});
+    }
+
     CLI::App cli{"Zorvik turns a few photos into a lyrical music video.", "zorvik"};
     Options options;
     addOptions(cli, options);

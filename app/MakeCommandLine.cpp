@@ -1,0 +1,101 @@
+#include "app/MakeCommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string>
+
+namespace zorvik {
+namespace {
+
+constexpr const char* kDescription =
+    "Makes a video from photos and a template in one go, without a window: the app opens the "
+    "template (downloading it when it is not on this device yet), puts the photos into its slots "
+    "through the crop screen (centred, zoomed to fill), records the video and prints the path of "
+    "the MP4.";
+
+void addOptions(CLI::App& cli, MakeOptions& o) {
+    cli.add_option("--template", o.templateName, "Template name as the catalogue lists it")
+        ->required();
+    cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six")
+        ->required();
+    cli.add_option("--name", o.name, "Text of the name caption");
+    cli.add_option("--song", o.song, "Another song (refused until the editor has a music library)");
+    cli.add_option("--out", o.out, "Also write the MP4 to this file (.mp4)");
+    cli.add_option("--server", o.server, "Content server base URL (default: the bundled samples)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Persistent data folder (default: $XDG_DATA_HOME/zorvik)");
+    cli.add_option("--videos-dir", o.videosDir,
+                   "Video folder for created videos (default: $XDG_VIDEOS_DIR or ~/Videos)");
+    cli.add_option("--fps", o.fps, "Frames per second of the video")
+        ->check(CLI::Range(1, 120))
+        ->capture_default_str();
+    cli.add_flag("--quiet", o.quiet, "No progress bar");
+}
+
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// What the parser itself cannot say about a command line; empty when it is fine.
+std::string usageError(const MakeOptions& o) {
+    if (o.photos.size() > static_cast<std::size_t>(MakeOptions::kMaxPhotos)) {
+        return "a template has " + std::to_string(MakeOptions::kMaxPhotos) + " photo slots, got " +
+               std::to_string(o.photos.size()) + " photos";
+    }
+    if (o.templateName.empty()) {
+        return "--template needs a template name";
+    }
+    // The steps are script lines, one command a line: a line break in a name would start a
+    // command of its own.
+    if (hasControlCharacter(o.templateName)) {
+        return "--template has a control character (such as a line break) in it";
+    }
+    for (const auto& photo : o.photos) {
+        if (photo.empty()) {
+            return "--photo needs a file name";
+        }
+        if (hasControlCharacter(photo)) {
+            return "the photo name " + photo + " has a control character (such as a line break)";
+        }
+    }
+    if (!o.out.empty() && (o.out.size() <= 4 || !o.out.ends_with(".mp4"))) {
+        return "--out must name an .mp4 file, got " + o.out;
+    }
+    // The editor has no song switch yet, so a song cannot be chosen the way a user would.
+    if (!o.song.empty()) {
+        return "--song is not available yet: this version of the editor has no music library to "
+               "change the song with; leave it out to use the template's own song";
+    }
+    return {};
+}
+
+}  // namespace
+
+MakeCommandLine::Result MakeCommandLine::parse(int argc, const char* const* argv) {
+    CLI::App cli{kDescription, "zorvik make"};
+    MakeOptions options;
+    addOptions(cli, options);
+    Result result;
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.exitCode = 0;
+        result.output = cli.help();
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exitCode = 2;
+        result.output = std::string("zorvik make: ") + e.what() +
+                        "\nRun 'zorvik make --help' for the options.\n";
+        return result;
+    }
+    if (const std::string error = usageError(options); !error.empty()) {
+        result.exitCode = 2;
+        result.output = "zorvik make: " + error + "\nRun 'zorvik make --help' for the options.\n";
+        return result;
+    }
+    result.options = std::move(options);
+    return result;
+}
+
+}  // namespace zorvik

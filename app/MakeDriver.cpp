@@ -1,0 +1,249 @@
+#include "app/MakeDriver.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "app/MakeFrameHost.h"
+#include "app/MakeScript.h"
+#include "app/catalogue/HomeCatalogue.h"
+#include "app/editor/AddingText.h"
+#include "app/editor/FetchServerData.h"
+#include "app/foundation/Const.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Object.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/host/ObjectPath.h"
+#include "engine/host/ObjectVisibility.h"
+#include "engine/host/ScriptRunner.h"
+#include "engine/ui/Text.h"
+
+namespace zorvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDownloadPopup = "//downLoadVideoDataPopup";
+constexpr const char* kMainScreen = "//mainScreen";
+constexpr const char* kRecordingScreen = "//videoRendering";
+constexpr const char* kCreatedVideoScreen = "//createdVideoPreviewScreen";
+// Without a song to go by, a recording may take this long on the virtual clock.
+constexpr double kRecordingSecondsWithoutSong = 900.0;
+
+bool isShown(const char* path) {
+    const eng::Scene* scene = eng::SceneManager::activeScene();
+    if (scene == nullptr) {
+        return false;
+    }
+    const eng::Object* object = eng::host::ObjectPath::parse(path).resolve(*scene);
+    return object != nullptr && eng::host::ObjectVisibility::isShown(*object);
+}
+
+// The song of the editor, or null before one is loaded.
+const eng::audio::AudioSource* editorSong() {
+    if (!FetchServerData::_instance || !FetchServerData::_instance->video_audioSource ||
+        !FetchServerData::_instance->video_audioSource->clip()) {
+        return nullptr;
+    }
+    return FetchServerData::_instance->video_audioSource.get();
+}
+
+std::set<std::string> createdVideos(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.starts_with("Zorvik_") && name.ends_with(".mp4")) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += "\n  " + name;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> MakeDriver::catalogueTemplateNames() {
+    const auto catalogue = HomeCatalogue::read(Const::appDataStorePath);
+    return catalogue.allTemplates.homeContent_videoName;
+}
+
+std::string MakeDriver::play(const std::string& stepName, const std::string& text) {
+    const auto result = runner_.run(eng::host::Script::fromString(text, "make " + stepName));
+    return result.exitCode == 0 ? std::string() : result.message;
+}
+
+bool MakeDriver::shownWithin(const char* path, double seconds) {
+    const double start = host_.frameClock().now();
+    while (!isShown(path)) {
+        if (host_.frameClock().now() - start >= seconds || eng::Application::isQuitRequested()) {
+            return false;
+        }
+        host_.runOneFrame();
+    }
+    return true;
+}
+
+MakeDriver::Result MakeDriver::run(const MakeOptions& options) {
+    try {
+        return runSteps(options);
+    } catch (const std::invalid_argument& e) {
+        return {{}, e.what()};
+    }
+}
+
+MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
+    Result result;
+    if (const auto failure = play("start", MakeScript::waitForHome()); !failure.empty()) {
+        result.error = "the app did not reach its home screen: " + failure;
+        return result;
+    }
+    if (const auto failure = openTemplate(options.templateName); !failure.empty()) {
+        result.error = failure;
+        return result;
+    }
+    for (std::size_t slot = 0; slot < options.photos.size(); ++slot) {
+        const std::string photo = fs::absolute(options.photos[slot]).string();
+        const auto failure = play("photo " + std::to_string(slot + 1),
+                                  MakeScript::fillSlot(static_cast<int>(slot), photo));
+        if (!failure.empty()) {
+            result.error = "the photo " + options.photos[slot] + " did not go into slot " +
+                           std::to_string(slot + 1) + ": " + failure;
+            return result;
+        }
+    }
+    if (!options.name.empty()) {
+        setNameCaption(options.name);
+    }
+    result.error = recordVideo(result);
+    return result;
+}
+
+std::string MakeDriver::openTemplate(const std::string& templateName) {
+    const auto names = catalogueTemplateNames();
+    if (names.empty()) {
+        const std::string server = Const::hasServer() ? Const::serverUrl : std::string("none");
+        return FetchServerData::isInternetAvailable
+                   ? "the catalogue of the content server " + server + " lists no templates"
+                   : "the content server " + server +
+                         " cannot be reached and no catalogue is cached from an earlier run";
+    }
+    if (std::find(names.begin(), names.end(), templateName) == names.end()) {
+        return "no template is called \"" + templateName + "\"; the catalogue has:" + joined(names);
+    }
+    if (templateName.find('/') != std::string::npos) {
+        return "the template \"" + templateName +
+               "\" has a '/' in its name, which the screens' "
+               "object names cannot hold";
+    }
+    if (const auto failure = play("open", MakeScript::tapTemplate(templateName));
+        !failure.empty()) {
+        return "the template \"" + templateName + "\" was not found by the search: " + failure;
+    }
+    // A template on the device opens at the tap; one that is not downloads first, and the same
+    // button then opens it.
+    const double start = host_.frameClock().now();
+    while (!isShown(kDownloadPopup) && isShown(kMainScreen) &&
+           host_.frameClock().now() - start < MakeScript::kScreenSeconds) {
+        host_.runOneFrame();
+    }
+    if (isShown(kDownloadPopup)) {
+        if (const auto failure = play("download", MakeScript::openAfterDownload(templateName));
+            !failure.empty()) {
+            return "the template \"" + templateName + "\" did not download: " + failure;
+        }
+    }
+    if (const auto failure = play("editor", MakeScript::waitForEditor()); !failure.empty()) {
+        return "the template \"" + templateName + "\" did not open in the editor: " + failure;
+    }
+    return {};
+}
+
+// The caption shows the stored name whenever it is shown again (the recording restarts the
+// preview); the one on screen now takes it at once.
+void MakeDriver::setNameCaption(const std::string& name) {
+    eng::PlayerPrefs::SetString(AddingText::kNameKey, name);
+    eng::Scene* scene = eng::SceneManager::activeScene();
+    if (scene == nullptr) {
+        return;
+    }
+    for (AddingText* caption : scene->root().getComponentsInChildren<AddingText>(true)) {
+        if (caption->text) {
+            caption->text->setText(name);
+        }
+    }
+}
+
+void MakeDriver::watchRecording() {
+    if (!isShown(kRecordingScreen)) {
+        return;
+    }
+    if (const auto* song = editorSong()) {
+        progress_.frame(song->time(), song->clip()->length());
+    }
+}
+
+std::string MakeDriver::recordVideo(Result& result) {
+    const fs::path folder = FetchServerData::publicVideoFolder();
+    const auto before = createdVideos(folder);
+    if (const auto failure = play("save", MakeScript::startRecording()); !failure.empty()) {
+        return "the recording did not start: " + failure;
+    }
+    const auto* song = editorSong();
+    const double limit = song != nullptr ? 2.0 * song->clip()->length() + MakeScript::kStartSeconds
+                                         : kRecordingSecondsWithoutSong;
+    host_.setFrameWatcher([this] { watchRecording(); });
+    const double start = host_.frameClock().now();
+    // The recording screen may go a moment before the created video's screen comes; only a
+    // recording screen gone for longer means the recording ended without a video.
+    double goneSince = -1.0;
+    bool finished = false;
+    while (!(finished = isShown(kCreatedVideoScreen))) {
+        const double now = host_.frameClock().now();
+        if (isShown(kRecordingScreen)) {
+            goneSince = -1.0;
+        } else if (goneSince < 0.0) {
+            goneSince = now;
+        }
+        if ((goneSince >= 0.0 && now - goneSince >= MakeScript::kScreenSeconds) ||
+            now - start >= limit || eng::Application::isQuitRequested()) {
+            break;
+        }
+        host_.runOneFrame();
+    }
+    host_.setFrameWatcher({});
+    progress_.finish(finished);
+    if (!finished) {
+        return isShown(kRecordingScreen)
+                   ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +
+                         " s of song time"
+                   : "the recording stopped before the video was finished (the app's message "
+                     "is in its log)";
+    }
+    std::vector<std::string> added;
+    for (const auto& name : createdVideos(folder)) {
+        if (!before.contains(name)) {
+            added.push_back(name);
+        }
+    }
+    if (added.empty()) {
+        return "the recording ended, but no new video is in " + folder.string();
+    }
+    // Names carry their time to the millisecond, so the last in order is the newest.
+    result.video = folder / added.back();
+    return {};
+}
+
+}  // namespace zorvik

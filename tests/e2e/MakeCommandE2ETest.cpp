@@ -1,0 +1,203 @@
+// End-to-end runs of `zorvik make`, the built program on the bundled sample content: its command
+// line, its refusals before the app starts, an unknown template, and a whole make.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HeadlessBrowser.h"
+#include "ZorvikE2ETest.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Texture.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace zorvik::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MakeCommandE2E : public ZorvikE2ETest {
+  protected:
+    // zorvik make with args, its data folders inside the test's folder; no server is given, so
+    // it serves the bundled sample site itself.
+    int runMake(const std::vector<std::string>& args, const std::string& logName = "make.out") {
+        std::vector<std::string> argv{kZorvik.string(), "make"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        for (const char* option : {"--data-dir", "--videos-dir"}) {
+            argv.push_back(option);
+            argv.push_back(
+                (dir / (option == std::string("--data-dir") ? "data" : "videos")).string());
+        }
+        const int code = ChildProcess::run(argv, {{"ZORVIK_SERVER_URL", ""}}, dir / logName);
+        log = readFile(dir / logName);
+        return code;
+    }
+
+    // A photo of one colour, made here.
+    fs::path photo(const std::string& name, eng::Color colour) const {
+        auto texture = eng::render::Texture::create(64, 48);
+        texture->fill(colour);
+        const auto bytes = eng::render::ImageCodec::encodePng(*texture);
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return dir / name;
+    }
+};
+
+TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
+    const std::string a = photo("a.png", {1, 0, 0, 1}).string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "--template"},
+        {{"--photo", a}, 2, "--template is required"},
+        {{"--template", "Golden Hour"}, 2, "--photo is required"},
+        {{"--template", "Golden Hour", "--photo", a, "--colour", "red"}, 2, "--colour"},
+        {{"--template", "Golden Hour", "--photo", a, "--fps", "0"}, 2, "--fps"},
+        {{"--template", "Golden Hour", "--photo", a, "--fps", "many"}, 2, "--fps"},
+        {{"--template", "Golden Hour", "--photo", a, "--out", "video.mov"},
+         2,
+         "--out must name an .mp4"},
+        {{"--template", "Golden Hour", "--photo", a, "--song", "Low Tide"},
+         2,
+         "--song is not available"},
+        {{"--template", "Golden Hour", "--photo", a, "--photo", a, "--photo", a, "--photo", a,
+          "--photo", a, "--photo", a, "--photo", a},
+         2,
+         "6 photo slots, got 7"},
+        {{"--template", "", "--photo", a}, 2, "--template needs a template name"},
+        // The steps are script lines: a line break must not start a command of its own.
+        {{"--template", "Golden Hour\ntap //saveBtn", "--photo", a}, 2, "control character"},
+        {{"--template", "Golden Hour", "--photo", a + "\nquit"}, 2, "control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(runMake(c.args), c.exitCode) << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        if (c.exitCode == 2) {
+            EXPECT_NE(log.find("zorvik make --help"), std::string::npos) << log;
+        }
+    }
+    // The help names every option of the command.
+    runMake({"--help"});
+    for (const char* option : {"--template", "--photo", "--name", "--song", "--out", "--server",
+                               "--data-dir", "--videos-dir", "--fps", "--quiet"}) {
+        EXPECT_NE(log.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheAppStarts) {
+    const std::string good = photo("good.png", {0, 1, 0, 1}).string();
+    std::ofstream(dir / "notes.jpg") << "these are words, not a JPEG";
+    const std::string png = photo("cut.png", {0, 0, 1, 1}).string();
+    fs::resize_file(png, fs::file_size(png) / 2);
+    fs::create_directories(dir / "folder.jpg");
+    for (const fs::path& bad :
+         {dir / "missing.jpg", dir / "notes.jpg", fs::path(png), dir / "folder.jpg"}) {
+        SCOPED_TRACE(bad.string());
+        EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", good, "--photo", bad.string()}),
+                  1)
+            << log;
+        EXPECT_NE(log.find(bad.string()), std::string::npos) << log;
+        // Refused before the app ran: no storage root was made.
+        EXPECT_FALSE(fs::exists(dir / "data" / "app_cacheFile")) << log;
+    }
+}
+
+TEST_F(MakeCommandE2E, AnUnknownTemplateFailsListingTheCataloguesTemplates) {
+    const std::string a = photo("a.png", {1, 1, 0, 1}).string();
+    EXPECT_EQ(runMake({"--template", "No Such Hour", "--photo", a}), 1) << log;
+    EXPECT_NE(log.find("No Such Hour"), std::string::npos) << log;
+    EXPECT_NE(log.find("Golden Hour"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video")) << log;
+}
+
+TEST_F(MakeCommandE2E, AServerThatDoesNotAnswerFailsNamingIt) {
+    const std::string a = photo("a.png", {1, 1, 0, 1}).string();
+    const std::string server =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", a, "--server", server}), 1) << log;
+    EXPECT_NE(log.find(server + " cannot be reached"), std::string::npos) << log;
+}
+
+// Needs the photo slots, the crop screen and the save path (recording) in the main scene; the
+// lead enables it once those have landed.
+TEST_F(MakeCommandE2E, DISABLED_MakesAnMp4FromPhotosAndPrintsItsPath) {
+    const std::string a = photo("a.png", {1, 0, 0, 1}).string();
+    const std::string b = photo("b.png", {0, 0, 1, 1}).string();
+    const fs::path out = dir / "made.mp4";
+    ASSERT_EQ(runMake({"--template", "Golden Hour", "--photo", a, "--photo", b, "--name", "Ada",
+                       "--out", out.string(), "--quiet"}),
+              0)
+        << log;
+    // The path is the last line printed (the app's log goes to the data folder; there is no
+    // bar, as the output is not a terminal).
+    ASSERT_FALSE(log.empty());
+    const std::string lastLine = log.substr(log.rfind('\n', log.size() - 2) + 1);
+    EXPECT_EQ(lastLine, out.string() + "\n") << log;
+    ASSERT_TRUE(fs::is_regular_file(out));
+    // The video is in the public folder as well, and nothing half-written beside --out.
+    std::vector<fs::path> created;
+    for (const auto& entry : fs::directory_iterator(dir / "videos" / "Zorvik - Quenlo Video")) {
+        if (entry.path().extension() == ".mp4") {
+            created.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(created[0].filename().string().starts_with("Zorvik_"));
+    EXPECT_EQ(fs::file_size(created[0]), fs::file_size(out));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+    }
+    const fs::path probe = dir / "probe.txt";
+    ASSERT_EQ(ChildProcess::run(
+                  {"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                   "stream=codec_name,width,height", "-of", "default=nw=1", out.string()},
+                  {}, probe),
+              0);
+    const std::string streams = readFile(probe);
+    EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("width=720"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("height=1280"), std::string::npos) << streams;
+
+    // It plays in a real browser, to its end.
+    if (HeadlessBrowser::program().empty()) {
+        GTEST_SKIP() << "Chromium is not installed: the browser half of this check did not run";
+    }
+    const auto playback = HeadlessBrowser::play(out, dir / "browser", std::chrono::seconds(120));
+    ASSERT_TRUE(playback.ended) << playback.error;
+    EXPECT_EQ(playback.videoWidth, 720);
+    EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
+}
+
+// Needs the save path too (see above). On a terminal the bar counts song time up to its end, with
+// the frame rate and the time left; --quiet leaves it out. `script` gives the run a terminal.
+TEST_F(MakeCommandE2E, DISABLED_OnATerminalTheProgressBarCountsUpToTheSongsEnd) {
+    const std::string a = photo("a.png", {1, 0, 0, 1}).string();
+    const auto onTerminal = [&](const std::string& extra, const std::string& name) {
+        const std::string command = kZorvik.string() + " make --template 'Golden Hour' --photo '" +
+                                    a + "' --data-dir '" + (dir / "data").string() +
+                                    "' --videos-dir '" + (dir / "videos").string() + "'" + extra;
+        EXPECT_EQ(ChildProcess::run({"/usr/bin/script", "-qefc", command, "/dev/null"},
+                                    {{"ZORVIK_SERVER_URL", ""}}, dir / name),
+                  0);
+        return readFile(dir / name);
+    };
+    const std::string shown = onTerminal("", "bar.out");
+    EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" fps"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ETA "), std::string::npos) << shown;
+    const std::string quiet = onTerminal(" --quiet", "quiet.out");
+    EXPECT_EQ(quiet.find("ETA "), std::string::npos) << quiet;
+}
+
+}  // namespace
+}  // namespace zorvik::e2e
