@@ -97,9 +97,8 @@ eng::Color AudioSyncColor::RandomColor() {
     if (beatColors.empty()) {
         return eng::Color::white();
     }
-    static std::minstd_rand generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(beatColors.size()) - 1);
-    m_randomIndx = pick(generator);
+    m_randomIndx = pick(random_);
     return beatColors[static_cast<std::size_t>(m_randomIndx)];
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <random>
 #include <vector>
 
 #include "app/audio/AudioSyncer.h"
@@ -43,6 +44,8 @@ class AudioSyncColor : public AudioSyncer {
     static void registerType();
 
   private:
+    // A fixed seed keeps the colour sequence the same in every export of the same song.
+    std::minstd_rand random_{0xc0104u};
     void applyColor(eng::Color color);
 
     int m_randomIndx = 0;
