@@ -94,6 +94,10 @@ void NavDrawerPanel::Close() {
     recordAnimationStart(2);
 }
 
+bool NavDrawerPanel::isOut() const {
+    return _panelLayer && _panelLayer->activeSelf() && _animState != 2;
+}
+
 void NavDrawerPanel::BackgroundTap() {
     if (_tapBackgroundToClose) {
         Close();
