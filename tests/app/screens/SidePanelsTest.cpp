@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/screens/NavDrawerController.h"
+#include "app/catalogue/LoadingPanel.h"
+#include "app/screens/MainController.h"
 #include "app/screens/NavDrawerPanel.h"
 #include "app/screens/NavDrawerPanelController.h"
 #include "app/screens/Popup.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-using zorvik::NavigationDrawer::Controller::NavDrawerController;
+using zorvik::NavigationDrawer::Controller::MainController;
 using zorvik::NavigationDrawer::Controller::NavDrawerPanelController;
 using zorvik::NavigationDrawer::UI::NavDrawerPanel;
 using zorvik::NavigationDrawer::UI::Popup;
@@ -239,11 +240,14 @@ TEST_F(SidePanelsInMainScene, TheProfilePanelStoresTheCaptionNameAndRefusesABlan
     EXPECT_FALSE(profile.activeSelf());
 }
 
-TEST_F(SidePanelsInMainScene, TheSongRequestFormOpensOverItsOwnFrostedBackdrop) {
+TEST_F(SidePanelsInMainScene, TheSongRequestFormOpensAtFullSizeOverItsOwnFrostedBackdrop) {
+    eng::Object& form = object("/Canvas/songRequestPopup");
+    form.rectTransform().setLocalScale({0.5f, 0.5f, 1.0f});
     openDrawer();
     tap(std::string(kDrawer) + "/Request a song");
-    eng::Object& form = object("/Canvas/songRequestPopup");
     ASSERT_TRUE(form.activeSelf());
+    EXPECT_FLOAT_EQ(form.rectTransform().localScale().x, 1.0f);
+    EXPECT_EQ(drawer().animState(), 2) << "the drawer slides away under it";
     eng::Object* backdrop = backdropOf(form);
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->getComponent<eng::ui::Image>()->material->shaderName(), "UI/Blur");
@@ -253,6 +257,24 @@ TEST_F(SidePanelsInMainScene, TheSongRequestFormOpensOverItsOwnFrostedBackdrop) 
     EXPECT_FALSE(form.activeSelf());
     EXPECT_EQ(object("/Canvas").findDeep("PopupBackground"), nullptr)
         << "a hidden popup takes its backdrop with it";
+}
+
+TEST_F(SidePanelsInMainScene, WhenAskedTheStartUpHookOpensTheDrawerAfterTwoSecondsOfLoading) {
+    // The main scene leaves it off; switched on, it runs the start-up sequence.
+    auto* hook = object("/Main/NavDrawerController").getComponent<MainController>();
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->openDrawerOnStart);
+    hook->openDrawerOnStart = true;
+    hook->Start();
+    auto* loading = zorvik::Loading::LoadingPanel::Instance();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->Load());
+    run(1.9f);
+    EXPECT_EQ(drawer().animState(), 0);
+    EXPECT_FALSE(object("/Canvas/NavDrawer/panelLayer").activeSelf());
+    run(0.2f);
+    EXPECT_EQ(drawer().animState(), 1) << "opening";
+    EXPECT_FALSE(loading->Load());
 }
 
 TEST_F(SidePanelsInMainScene, TheSplashClearsWhenTheHomeListArrivesOrAfterEightSeconds) {
