@@ -90,6 +90,7 @@ class NavDrawerPanel : public eng::Component,
     static void registerType();
 
   private:
+    void resizeBackground();
     void recordAnimationStart(int state);
     void step(float target, float targetAlpha);
     float backgroundAlpha() const;

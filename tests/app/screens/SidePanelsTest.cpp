@@ -199,6 +199,11 @@ TEST_F(SidePanelsInMainScene, CloseAllPanelClosesOnlyThePanelsThatAreShown) {
 
 TEST_F(SidePanelsInMainScene, BackClosesTheShownPanelThenTheDrawerAndOnlyThenAsksToExit) {
     openDrawer();
+    // The drawer's backdrop covers the canvas's width, so the whole screen beside it darkens.
+    const eng::RectTransform& backdrop =
+        object("/Canvas/NavDrawer/panelLayer/navBackdrop").rectTransform();
+    EXPECT_FLOAT_EQ(backdrop.size().x, object("/Canvas").rectTransform().size().x);
+    EXPECT_FLOAT_EQ(backdrop.sizeDelta().x, 0.0f) << "still stretched edge to edge";
     tap(std::string(kDrawer) + "/About Zorvik");
     run(0.6f);
     ASSERT_TRUE(panel("aboutPanel").activeSelf());
