@@ -49,8 +49,12 @@ void readMaterial(Popup& popup, const nlohmann::json& j, eng::FieldContext& ctx)
 }  // namespace
 
 void Popup::Open() {
+    // Shown again while closing: a fresh, fully opaque backdrop; shown already: keep its own.
+    const bool wasClosing = isClosing();
     stopRoutine(kCloseRoutine);
-    AddBackground();
+    if (wasClosing || !_background) {
+        AddBackground();
+    }
     if (auto* animator = getComponent<eng::Animator>()) {
         animator->Play("Open", -1, 0.0f);
     }

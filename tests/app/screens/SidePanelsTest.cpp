@@ -175,6 +175,29 @@ TEST_F(SidePanelsInMainScene, ClosingHidesAfterAFifthOfASecondWhateverStateThePa
     }
 }
 
+TEST_F(SidePanelsInMainScene, ATapOnTheBackdropClosesThePanelAndOpeningAgainKeepsOneBackdrop) {
+    eng::Object& about = panel("aboutPanel");
+    panels().OpenAboutPanel();
+    run(0.3f);
+    ASSERT_TRUE(about.activeSelf());
+    about.getComponent<Popup>()->Open();  // opened again while shown
+    driver_->frame();
+    int backdrops = 0;
+    for (const auto& child : object(kPanels).children()) {
+        backdrops += child->isAlive() && child->name() == "PopupBackground" ? 1 : 0;
+    }
+    EXPECT_EQ(backdrops, 1);
+
+    backdropOf(about)->getComponent<eng::ui::Button>()->onClick.invoke();
+    EXPECT_TRUE(about.getComponent<Popup>()->isClosing());
+    run(0.1f);
+    about.getComponent<Popup>()->Open();  // back before the close ends: shown, fully frosted
+    run(0.3f);
+    EXPECT_TRUE(about.activeSelf());
+    ASSERT_NE(backdropOf(about), nullptr);
+    EXPECT_FLOAT_EQ(backdropOf(about)->getComponent<eng::ui::Image>()->color.a, 1.0f);
+}
+
 TEST_F(SidePanelsInMainScene, CloseAllPanelClosesOnlyThePanelsThatAreShown) {
     panels().OpenWindow(panel("profilePanel"));
     panels().OpenWindow(panel("termsPanel"));
