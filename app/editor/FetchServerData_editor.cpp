@@ -5,6 +5,7 @@
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "app/screens/NavDrawerController.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -182,6 +183,11 @@ void FetchServerData::Update() {
 }
 
 void FetchServerData::onBackKey() {
+    // The drawer and its panels sit over whatever screen is shown: Back closes them first.
+    if (auto* drawer = NavigationDrawer::Controller::NavDrawerController::_instance.get();
+        drawer != nullptr && drawer->onBackKey()) {
+        return;
+    }
     if (shown(loadingScreen) || shown(downloadPopup) || shown(downLoadVideoDataPopup) ||
         shown(videoRendering)) {
         return;

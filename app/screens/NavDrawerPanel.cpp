@@ -48,6 +48,7 @@ void NavDrawerPanel::Start() {
     const float width = rectTransform().size().x;
     _maxPosition = (_navigationType == ENavigation::Left ? 0.5f : -0.5f) * width;
     _minPosition = -_maxPosition;
+    resizeBackground();
     if (_openOnStart) {
         Open();
     } else {
@@ -85,13 +86,30 @@ void NavDrawerPanel::recordAnimationStart(int state) {
     _animState = state;
 }
 
+void NavDrawerPanel::resizeBackground() {
+    if (!_imgBackground || !_canvas) {
+        return;
+    }
+    // As wide as the canvas whatever its anchors (height kept). The backdrop is the drawer's
+    // sibling over the whole screen, so a drawer from the right needs no shift of it.
+    eng::RectTransform& backdrop = _imgBackground->rectTransform();
+    const float width = _canvas->rectTransform().size().x;
+    const eng::Vector2 sizeDelta = backdrop.sizeDelta();
+    backdrop.setSizeDelta({sizeDelta.x + width - backdrop.size().x, sizeDelta.y});
+}
+
 void NavDrawerPanel::Open() {
+    resizeBackground();
     showLayer(true);
     recordAnimationStart(1);
 }
 
 void NavDrawerPanel::Close() {
     recordAnimationStart(2);
+}
+
+bool NavDrawerPanel::isOut() const {
+    return _panelLayer && _panelLayer->activeSelf() && _animState != 2;
 }
 
 void NavDrawerPanel::BackgroundTap() {
@@ -106,6 +124,7 @@ float NavDrawerPanel::horizontalMovement(const eng::ui::PointerEventData& data) 
 }
 
 void NavDrawerPanel::OnBeginDrag(eng::ui::PointerEventData&) {
+    resizeBackground();
     _animState = 0;
     showLayer(true);
 }

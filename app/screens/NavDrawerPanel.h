@@ -82,12 +82,15 @@ class NavDrawerPanel : public eng::Component,
 
     // 0 idle, 1 opening, 2 closing.
     int animState() const { return _animState; }
+    // Open, opening or held by a drag (not shut and not on its way shut).
+    bool isOut() const;
     float maxPosition() const { return _maxPosition; }
     float minPosition() const { return _minPosition; }
 
     static void registerType();
 
   private:
+    void resizeBackground();
     void recordAnimationStart(int state);
     void step(float target, float targetAlpha);
     float backgroundAlpha() const;

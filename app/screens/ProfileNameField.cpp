@@ -1,0 +1,59 @@
+#include "app/screens/ProfileNameField.h"
+
+#include <string>
+
+#include "app/screens/Popup.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFieldCodecs.h"
+
+namespace zorvik::NavigationDrawer::UI {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void ProfileNameField::OnEnable() {
+    if (nameInput) {
+        nameInput->setTextWithoutNotify(eng::PlayerPrefs::GetString(kNameKey));
+    }
+    if (hint) {
+        hint->setText("");
+    }
+}
+
+void ProfileNameField::Save() {
+    const std::string name = nameInput ? trimmed(nameInput->text()) : std::string();
+    if (name.empty()) {
+        if (hint) {
+            hint->setText(kNameBlank);
+        }
+        return;
+    }
+    eng::PlayerPrefs::SetString(kNameKey, name);
+    if (popup) {
+        popup->CloseWindow();
+    }
+}
+
+void ProfileNameField::registerType() {
+    eng::Registry::instance()
+        .add<ProfileNameField>("ProfileNameField")
+        .field("nameInput", &ProfileNameField::nameInput)
+        .field("hint", &ProfileNameField::hint)
+        .field("popup", &ProfileNameField::popup)
+        .method("Save", &ProfileNameField::Save);
+}
+
+}  // namespace zorvik::NavigationDrawer::UI

@@ -1,0 +1,45 @@
+#include "app/screens/SplaceScreen.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+
+namespace zorvik::NavigationDrawer::UI {
+
+namespace {
+
+bool hasActiveChild(const eng::Object& object) {
+    for (const auto& child : object.children()) {
+        if (child->activeSelf()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void SplaceScreen::Awake() {
+    shownSince_ = eng::Time::realtimeSinceStartup();
+}
+
+void SplaceScreen::Update() {
+    const bool homeReady = homeContent && hasActiveChild(*homeContent);
+    const bool timeUp = eng::Time::realtimeSinceStartup() - shownSince_ >= maxSeconds;
+    if (homeReady || timeUp) {
+        Remove();
+    }
+}
+
+void SplaceScreen::Remove() {
+    eng::destroy(gameObject());
+}
+
+void SplaceScreen::registerType() {
+    eng::Registry::instance()
+        .add<SplaceScreen>("SplaceScreen")
+        .field("homeContent", &SplaceScreen::homeContent)
+        .field("maxSeconds", &SplaceScreen::maxSeconds)
+        .method("Remove", &SplaceScreen::Remove);
+}
+
+}  // namespace zorvik::NavigationDrawer::UI

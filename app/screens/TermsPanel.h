@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace zorvik::NavigationDrawer::UI {
+
+// Marks the terms panel, so the panel controller's field can only be given that panel. It has no
+// behaviour; the Popup on the same object shows and hides it.
+class TermsPanel : public eng::Component {
+  public:
+    static void registerType();
+};
+
+}  // namespace zorvik::NavigationDrawer::UI
