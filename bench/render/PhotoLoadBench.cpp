@@ -67,8 +67,10 @@ const std::filesystem::path& photoFile() {
                 seed = seed * 1103515245u + 12345u;
                 const int noise = static_cast<int>((seed >> 16) % 24) - 12;
                 unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kPhotoWidth + x) * 3];
-                p[0] = static_cast<unsigned char>(std::clamp(x * 255 / kPhotoWidth + noise, 0, 255));
-                p[1] = static_cast<unsigned char>(std::clamp(y * 255 / kPhotoHeight + noise, 0, 255));
+                p[0] =
+                    static_cast<unsigned char>(std::clamp(x * 255 / kPhotoWidth + noise, 0, 255));
+                p[1] =
+                    static_cast<unsigned char>(std::clamp(y * 255 / kPhotoHeight + noise, 0, 255));
                 p[2] = static_cast<unsigned char>(
                     std::clamp(128 + static_cast<int>(100 * std::sin(x * 0.01)) + noise, 0, 255));
             }
@@ -208,13 +210,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     reporter.printRatios();
     if (const auto plain = reporter.time("BM_PlainFrame"); plain && *plain > 0) {
-        std::printf("  longest frame while a 24 MP photo loads %8.2f ms = %.2f x a plain frame "
-                    "(budget 25 ms)\n",
-                    gLongestFrameMs, gLongestFrameMs / *plain);
+        std::printf(
+            "  longest frame while a 24 MP photo loads %8.2f ms = %.2f x a plain frame "
+            "(budget 25 ms)\n",
+            gLongestFrameMs, gLongestFrameMs / *plain);
     }
-    std::printf("  resident memory after releasing it        %+8.1f KiB against before (limit "
-                "1024 KiB)\n",
-                static_cast<double>(gRssGrowthBytes) / 1024.0);
+    std::printf(
+        "  resident memory after releasing it        %+8.1f KiB against before (limit "
+        "1024 KiB)\n",
+        static_cast<double>(gRssGrowthBytes) / 1024.0);
     std::filesystem::remove(photoFile());
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/render/CairoHandles.h"
+#include "engine/render/MappedMemory.h"
 
 namespace eng::render {
 namespace {
@@ -359,17 +360,33 @@ DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
         return failure(path.string() + ": cannot open the file");
     }
     std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxEncodedBytes) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxEncodedBytes) {
         return failure(path.string() + ": " + std::to_string(size) +
                        " bytes is above the image file limit of " +
                        std::to_string(kMaxEncodedBytes));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return failure(path.string() + ": read error");
+    DecodeResult result;
+    try {
+        if (!ec && size >= MappedMemory::kWorthwhileBytes) {
+            // A photo's bytes get a mapping of their own, so they leave memory with the decode.
+            MappedMemory bytes(static_cast<std::size_t>(size));
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+            if (in.bad() || in.gcount() != static_cast<std::streamsize>(size)) {
+                return failure(path.string() + ": read error");
+            }
+            result = decode(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
+        } else {
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            if (in.bad()) {
+                return failure(path.string() + ": read error");
+            }
+            result = decode(bytes, options);
+        }
+    } catch (const std::bad_alloc&) {
+        result = failure("not enough memory to read the file");
     }
-    DecodeResult result = decode(bytes, options);
     if (!result) {
         result.error = path.string() + ": " + result.error;
     }

@@ -83,7 +83,8 @@ struct PicturesFolder {
             fs::last_write_time(file, now - std::chrono::seconds(age));
         }
         writeBytes(root / "Trips" / "notes.jpg", {'t', 'e', 'x', 't'});
-        writeBytes(root / ".thumbnails" / "x.png", smallPicture({0, 1, 0}, render::ImageFormat::Png));
+        writeBytes(root / ".thumbnails" / "x.png",
+                   smallPicture({0, 1, 0}, render::ImageFormat::Png));
     }
     ~PicturesFolder() { fs::remove_all(root); }
 };
@@ -92,9 +93,8 @@ class GalleryPickerTest : public ::testing::Test {
   protected:
     void open(const fs::path& pictures) {
         env.emplace("XDG_PICTURES_DIR", pictures.string());
-        picker.pickImage({"Select a image", "image/*", -1}, [this](const std::string& path) {
-            answers.push_back(path);
-        });
+        picker.pickImage({"Select a image", "image/*", -1},
+                         [this](const std::string& path) { answers.push_back(path); });
         ui.frame();
     }
     GalleryScreen& screen() {
@@ -115,7 +115,8 @@ class GalleryPickerTest : public ::testing::Test {
         Object* o = screen().gameObject().find(std::string("Screen/") + name);
         if (o == nullptr) {
             for (const char* bar : {"TitleBar/", "PathBar/"}) {
-                o = o != nullptr ? o : screen().gameObject().find(std::string("Screen/") + bar + name);
+                o = o != nullptr ? o
+                                 : screen().gameObject().find(std::string("Screen/") + bar + name);
             }
         }
         EXPECT_NE(o, nullptr) << name;

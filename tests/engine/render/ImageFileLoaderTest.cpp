@@ -158,8 +158,8 @@ TEST(ImageFileLoaderTest, UndecodableFilesGiveNoTextureAndNameTheFile) {
 // already there, made from the decoded pixels.
 TEST(ImageFileLoaderTest, PhotosArriveWithTheirHalvingsMade) {
     ScratchFolder folder;
-    auto loader =
-        waitFor(ImageFileLoader::load(folder.write("photo", ImageCodec::encodePng(*halves(64, 32)))));
+    auto loader = waitFor(
+        ImageFileLoader::load(folder.write("photo", ImageCodec::encodePng(*halves(64, 32)))));
     ASSERT_TRUE(loader->succeeded());
     const auto texture = loader->texture();
     const auto before = texture->version();
