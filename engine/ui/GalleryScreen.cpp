@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/render/ImageDecodeQueue.h"
 #include "engine/render/ImageFileLoader.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -137,6 +138,44 @@ void GalleryScreen::build() {
     buildChips(screen);
     buildGrid(screen);
     buildPathBar(screen);
+    if (setup_.find) {
+        startSearch();
+    } else {
+        photosFound();
+    }
+}
+
+void GalleryScreen::startSearch() {
+    search_ = std::make_shared<Search>();
+    // Walking a big Pictures folder reads the start of every file: on the image workers, so the
+    // screen is up at once and says where it is looking meanwhile.
+    render::ImageDecodeQueue::instance().post([search = search_, find = setup_.find] {
+        std::vector<GalleryPhoto> photos = find();
+        std::lock_guard lock(search->mutex);
+        search->photos = std::move(photos);
+        search->done = true;
+    });
+    empty_->setText("Looking for photos in " + setup_.folder.string() + "\u2026");
+    empty_->gameObject().setActive(true);
+}
+
+void GalleryScreen::pollSearch() {
+    if (!search_) {
+        return;
+    }
+    std::unique_lock lock(search_->mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !search_->done) {
+        return;
+    }
+    setup_.photos = std::move(search_->photos);
+    lock.unlock();
+    search_.reset();
+    photosFound();
+}
+
+void GalleryScreen::photosFound() {
+    empty_->setText("No photos in " + setup_.folder.string());
+    addFolderChips();
     showFolder({});
 }
 
@@ -167,6 +206,14 @@ void GalleryScreen::buildChips(Object& screen) {
     paint(row, kBackground, 0.0f, true);
     row.addComponent<Mask>().showMaskGraphic = true;
     Object& content = topNode(row, "Content", 0, 0, 10, kChipRowHeight);
+    ScrollRect& scroll = row.addComponent<ScrollRect>();
+    scroll.vertical = false;
+    scroll.content.reset(&content);
+    chips_.reset(&content);
+}
+
+void GalleryScreen::addFolderChips() {
+    Object& content = *chips_;
     std::vector<std::string> folders{""};
     for (const GalleryPhoto& photo : setup_.photos) {
         if (!photo.folder.empty() && std::ranges::find(folders, photo.folder) == folders.end()) {
@@ -192,10 +239,6 @@ void GalleryScreen::buildChips(Object& screen) {
         x += width + 12.0f;
     }
     content.rectTransform().setSizeDelta({x + 12.0f, kChipRowHeight});
-    ScrollRect& scroll = row.addComponent<ScrollRect>();
-    scroll.vertical = false;
-    scroll.content.reset(&content);
-    chips_.reset(&content);
 }
 
 void GalleryScreen::buildGrid(Object& screen) {
@@ -212,8 +255,7 @@ void GalleryScreen::buildGrid(Object& screen) {
     list.lookAhead = kRowHeight;
     grid_.reset(&list);
     Object& empty = fillNode(screen, "galleryEmpty", 48, top, 48, kPathBarHeight);
-    empty_.reset(&write(empty, "No photos in " + setup_.folder.string(), 28, kMuted,
-                        render::TextAnchor::MiddleCenter));
+    empty_.reset(&write(empty, "", 28, kMuted, render::TextAnchor::MiddleCenter));
     list.setDataSource(this);
 }
 
@@ -492,6 +534,7 @@ void GalleryScreen::Update() {
         cancel();
         return;
     }
+    pollSearch();
     pollThumbnails();
 }
 

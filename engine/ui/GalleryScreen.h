@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ class GalleryScreen : public Component, public RecycledListDataSource {
         std::string title;
         std::filesystem::path folder;      // where it looked (the empty state names it)
         std::vector<GalleryPhoto> photos;  // newest first
+        // When set, finds the photos instead (run off the main thread; the screen shows
+        // "Looking for photos in ..." until it returns).
+        std::function<std::vector<GalleryPhoto>()> find;
     };
     using AnswerHandler = std::function<void(const std::string&)>;
 
@@ -55,6 +59,8 @@ class GalleryScreen : public Component, public RecycledListDataSource {
     void answer(const std::string& path);
     void cancel() { answer({}); }
     bool answered() const { return answered_; }
+    // True while the photos are still being looked for.
+    bool searching() const { return search_ != nullptr; }
     // Closes without answering or calling either handler (the picker that opened it is going).
     void abandon();
 
@@ -86,6 +92,10 @@ class GalleryScreen : public Component, public RecycledListDataSource {
     void buildChips(Object& screen);
     void buildGrid(Object& screen);
     void buildPathBar(Object& screen);
+    void addFolderChips();
+    void startSearch();
+    void pollSearch();
+    void photosFound();
     GalleryThumbnailRow& makeRow(RecycledListView& list);
     void fillTile(GalleryThumbnailRow& row, int column, int photoIndex);
     void pollThumbnails();
@@ -94,7 +104,14 @@ class GalleryScreen : public Component, public RecycledListDataSource {
     void markChips();
     void setStatus(const std::string& text);
 
+    struct Search {
+        std::mutex mutex;
+        bool done = false;
+        std::vector<GalleryPhoto> photos;
+    };
+
     Setup setup_;
+    std::shared_ptr<Search> search_;
     AnswerHandler onAnswer_;
     std::function<void()> onLost_;
     bool answered_ = false;

@@ -75,7 +75,8 @@ void DesktopGalleryPicker::openScreen(const PickRequest& request) {
         return;
     }
     const std::filesystem::path folder = Paths::picturesPath();
-    ui::GalleryScreen::Setup setup{request.title, folder, PictureLibrary::scan(folder)};
+    ui::GalleryScreen::Setup setup{
+        request.title, folder, {}, [folder] { return PictureLibrary::scan(folder); }};
     ui::GalleryScreen& screen = ui::GalleryScreen::open(
         *parent, std::move(setup), [this](const std::string& path) { finish(path); },
         [this] { onPicked_ = nullptr; });  // its scene went away, and the asker with it

@@ -96,6 +96,12 @@ class GalleryPickerTest : public ::testing::Test {
         picker.pickImage({"Select a image", "image/*", -1},
                          [this](const std::string& path) { answers.push_back(path); });
         ui.frame();
+        // The folder is walked off the main thread; the screen fills in a few frames.
+        for (int i = 0; i < 400 && picker.screen() != nullptr && picker.screen()->searching();
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ui.frame();
+        }
     }
     GalleryScreen& screen() {
         GalleryScreen* s = picker.screen();
@@ -251,6 +257,7 @@ TEST_F(GalleryPickerTest, SecondPickWhileOpenIsIgnored) {
     bool secondAnswered = false;
     picker.pickImage({"again", "image/*", -1}, [&](const std::string&) { secondAnswered = true; });
     EXPECT_TRUE(picker.isBusy());
+    ASSERT_NE(screen().tile(0), nullptr);
     tap(*screen().tile(0));
     EXPECT_EQ(answers, std::vector<std::string>{pictures.tripsNew.string()});
     EXPECT_FALSE(secondAnswered);
