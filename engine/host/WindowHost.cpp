@@ -182,7 +182,12 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::installGalleryPicker() {
-    platform::Services::setGalleryPicker(std::make_unique<platform::DesktopGalleryPicker>());
+    auto picker = std::make_unique<platform::DesktopGalleryPicker>();
+    picker->setClipboardReader([] {
+        std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
+        return text ? std::string(text.get()) : std::string();
+    });
+    platform::Services::setGalleryPicker(std::move(picker));
 }
 
 platform::DesktopGalleryPicker* WindowHost::gallery() const {

@@ -519,6 +519,19 @@ void GalleryScreen::answer(const std::string& path) {
     }
 }
 
+void GalleryScreen::pasteIntoPathField() {
+    const bool control = Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl);
+    if (!control || !Input::GetKeyDown(Key::V) || !setup_.readClipboard || !pathField_ ||
+        !pathField_->isFocused()) {
+        return;
+    }
+    std::string pasted = setup_.readClipboard();
+    std::erase_if(pasted, [](char c) { return c == '\n' || c == '\r'; });  // one line
+    const std::string text = pathField_->text() + pasted;
+    pathField_->setText(text);
+    pathField_->setCaretPosition(static_cast<int>(text.size()));
+}
+
 void GalleryScreen::abandon() {
     answered_ = true;
     onAnswer_ = nullptr;
@@ -534,6 +547,7 @@ void GalleryScreen::Update() {
         cancel();
         return;
     }
+    pasteIntoPathField();
     pollSearch();
     pollThumbnails();
 }

@@ -43,6 +43,8 @@ class GalleryScreen : public Component, public RecycledListDataSource {
         // When set, finds the photos instead (run off the main thread; the screen shows
         // "Looking for photos in ..." until it returns).
         std::function<std::vector<GalleryPhoto>()> find;
+        // The system clipboard's text, for Ctrl+V in the path field (absent: no pasting).
+        std::function<std::string()> readClipboard;
     };
     using AnswerHandler = std::function<void(const std::string&)>;
 
@@ -99,6 +101,7 @@ class GalleryScreen : public Component, public RecycledListDataSource {
     GalleryThumbnailRow& makeRow(RecycledListView& list);
     void fillTile(GalleryThumbnailRow& row, int column, int photoIndex);
     void pollThumbnails();
+    void pasteIntoPathField();
     std::shared_ptr<render::Texture> cachedThumbnail(const std::filesystem::path& path);
     void cacheThumbnail(const std::filesystem::path& path, std::shared_ptr<render::Texture> t);
     void markChips();

@@ -75,8 +75,11 @@ void DesktopGalleryPicker::openScreen(const PickRequest& request) {
         return;
     }
     const std::filesystem::path folder = Paths::picturesPath();
-    ui::GalleryScreen::Setup setup{
-        request.title, folder, {}, [folder] { return PictureLibrary::scan(folder); }};
+    ui::GalleryScreen::Setup setup;
+    setup.title = request.title;
+    setup.folder = folder;
+    setup.find = [folder] { return PictureLibrary::scan(folder); };
+    setup.readClipboard = readClipboard_;
     ui::GalleryScreen& screen = ui::GalleryScreen::open(
         *parent, std::move(setup), [this](const std::string& path) { finish(path); },
         [this] { onPicked_ = nullptr; });  // its scene went away, and the asker with it

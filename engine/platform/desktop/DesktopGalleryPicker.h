@@ -36,6 +36,10 @@ class DesktopGalleryPicker : public QueuedGalleryPicker {
     void pickImage(const PickRequest& request,
                    std::function<void(const std::string&)> onPicked) override;
 
+    // Where Ctrl+V in the gallery's path field reads text from (the window's clipboard).
+    void setClipboardReader(std::function<std::string()> reader) {
+        readClipboard_ = std::move(reader);
+    }
     // A file dropped on the window.
     void fileDropped(const std::string& path);
     // The Back key while the screen is open: cancels the pick. False when no pick was open.
@@ -48,6 +52,7 @@ class DesktopGalleryPicker : public QueuedGalleryPicker {
     void finish(const std::string& path);
 
     ParentProvider parent_;
+    std::function<std::string()> readClipboard_;
     std::function<void(const std::string&)> onPicked_;
     Ref<ui::GalleryScreen> screen_;
 };

@@ -209,10 +209,10 @@ TEST_F(GalleryPickerTest, TypedPathIsPickedAndAMissingOneIsExplained) {
     const fs::path photo = elsewhere / "my photo.webp";
     writeBytes(photo, smallPicture({0, 0, 1}, render::ImageFormat::Png));
     open(pictures.root);
-    Object& field = named("galleryPath");
+    auto field = [&] { return named("galleryPath").getComponent<ui::InputField>(); };
     auto type = [&](const std::string& text) {
-        tap(field);
-        field.getComponent<ui::InputField>()->setText("");
+        tap(field()->gameObject());
+        field()->setText("");
         Input::text(text);
         ui.frame();
     };
@@ -222,9 +222,24 @@ TEST_F(GalleryPickerTest, TypedPathIsPickedAndAMissingOneIsExplained) {
     EXPECT_TRUE(picker.isBusy());
     EXPECT_EQ(screen().statusText(), "No file at " + (elsewhere / "nothing.png").string());
 
-    type("  \"" + photo.string() + "\" ");  // pasted with quotes and spaces
+    type("  \"" + photo.string() + "\" ");  // typed with quotes and spaces
     tap(named("galleryOpen"));
     EXPECT_EQ(answers, std::vector<std::string>{photo.string()});
+
+    // Pasted with Ctrl+V (a copied path often ends in a line break) and confirmed with Return.
+    picker.setClipboardReader([&] { return "file://" + photo.string() + "\n"; });
+    open(pictures.root);
+    type("");
+    Input::keyDown(ui::Key::LeftControl);
+    Input::keyDown(ui::Key::V);
+    ui.frame();
+    Input::keyUp(ui::Key::V);
+    Input::keyUp(ui::Key::LeftControl);
+    EXPECT_EQ(field()->text(), "file://" + photo.string());
+    Input::keyDown(ui::Key::Return);
+    ui.frame();
+    Input::keyUp(ui::Key::Return);
+    EXPECT_EQ(answers, (std::vector<std::string>{photo.string(), photo.string()}));
     EXPECT_FALSE(picker.isBusy());
     fs::remove_all(elsewhere);
 }
