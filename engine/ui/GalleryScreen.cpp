@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -150,9 +151,16 @@ void GalleryScreen::startSearch() {
     // Walking a big Pictures folder reads the start of every file: on the image workers, so the
     // screen is up at once and says where it is looking meanwhile.
     render::ImageDecodeQueue::instance().post([search = search_, find = setup_.find] {
-        std::vector<GalleryPhoto> photos = find();
+        std::vector<GalleryPhoto> photos;
+        std::string error;
+        try {
+            photos = find();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
         std::lock_guard lock(search->mutex);
         search->photos = std::move(photos);
+        search->error = std::move(error);
         search->done = true;
     });
     empty_->setText("Looking for photos in " + setup_.folder.string() + "\u2026");
@@ -168,6 +176,10 @@ void GalleryScreen::pollSearch() {
         return;
     }
     setup_.photos = std::move(search_->photos);
+    if (!search_->error.empty()) {
+        Log::warning("gallery: cannot look through " + setup_.folder.string() + ": " +
+                     search_->error);
+    }
     lock.unlock();
     search_.reset();
     photosFound();

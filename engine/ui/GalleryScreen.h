@@ -111,6 +111,7 @@ class GalleryScreen : public Component, public RecycledListDataSource {
         std::mutex mutex;
         bool done = false;
         std::vector<GalleryPhoto> photos;
+        std::string error;
     };
 
     Setup setup_;
