@@ -18,6 +18,7 @@
 #include "engine/host/OverlayToastService.h"
 #include "engine/platform/BrowserStoreReviewService.h"
 #include "engine/platform/ClipboardShareService.h"
+#include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/RecordingDialogService.h"
 #include "engine/platform/RecordingShareService.h"
 #include "engine/platform/RecordingStoreReviewService.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/XdgUrlOpener.h"
+#include "engine/platform/desktop/DesktopGalleryPicker.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
@@ -156,6 +158,7 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
     platform::Services::setShareSheet(
         std::make_unique<platform::ClipboardShareService>(copyToClipboard));
     platform::Services::setStoreReview(std::make_unique<platform::BrowserStoreReviewService>());
+    installGalleryPicker();
     updateLayout();
     SDL_RendererInfo info{};
     vsync_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
@@ -171,10 +174,47 @@ WindowHost::~WindowHost() {
     platform::Services::setShareSheet(std::make_unique<platform::RecordingShareService>());
     platform::Services::setStoreReview(std::make_unique<platform::RecordingStoreReviewService>());
     platform::Services::setUrlOpener(std::make_unique<platform::RecordingUrlOpener>());
+    platform::Services::setGalleryPicker(std::make_unique<platform::QueuedGalleryPicker>());
     texture_.reset();
     renderer_.reset();
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowHost::installGalleryPicker() {
+    auto picker = std::make_unique<platform::DesktopGalleryPicker>();
+    picker->setClipboardReader([] {
+        std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
+        return text ? std::string(text.get()) : std::string();
+    });
+    platform::Services::setGalleryPicker(std::move(picker));
+}
+
+platform::DesktopGalleryPicker* WindowHost::gallery() const {
+    return dynamic_cast<platform::DesktopGalleryPicker*>(&platform::Services::galleryPicker());
+}
+
+void WindowHost::handleDrop(const SDL_DropEvent& drop) {
+    // SDL hands over a copy of the path that we must free.
+    std::unique_ptr<char, decltype(&SDL_free)> file(drop.file, &SDL_free);
+    if (drop.type != SDL_DROPFILE || !file) {
+        return;
+    }
+    if (platform::DesktopGalleryPicker* picker = gallery()) {
+        picker->fileDropped(file.get());
+    }
+}
+
+bool WindowHost::backKeyClosesGallery(Key key, bool down) {
+    // Back on the open gallery cancels the pick and does not reach the app as well.
+    platform::DesktopGalleryPicker* picker = gallery();
+    if (key != Key::Escape || picker == nullptr || !picker->isBusy()) {
+        return false;
+    }
+    if (down) {
+        picker->cancelOpenPick();
+    }
+    return true;
 }
 
 OverlayDialogService* WindowHost::dialogs() const {
@@ -296,6 +336,12 @@ void WindowHost::handleEvent(const SDL_Event& event) {
         case SDL_KEYUP:
             handleKey(event.key, event.type == SDL_KEYDOWN);
             break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+            handleDrop(event.drop);
+            break;
         case SDL_TEXTINPUT:
             if (dialogs() == nullptr || dialogs()->current() == nullptr) {
                 Input::text(event.text.text);
@@ -384,7 +430,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool down) {
         }
         return;
     }
-    if (mapped == Key::Unknown) {
+    if (mapped == Key::Unknown || backKeyClosesGallery(mapped, down)) {
         return;
     }
     if (!down) {

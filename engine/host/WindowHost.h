@@ -13,9 +13,13 @@
 #include "engine/host/ScriptHost.h"
 #include "engine/host/SdlHandles.h"
 #include "engine/host/WindowHostError.h"
+#include "engine/ui/Key.h"
 
 namespace eng::render {
 class Texture;
+}
+namespace eng::platform {
+class DesktopGalleryPicker;
 }
 
 namespace eng::host {
@@ -42,8 +46,9 @@ class WindowHost final : public ScriptHost {
         std::filesystem::path screenshotFile;
     };
 
-    // Opens the window and installs the drawn dialog and toast services, the clipboard share
-    // sheet, the xdg-open URL opener and the store page as rating prompt; throws
+    // Opens the window and installs the drawn dialog and toast services, the in-app gallery
+    // picker (files dropped on the window are picked too), the clipboard share sheet, the
+    // xdg-open URL opener and the store page as rating prompt; throws
     // WindowHostError when there is no display.
     WindowHost(Options options, FrameHooks hooks);
     ~WindowHost() override;
@@ -95,6 +100,12 @@ class WindowHost final : public ScriptHost {
     void saveScreenshot();
     Vector2 toDrawable(int windowX, int windowY) const;
     OverlayDialogService* dialogs() const;
+    // The in-app gallery: installed with the other drawn services, answered by dropped files,
+    // closed by the Back key.
+    void installGalleryPicker();
+    platform::DesktopGalleryPicker* gallery() const;
+    void handleDrop(const SDL_DropEvent& drop);
+    bool backKeyClosesGallery(ui::Key key, bool down);
     OverlayToastService* toasts() const;
     void reportFinishedLaunches();
 

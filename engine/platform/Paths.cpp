@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Application.h"
 
@@ -36,6 +37,30 @@ std::string absolute(const std::string& path) {
         text.pop_back();
     }
     return text;
+}
+
+// The value of `KEY="..."` in the user's ~/.config/user-dirs.dirs (where the desktop keeps the
+// folders it shows as Pictures, Videos...), with $HOME expanded; empty when absent. Only the
+// $HOME form is expanded, as that file's own rules say; anything else stays as written.
+std::string userDirsEntry(const std::string& key) {
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty()) {
+        config = homeFolder() + "/.config";
+    }
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string prefix = key + "=\"";
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"') {
+            continue;
+        }
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) {
+            value = homeFolder() + value.substr(5);
+        }
+        return value.empty() || value.front() != '/' ? std::string() : value;
+    }
+    return {};
 }
 
 }  // namespace
@@ -84,8 +109,13 @@ const std::string& Paths::videosPath() {
 }
 
 std::string Paths::picturesPath() {
-    const std::string xdg = environment("XDG_PICTURES_DIR");
-    return xdg.empty() ? absolute(homeFolder() + "/Pictures") : absolute(xdg);
+    if (const std::string xdg = environment("XDG_PICTURES_DIR"); !xdg.empty()) {
+        return absolute(xdg);
+    }
+    if (const std::string configured = userDirsEntry("XDG_PICTURES_DIR"); !configured.empty()) {
+        return absolute(configured);
+    }
+    return absolute(homeFolder() + "/Pictures");
 }
 
 }  // namespace eng::platform

@@ -6,7 +6,9 @@ namespace eng::platform {
 
 // Where the app keeps its files on this machine. The persistent data folder is
 // --data-dir, else $XDG_DATA_HOME/zorvik, else ~/.local/share/zorvik; the user's video folder is
-// --videos-dir, else $XDG_VIDEOS_DIR, else ~/Videos. Settled once at start-up by the host.
+// --videos-dir, else $XDG_VIDEOS_DIR, else ~/Videos. Settled once at start-up by the host. The
+// Pictures folder (the gallery's) is $XDG_PICTURES_DIR, else the one named in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default), else ~/Pictures; read on every call.
 class Paths {
   public:
     struct Overrides {

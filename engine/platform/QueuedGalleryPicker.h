@@ -22,6 +22,10 @@ class QueuedGalleryPicker : public GalleryPicker {
     // Every permission request, true for read-only.
     const std::vector<bool>& permissionRequests() const { return permissionRequests_; }
 
+  protected:
+    bool hasQueued() const { return !queue_.empty(); }
+    void rememberRequest(const PickRequest& request) { lastRequest_ = request; }
+
   private:
     std::deque<std::string> queue_;
     std::vector<bool> permissionRequests_;

@@ -3,6 +3,7 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 #include <turbojpeg.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "engine/render/CairoHandles.h"
+#include "engine/render/MappedMemory.h"
 
 namespace eng::render {
 namespace {
@@ -181,6 +183,52 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions
     return {texture, {}};
 }
 
+// The reducing scale that brings the longest side to maxSize or below (1 for full size).
+double reductionFor(int width, int height, int maxSize) {
+    const int longest = std::max(width, height);
+    return maxSize > 0 && longest > maxSize ? static_cast<double>(maxSize) / longest : 1.0;
+}
+
+DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
+    WebPDecoderConfig config;
+    if (WebPInitDecoderConfig(&config) == 0) {
+        return failure("cannot start the WebP decoder (library version mismatch)");
+    }
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
+        return failure("not a readable WebP");
+    }
+    if (config.input.has_animation != 0) {
+        return failure("animated WebP is not supported");
+    }
+    // WebP scales while decoding, so a thumbnail never holds the full picture either.
+    const double reduction = reductionFor(config.input.width, config.input.height, options.maxSize);
+    const int width = std::max(1, static_cast<int>(std::lround(config.input.width * reduction)));
+    const int height = std::max(1, static_cast<int>(std::lround(config.input.height * reduction)));
+    if (std::string problem = sizeProblem("WebP", width, height, options); !problem.empty()) {
+        return failure(std::move(problem));
+    }
+    auto texture = Texture::create(width, height);
+    if (reduction < 1.0) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = width;
+        config.options.scaled_height = height;
+    }
+    // Premultiplied B, G, R, A bytes: native ARGB32 on little-endian hosts.
+    config.output.colorspace = MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(texture->data());
+    config.output.u.RGBA.stride = texture->stridePixels() * 4;
+    config.output.u.RGBA.size =
+        static_cast<std::size_t>(texture->stridePixels()) * 4 * static_cast<std::size_t>(height);
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        return failure("broken WebP data (decoder status " + std::to_string(status) + ")");
+    }
+    texture->apply();
+    return {texture, {}};
+}
+
 std::shared_ptr<Texture> scaleToFit(const std::shared_ptr<Texture>& texture, int maxSize) {
     const int longest = std::max(texture->width(), texture->height());
     if (maxSize <= 0 || longest <= maxSize) {
@@ -236,6 +284,19 @@ void requireLive(const Texture& texture) {
     }
 }
 
+DecodeResult decodeAs(ImageFormat format, std::span<const std::uint8_t> bytes,
+                      const DecodeOptions& options) {
+    switch (format) {
+        case ImageFormat::Png:
+            return decodePng(bytes, options);
+        case ImageFormat::Jpeg:
+            return decodeJpeg(bytes, options);
+        case ImageFormat::Webp:
+            return decodeWebp(bytes, options);
+    }
+    return failure("unknown image format");
+}
+
 }  // namespace
 
 bool ImageCodec::sniff(std::span<const std::uint8_t> bytes, ImageFormat& format) {
@@ -249,6 +310,12 @@ bool ImageCodec::sniff(std::span<const std::uint8_t> bytes, ImageFormat& format)
         format = ImageFormat::Jpeg;
         return true;
     }
+    // A RIFF container whose form type is WEBP.
+    if (bytes.size() >= 12 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF") &&
+        std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP")) {
+        format = ImageFormat::Webp;
+        return true;
+    }
     return false;
 }
 
@@ -258,15 +325,14 @@ DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const Decod
         return failure("no image data");
     }
     if (!sniff(bytes, format)) {
-        return failure("neither PNG nor JPEG data");
+        return failure("neither PNG, JPEG nor WebP data");
     }
     if (bytes.size() > kMaxEncodedBytes) {
         return failure("image data of " + std::to_string(bytes.size()) +
                        " bytes is above the limit of " + std::to_string(kMaxEncodedBytes));
     }
     try {
-        DecodeResult result =
-            format == ImageFormat::Png ? decodePng(bytes, options) : decodeJpeg(bytes, options);
+        DecodeResult result = decodeAs(format, bytes, options);
         if (!result) {
             return result;
         }
@@ -294,17 +360,33 @@ DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
         return failure(path.string() + ": cannot open the file");
     }
     std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxEncodedBytes) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxEncodedBytes) {
         return failure(path.string() + ": " + std::to_string(size) +
                        " bytes is above the image file limit of " +
                        std::to_string(kMaxEncodedBytes));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return failure(path.string() + ": read error");
+    DecodeResult result;
+    try {
+        if (!ec && size >= MappedMemory::kWorthwhileBytes) {
+            // A photo's bytes get a mapping of their own, so they leave memory with the decode.
+            MappedMemory bytes(static_cast<std::size_t>(size));
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+            if (in.bad() || in.gcount() != static_cast<std::streamsize>(size)) {
+                return failure(path.string() + ": read error");
+            }
+            result = decode(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
+        } else {
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            if (in.bad()) {
+                return failure(path.string() + ": read error");
+            }
+            result = decode(bytes, options);
+        }
+    } catch (const std::bad_alloc&) {
+        result = failure("not enough memory to read the file");
     }
-    DecodeResult result = decode(bytes, options);
     if (!result) {
         result.error = path.string() + ": " + result.error;
     }
@@ -404,6 +486,9 @@ std::vector<std::uint8_t> ImageCodec::encodeJpeg(const Texture& texture, int qua
 
 std::vector<std::uint8_t> ImageCodec::encode(const Texture& texture, ImageFormat format,
                                              int jpegQuality) {
+    if (format == ImageFormat::Webp) {
+        throw ImageCodecError("WebP is decoded only; encode to PNG or JPEG");
+    }
     return format == ImageFormat::Png ? encodePng(texture) : encodeJpeg(texture, jpegQuality);
 }
 

@@ -12,7 +12,8 @@
 
 namespace eng::render {
 
-enum class ImageFormat { Png, Jpeg };
+// Webp is read only (photos from the gallery); textures are encoded to PNG or JPEG.
+enum class ImageFormat { Png, Jpeg, Webp };
 
 // The outcome of a decode: a texture, or a reason why there is none.
 struct DecodeResult {
@@ -60,8 +61,10 @@ class ImageCodecError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// PNG (libpng) and JPEG (TurboJPEG, orientation from libexif) to and from textures. Decoding takes
-// any bytes: anything that is not a well-formed PNG or JPEG, or that is above the limits
+// PNG (libpng) and JPEG (TurboJPEG, orientation from libexif) to and from textures, and WebP
+// (libwebp) to textures. The format is told by the bytes' signature, never by a file name.
+// Decoding takes any bytes: anything that is not a well-formed PNG, JPEG or WebP, or that is
+// above the limits
 // above, gives an error, never a crash (a failed allocation is an error too). Thread-safe:
 // decodes run on worker threads.
 class ImageCodec {
@@ -75,7 +78,7 @@ class ImageCodec {
     // The format the bytes announce by their signature, if any.
     static bool sniff(std::span<const std::uint8_t> bytes, ImageFormat& format);
 
-    // Throw ImageCodecError on a destroyed texture or an encoder failure.
+    // Throw ImageCodecError on a destroyed texture, an encoder failure or ImageFormat::Webp.
     static std::vector<std::uint8_t> encodePng(const Texture& texture);
     // JPEG has no alpha: pixels are written as composed over black.
     static std::vector<std::uint8_t> encodeJpeg(const Texture& texture, int quality = 75);

@@ -1,10 +1,40 @@
 #include "engine/render/ImageFileLoader.h"
 
-#include <chrono>
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <new>
 #include <utility>
 
+#include "engine/render/ImageDecodeQueue.h"
+
 namespace eng::render {
+
+struct ImageFileLoader::Shared {
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    bool finished = false;
+    DecodeResult result;
+};
+
+namespace {
+
+DecodeResult decodeWithMips(const std::filesystem::path& file, const DecodeOptions& options) {
+    try {
+        DecodeResult result = ImageCodec::decodeFile(file, options);
+        if (result) {
+            // Made here rather than on the first frame that draws the photo small.
+            result.texture->buildMips();
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        return {nullptr, file.string() + ": not enough memory to decode the image"};
+    } catch (const std::exception& e) {
+        return {nullptr, file.string() + ": " + e.what()};
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<ImageFileLoader> ImageFileLoader::load(std::filesystem::path path,
                                                        DecodeOptions options) {
@@ -12,38 +42,39 @@ std::shared_ptr<ImageFileLoader> ImageFileLoader::load(std::filesystem::path pat
 }
 
 ImageFileLoader::ImageFileLoader(std::filesystem::path path, DecodeOptions options)
-    : path_(std::move(path)) {
-    std::promise<DecodeResult> promise;
-    result_ = promise.get_future();
-    worker_ = std::jthread([file = path_, options, promise = std::move(promise)]() mutable {
-        try {
-            promise.set_value(ImageCodec::decodeFile(file, options));
-        } catch (...) {
-            promise.set_exception(std::current_exception());
+    : path_(std::move(path)), shared_(std::make_shared<Shared>()) {
+    ImageDecodeQueue::instance().post([shared = shared_, file = path_, options] {
+        if (shared->abandoned) {
+            return;
         }
+        DecodeResult result = decodeWithMips(file, options);
+        if (shared->abandoned) {
+            return;  // nobody wants it: the pixels are freed here, off the main thread
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->result = std::move(result);
+        shared->finished = true;
     });
 }
 
-// The jthread joins here: a decode cannot be interrupted, so a dropped request waits for it.
-ImageFileLoader::~ImageFileLoader() = default;
+ImageFileLoader::~ImageFileLoader() {
+    shared_->abandoned = true;
+}
 
 bool ImageFileLoader::isDone() const {
-    if (!done_ && result_.valid() &&
-        result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        take();
+    if (!done_) {
+        std::unique_lock lock(shared_->mutex, std::try_to_lock);
+        if (lock.owns_lock() && shared_->finished) {
+            take();
+        }
     }
     return done_;
 }
 
 void ImageFileLoader::take() const {
     done_ = true;
-    try {
-        DecodeResult result = result_.get();
-        texture_ = std::move(result.texture);
-        error_ = std::move(result.error);
-    } catch (const std::exception& e) {
-        error_ = path_.string() + ": " + e.what();
-    }
+    texture_ = std::move(shared_->result.texture);
+    error_ = std::move(shared_->result.error);
 }
 
 const std::string& ImageFileLoader::error() const {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/render/ImageCodec.h"
 
@@ -18,8 +16,10 @@ namespace eng::render {
 //   while (!request->isDone()) co_await eng::nextFrame();
 //   if (request->succeeded()) show(request->texture()); else eng::Log::warning(request->error());
 //
-// Releasing the request before it is done lets the decode finish on its own and drops the
-// result.
+// The decode runs on the process's image workers (ImageDecodeQueue), which also make the
+// texture's halvings there, so the frame that takes a 24-megapixel photo only takes a pointer.
+// Releasing the request before it is done never waits: a decode not yet started is skipped and
+// one under way finishes on its worker, which then frees the result itself.
 class ImageFileLoader {
   public:
     static std::shared_ptr<ImageFileLoader> load(std::filesystem::path path,
@@ -40,15 +40,17 @@ class ImageFileLoader {
     // The decoded texture once succeeded; null otherwise.
     std::shared_ptr<Texture> texture() const;
 
+    // What the worker and the polling thread share.
+    struct Shared;
+
   private:
     void take() const;
 
     std::filesystem::path path_;
-    mutable std::future<DecodeResult> result_;
+    std::shared_ptr<Shared> shared_;
     mutable bool done_ = false;
     mutable std::shared_ptr<Texture> texture_;
     mutable std::string error_;
-    std::jthread worker_;
 };
 
 }  // namespace eng::render

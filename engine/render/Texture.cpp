@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/MappedMemory.h"
 #include "engine/render/MipPyramid.h"
 
 #include <algorithm>
@@ -20,7 +21,33 @@ std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+const cairo_user_data_key_t kMappedPixelsKey{};
+
+// A photo-sized surface over pixels mapped for it alone (see MappedMemory), which go back to
+// the system with the surface; null when the surface is small or cannot be made so.
+CairoSurfacePtr makeMappedSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const auto bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (stride <= 0 || bytes < MappedMemory::kWorthwhileBytes) {
+        return nullptr;
+    }
+    auto pixels = std::make_unique<MappedMemory>(bytes);
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(pixels->data(), CAIRO_FORMAT_ARGB32,
+                                                                width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &kMappedPixelsKey, pixels.get(), [](void* p) {
+            delete static_cast<MappedMemory*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;  // the pixels are unmapped here, after the surface let go of them
+    }
+    pixels.release();  // owned by the surface now
+    return surface;
+}
+
 CairoSurfacePtr makeSurface(int width, int height) {
+    if (CairoSurfacePtr mapped = makeMappedSurface(width, height)) {
+        return mapped;
+    }
     CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(

@@ -15,6 +15,7 @@ constexpr std::int64_t kMaxScaledPixels = 4096LL * 4096LL;
 // holds a size for a frame or two now and then; a copy made then would cost a long frame
 // (a high-quality reduction of a photo takes tens of milliseconds) only to be dropped.
 constexpr int kSettleFrames = 5;
+constexpr double kBandSourcePixels = 600000.0;
 
 constexpr double f64(float v) {
     return static_cast<double>(v);
@@ -54,7 +55,7 @@ const Texture& TextureDrawCache::tint(TintSlot& slot, const Texture& source, Col
 
 const Texture* TextureDrawCache::scaled(const Texture& source, Rect uv, int width, int height) {
     const ScaleKey key{source.id(), source.version(), uv, width, height};
-    if (scaled_ && key == scaleKey_) {
+    if (scaled_ && key == scaleKey_ && rowsDone_ >= height) {
         return scaled_.get();
     }
     settledFrames_ = key == lastRequest_ ? settledFrames_ + 1 : 0;
@@ -63,8 +64,18 @@ const Texture* TextureDrawCache::scaled(const Texture& source, Rect uv, int widt
         static_cast<std::int64_t>(width) * height > kMaxScaledPixels) {
         return nullptr;
     }
-    scaleKey_ = key;
-    scaled_ = Texture::create(width, height);
+    if (!scaled_ || key != scaleKey_) {
+        scaleKey_ = key;
+        scaled_ = Texture::create(width, height);
+        rowsDone_ = 0;
+    }
+    scaleNextRows(source, uv);
+    return rowsDone_ >= height ? scaled_.get() : nullptr;
+}
+
+void TextureDrawCache::scaleNextRows(const Texture& source, Rect uv) {
+    const int width = scaled_->width();
+    const int height = scaled_->height();
     // Resampling from the halving nearest above the size reduces by at most two, which the
     // high-quality filter does several times faster than a strong reduction of the full picture.
     std::shared_ptr<const MipPyramid> mips;
@@ -76,11 +87,19 @@ const Texture* TextureDrawCache::scaled(const Texture& source, Rect uv, int widt
         mips = source.mips();
         from = &mips->level(level);
     }
-    CairoContextPtr cr(cairo_create(scaled_->surface()));
     const double srcX = f64(uv.min.x) * from->width();
     const double srcY = (1.0 - f64(uv.max.y)) * from->height();
     const double srcW = f64(uv.width()) * from->width();
     const double srcH = f64(uv.height()) * from->height();
+    // A photo's copy is made a band of rows per frame, each band reading about kBandSourcePixels,
+    // so the frame in which a big picture comes to rest stays within its budget.
+    const double sourcePerRow = std::abs(srcW * srcH) / height;
+    const int rows =
+        std::clamp(static_cast<int>(kBandSourcePixels / std::max(sourcePerRow, 1.0)), 16, height);
+    const int bandEnd = std::min(height, rowsDone_ + rows);
+    CairoContextPtr cr(cairo_create(scaled_->surface()));
+    cairo_rectangle(cr.get(), 0, rowsDone_, width, bandEnd - rowsDone_);
+    cairo_clip(cr.get());
     cairo_scale(cr.get(), width / srcW, height / srcH);
     cairo_translate(cr.get(), -srcX, -srcY);
     cairo_set_source_surface(cr.get(), from->surface(), 0, 0);
@@ -89,8 +108,10 @@ const Texture* TextureDrawCache::scaled(const Texture& source, Rect uv, int widt
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr.get());
     cr.reset();
-    scaled_->apply();
-    return scaled_.get();
+    rowsDone_ = bandEnd;
+    if (rowsDone_ >= height) {
+        scaled_->apply();
+    }
 }
 
 cairo_surface_t* TextureDrawCache::alphaMask(const Texture& source) {
@@ -114,6 +135,7 @@ void TextureDrawCache::clear() {
     tinted_ = {};
     tintedLevel_ = {};
     scaled_.reset();
+    rowsDone_ = 0;
     scaleKey_ = {};
     lastRequest_ = {};
     settledFrames_ = 0;

@@ -17,7 +17,8 @@ class Texture;
 // frame instead of a filtered resample. A scaled copy is made only once the same size was asked
 // for six frames in a row (the picture stopped moving), so animated scaling does not rebuild it
 // every frame; until then the painter draws the moving picture from the texture's halvings
-// (MipPyramid) with a bilinear filter.
+// (MipPyramid) with a bilinear filter. A big picture's copy is made over a few frames, a band of
+// rows each, and used once whole. The cache keeps only such derived copies, never the source.
 class TextureDrawCache {
   public:
     // The texture multiplied by tint's colour (alpha is applied while drawing).
@@ -54,6 +55,8 @@ class TextureDrawCache {
         std::shared_ptr<Texture> texture;
     };
     static const Texture& tint(TintSlot& slot, const Texture& source, Color tint);
+    // Resamples the next band of rows of scaled_ (a copy in progress).
+    void scaleNextRows(const Texture& source, Rect uv);
 
     TintSlot tinted_;
     TintSlot tintedLevel_;
@@ -61,6 +64,7 @@ class TextureDrawCache {
     ScaleKey lastRequest_;
     int settledFrames_ = 0;
     std::shared_ptr<Texture> scaled_;
+    int rowsDone_ = 0;  // rows of scaled_ made so far; the copy is used once it is whole
     std::uint64_t alphaId_ = 0, alphaVersion_ = 0;
     CairoSurfacePtr alpha_;
 };

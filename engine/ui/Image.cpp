@@ -12,6 +12,9 @@ std::shared_ptr<render::Texture> Image::texture() const {
 
 void Image::setTexture(std::shared_ptr<render::Texture> texture) {
     RenderInvalidation::raise();
+    // The copies made for drawing the old picture (a screen-sized scaled copy, a tinted one) go
+    // with it, so a replaced photo's memory comes back at once.
+    cache_.clear();
     if (!texture) {
         sprite.reset();
         return;
@@ -86,6 +89,8 @@ void Image::render(render::Painter& painter) {
         painter.drawTexture(*picture, rect, drawUv(rect), drawColor(), &cache_, cornerRadius);
     } else if (!sprite) {
         painter.fillRect(rect, drawColor(), cornerRadius);
+    } else {
+        cache_.clear();  // a destroyed photo: no copies of it stay behind
     }
     if (filled && fillAmount < 1.0f) {
         painter.restore();

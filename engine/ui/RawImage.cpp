@@ -8,6 +8,8 @@ namespace eng::ui {
 void RawImage::render(render::Painter& painter) {
     if (texture && !texture->isDestroyed()) {
         painter.drawTexture(*texture, rectTransform().rect(), uvRect, drawColor(), &cache_);
+    } else {
+        cache_.clear();  // no copies of a picture that is gone or destroyed
     }
 }
 
