@@ -44,6 +44,11 @@ class MediaPlayer : public Component {
     using Listener =
         std::function<void(MediaPlayer& player, MediaPlayerEvent event, const std::string& error)>;
     using ListenerId = std::uint64_t;
+    // A stretch of the file's time that is on the device, in milliseconds.
+    struct TimeRange {
+        double startMs = 0;
+        double endMs = 0;
+    };
 
     MediaPlayer();
     ~MediaPlayer() override;
@@ -70,6 +75,14 @@ class MediaPlayer : public Component {
     bool isReady() const { return ready_; }
     double currentTimeMs() const { return positionMs_; }
     double durationMs() const { return durationMs_; }
+    // A file is read from the device whole, so it is buffering only while it is being opened,
+    // and a ready file is buffered from start to end.
+    bool isBuffering() const { return decoder_ != nullptr && !ready_; }
+    float bufferingProgress() const { return ready_ ? 1.0f : 0.0f; }
+    int bufferedRangeCount() const { return ready_ ? 1 : 0; }
+    TimeRange bufferedRange(int index) const {
+        return index == 0 && ready_ ? TimeRange{0, durationMs_} : TimeRange{};
+    }
     // The picture (premultiplied ARGB32); null until the first picture of an open file.
     const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
 

@@ -1,0 +1,23 @@
+#include "app/recording/registerLibraryTypes.h"
+
+#include "app/recording/MediaPlayerControler.h"
+#include "app/recording/MediaPlayerView.h"
+#include "app/recording/PreviewVideoPlayer.h"
+#include "app/recording/VideoControl.h"
+#include "app/recording/VideoDetails.h"
+#include "app/recording/VideoPreviewControl.h"
+#include "engine/media/registerMediaComponents.h"
+
+namespace zorvik {
+
+void registerLibraryTypes() {
+    eng::media::registerMediaComponents();
+    MediaPlayerControler::registerType();
+    MediaPlayerView::registerType();
+    PreviewVideoPlayer::registerType();
+    VideoControl::registerType();
+    VideoDetails::registerType();
+    VideoPreviewControl::registerType();
+}
+
+}  // namespace zorvik
