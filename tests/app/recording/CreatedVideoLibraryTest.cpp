@@ -139,6 +139,7 @@ TEST_F(CreatedVideoLibrary, AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBro
     writeBytes(videoFolder() + "Zorvik_none.mp4", "v");
     writeThumbnail("Zorvik_good.mp4", 36, 64);
     writeBytes(thumbnailOf("Zorvik_broken.mp4"), "not a picture");
+    const std::size_t toastsBefore = toasts().size();
     openLibrary();
 
     const auto picture = [&](const std::string& name) {
@@ -151,7 +152,7 @@ TEST_F(CreatedVideoLibrary, AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBro
               fs::file_size(thumbnailOf("Zorvik_good.mp4")));
     EXPECT_EQ(picture("Zorvik_broken.mp4"), nullptr);
     EXPECT_EQ(picture("Zorvik_none.mp4"), nullptr);
-    EXPECT_TRUE(toasts().empty()) << "a missing thumbnail gives no message";
+    EXPECT_EQ(toasts().size(), toastsBefore) << "a missing thumbnail gives no message";
 }
 
 TEST_F(CreatedVideoLibrary, DeletingAsksFirstRemovesTheFileKeepsTheThumbnailAndNeverBringsBackThePlaceholder) {
@@ -186,11 +187,12 @@ TEST_F(CreatedVideoLibrary, AVideoThatIsGoneAlreadyKeepsItsItemAndTheUserIsTold)
     writeBytes(videoFolder() + "Zorvik_a.mp4", "v");
     openLibrary();
     fs::remove(videoFolder() + "Zorvik_a.mp4");
+    const std::size_t toastsBefore = toasts().size();
     click(item("Zorvik_a.mp4") + "/Delete");
     ASSERT_TRUE(dialog().press("Yes"));
     driver_->frame();
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Zorvik_a.mp4"});
-    ASSERT_EQ(toasts().size(), 1u);
+    ASSERT_EQ(toasts().size(), toastsBefore + 1);
     EXPECT_NE(toasts().back().find("not deleted"), std::string::npos) << toasts().back();
 }
 

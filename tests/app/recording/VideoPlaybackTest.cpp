@@ -65,7 +65,9 @@ class VideoPlayback : public zorvik::testing::RecordingSceneFixture {
         return component<eng::ui::Text>(std::string(kPlayer) + "/BottomBar/currentTimer").text;
     }
     void playCreated(const std::string& file) {
-        zorvik::VideoCreation::_instance->directPreview(file, true);
+        object("/Canvas/createdVideoPreviewScreen").setActive(true);
+        component<zorvik::VideoCreation>("/Canvas/createdVideoPreviewScreen")
+            .directPreview(file, true);
         ASSERT_TRUE(shown(kPlayer));
         ASSERT_TRUE(runUntilReal([&] { return media().isPlaying(); }));
     }
