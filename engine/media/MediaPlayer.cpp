@@ -1,6 +1,7 @@
 #include "engine/media/MediaPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -133,6 +134,7 @@ void MediaPlayer::close() {
     positionMs_ = 0;
     durationMs_ = 0;
     lastFrameEndMs_ = 0;
+    frameMs_ = 0;
     pendingError_.clear();
 }
 
@@ -162,6 +164,29 @@ void MediaPlayer::seek(double positionMs) {
             sound().Stop();
         }
     }
+}
+
+long long MediaPlayer::frameCount() const {
+    if (!ready_ || frameMs_ <= 0) {
+        return 0;
+    }
+    return std::llround(durationMs_ / frameMs_);
+}
+
+long long MediaPlayer::currentFrame() const {
+    if (!ready_ || frameMs_ <= 0) {
+        return 0;
+    }
+    // Half a millisecond of slack against the rounding of frame steps.
+    return std::min(static_cast<long long>((positionMs_ + 0.5) / frameMs_),
+                    std::max(0LL, frameCount() - 1));
+}
+
+void MediaPlayer::jumpToFrame(long long frame) {
+    if (frameMs_ <= 0) {
+        return;
+    }
+    seek(static_cast<double>(std::max(0LL, frame)) * frameMs_);
 }
 
 int MediaPlayer::openingCount() {
@@ -244,6 +269,7 @@ void MediaPlayer::becomeReady() {
     const VideoDecoder::Info& info = decoder_->info();
     ready_ = true;
     durationMs_ = info.durationMs;
+    frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
     hasSound_ = info.sound != nullptr;
     if (hasSound_) {

@@ -86,6 +86,14 @@ class MediaPlayer : public Component {
     // The picture (premultiplied ARGB32); null until the first picture of an open file.
     const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
 
+    // The file as frames, for controls that count frames rather than time: the number of
+    // frames at the stream's nominal rate (0 before the file is ready), that rate, the frame
+    // shown now and a jump to a frame (a seek to its start).
+    long long frameCount() const;
+    double frameRate() const { return frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0; }
+    long long currentFrame() const;
+    void jumpToFrame(long long frame);
+
     const std::string& path() const { return path_; }
     void setPath(std::string path) { path_ = std::move(path); }
     // The reason of the last Error event; empty when there was none since open().
@@ -142,6 +150,7 @@ class MediaPlayer : public Component {
     double positionMs_ = 0;
     double durationMs_ = 0;
     double lastFrameEndMs_ = 0;
+    double frameMs_ = 0;
 
     std::vector<Entry> listeners_;
     ListenerId lastListenerId_ = 0;
