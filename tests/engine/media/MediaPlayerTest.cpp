@@ -271,6 +271,20 @@ TEST_F(MediaPlayerTest, ASeekShowsTheFrameOfTheAskedTime) {
     EXPECT_NEAR(shown(), 120, 1) << "one second after the seek to 3 s";
 }
 
+TEST_F(MediaPlayerTest, FramesCountAtTheNominalRateAndAJumpShowsTheAskedFrame) {
+    EXPECT_EQ(player_->frameCount(), 0) << "nothing open";
+    openPaused(files_->twelve());
+    EXPECT_EQ(player_->frameCount(), 360);
+    EXPECT_DOUBLE_EQ(player_->frameRate(), 30.0);
+    for (const long long frameNumber : {300LL, 1LL, 359LL, 0LL, 500LL, -5LL}) {
+        player_->jumpToFrame(frameNumber);
+        frame();
+        const long long expected = std::clamp(frameNumber, 0LL, 359LL);
+        EXPECT_EQ(shown(), expected) << frameNumber;
+        EXPECT_EQ(player_->currentFrame(), expected) << frameNumber;
+    }
+}
+
 TEST_F(MediaPlayerTest, PlaybackFollowsTheGameClockAndFinishesAtTheEnd) {
     player_->open(files_->five().string());
     ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
