@@ -57,8 +57,8 @@ void ChromaKeyBridge::useChromaKeyMaterial() {
         }
         return;
     }
-    material = std::make_shared<eng::render::Material>(
-        std::string(eng::render::ChromaKeyShader::kName));
+    material =
+        std::make_shared<eng::render::Material>(std::string(eng::render::ChromaKeyShader::kName));
     material->setColor("_KeyColor", keyColourSetting());
 }
 

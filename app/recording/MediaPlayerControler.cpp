@@ -27,9 +27,9 @@ void MediaPlayerControler::OnEnable() {
     }
     if (mediaPlayer && !listenedPlayer_) {
         listenedPlayer_ = mediaPlayer;
-        listener_ = mediaPlayer->addListener(
-            [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event,
-                   const std::string&) { onPlayerEvent(event); });
+        listener_ = mediaPlayer->addListener([this](eng::media::MediaPlayer&,
+                                                    eng::media::MediaPlayerEvent event,
+                                                    const std::string&) { onPlayerEvent(event); });
     }
 }
 

@@ -73,9 +73,9 @@ void PreviewVideoPlayer::OnVideoSliderUp() {
 void PreviewVideoPlayer::OnEnable() {
     if (_mediaPlayer) {
         listenedPlayer_ = _mediaPlayer;
-        listener_ = _mediaPlayer->addListener(
-            [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event,
-                   const std::string&) { onPlayerEvent(event); });
+        listener_ = _mediaPlayer->addListener([this](eng::media::MediaPlayer&,
+                                                     eng::media::MediaPlayerEvent event,
+                                                     const std::string&) { onPlayerEvent(event); });
     }
 }
 

@@ -24,13 +24,13 @@ void VideoControl::Awake() {
 
 void VideoControl::Start() {
     if (mediaPlayer) {
-        listener_ = mediaPlayer->addListener(
-            [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event,
-                   const std::string&) {
-                if (event == eng::media::MediaPlayerEvent::FinishedPlaying) {
-                    IsFinish = true;
-                }
-            });
+        listener_ = mediaPlayer->addListener([this](eng::media::MediaPlayer&,
+                                                    eng::media::MediaPlayerEvent event,
+                                                    const std::string&) {
+            if (event == eng::media::MediaPlayerEvent::FinishedPlaying) {
+                IsFinish = true;
+            }
+        });
     }
     if (button) {
         tap_ = button->onClick.addListener([this] { onTap(); });
@@ -69,7 +69,9 @@ void VideoControl::OnDestroy() {
 }
 
 void VideoControl::registerType() {
-    eng::Registry::instance().add<VideoControl>("VideoControl").method("onTap", &VideoControl::onTap);
+    eng::Registry::instance()
+        .add<VideoControl>("VideoControl")
+        .method("onTap", &VideoControl::onTap);
 }
 
 }  // namespace zorvik

@@ -108,8 +108,8 @@ void VideoCreation::addItem(const std::string& path) {
 }
 
 std::size_t VideoCreation::itemCount() const {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(items_, [](const eng::Ref<eng::Object>& item) { return bool(item); }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        items_, [](const eng::Ref<eng::Object>& item) { return bool(item); }));
 }
 
 std::vector<std::string> VideoCreation::listedPaths() const {

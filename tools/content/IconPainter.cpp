@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <memory>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace zorvik::content {
 namespace {
@@ -115,8 +115,8 @@ void drawVideos(cairo_t* cr) {
 }  // namespace
 
 const std::vector<std::string>& IconPainter::names() {
-    static const std::vector<std::string> kNames{"download", "open",   "back",  "close",
-                                                 "pause",    "share",  "delete", "videos"};
+    static const std::vector<std::string> kNames{"download", "open",  "back",   "close",
+                                                 "pause",    "share", "delete", "videos"};
     return kNames;
 }
 

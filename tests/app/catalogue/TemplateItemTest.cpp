@@ -166,7 +166,8 @@ class TemplateItems : public ::testing::Test {
                                   ("zorvik-preview-" + std::to_string(::getpid()) + ".mp4");
             EXPECT_TRUE(zorvik::testing::makeTestVideo(file, 2));
             std::ifstream in(file, std::ios::binary);
-            previewVideo_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            previewVideo_.assign(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
             fs::remove(file);
         }
         return previewVideo_;

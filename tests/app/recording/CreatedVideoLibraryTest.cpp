@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,8 +42,8 @@ class CreatedVideoLibrary : public zorvik::testing::RecordingSceneFixture {
         driver_->frames(2);
     }
     std::string closedServer() const {
-        return "http://127.0.0.1:" +
-               std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+        return "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) +
+               "/";
     }
     VideoCreation& library() const { return component<VideoCreation>(kLibrary); }
     std::vector<std::string> itemNames() const {
@@ -120,7 +120,8 @@ TEST_F(CreatedVideoLibrary, ScanningAgainWithAsManyFilesAsItemsListsNothingTwice
     EXPECT_EQ(itemNames().size(), 2u) << "a file added by other means waits for the next start";
 }
 
-TEST_F(CreatedVideoLibrary, ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
+TEST_F(CreatedVideoLibrary,
+       ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
     openLibrary();
     EXPECT_TRUE(shown(kEmpty));
     EXPECT_TRUE(library().hasScanned());
@@ -133,7 +134,8 @@ TEST_F(CreatedVideoLibrary, ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndH
     EXPECT_EQ(library().listedPaths(), std::vector<std::string>{made});
 }
 
-TEST_F(CreatedVideoLibrary, AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBrokenOneLeavesNoPicture) {
+TEST_F(CreatedVideoLibrary,
+       AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBrokenOneLeavesNoPicture) {
     writeBytes(videoFolder() + "Zorvik_good.mp4", "v");
     writeBytes(videoFolder() + "Zorvik_broken.mp4", "v");
     writeBytes(videoFolder() + "Zorvik_none.mp4", "v");
@@ -155,7 +157,8 @@ TEST_F(CreatedVideoLibrary, AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBro
     EXPECT_EQ(toasts().size(), toastsBefore) << "a missing thumbnail gives no message";
 }
 
-TEST_F(CreatedVideoLibrary, DeletingAsksFirstRemovesTheFileKeepsTheThumbnailAndNeverBringsBackThePlaceholder) {
+TEST_F(CreatedVideoLibrary,
+       DeletingAsksFirstRemovesTheFileKeepsTheThumbnailAndNeverBringsBackThePlaceholder) {
     for (const char* name : {"Zorvik_a.mp4", "Zorvik_b.mp4"}) {
         writeBytes(videoFolder() + name, "v");
         writeThumbnail(name, 8, 8);

@@ -86,8 +86,7 @@ class RecordingSceneFixture : public ::testing::Test {
             .history();
     }
     static const std::vector<std::string>& toasts() {
-        return dynamic_cast<eng::platform::RecordingToastService&>(
-                   eng::platform::Services::toast())
+        return dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
             .history();
     }
     static eng::platform::DialogService& dialog() { return eng::platform::Services::dialog(); }

@@ -34,9 +34,8 @@ constexpr const char* kPanel = "/Canvas/VideoPreviewScreen/previewControlScreen"
 
 TEST(PlaybackTimeText, PositionsReadAsMinutesAndSeconds) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0:00"},          {5000, "0:05"},      {65000, "1:05"},  {125000, "2:05"},
-        {150000, "2:30"},     {59499, "0:59"},     {59500, "1:00"},  {3600000, "60:00"},
-        {-20, "0:00"},        {NAN, "0:00"},
+        {0, "0:00"},     {5000, "0:05"},  {65000, "1:05"},    {125000, "2:05"}, {150000, "2:30"},
+        {59499, "0:59"}, {59500, "1:00"}, {3600000, "60:00"}, {-20, "0:00"},    {NAN, "0:00"},
     };
     for (const auto& [ms, text] : cases) {
         EXPECT_EQ(zorvik::minutesAndSeconds(ms), text) << ms;
@@ -75,9 +74,7 @@ class VideoPlayback : public zorvik::testing::RecordingSceneFixture {
     // ---- the template preview
     zorvik::VideoPreviewScreen& preview() const { return *zorvik::VideoPreviewScreen::_instance; }
     eng::media::MediaPlayer& previewMedia() const { return *preview().mediaPlayer; }
-    float panelAlpha() const {
-        return component<eng::ui::CanvasGroup>(kPanel).alpha;
-    }
+    float panelAlpha() const { return component<eng::ui::CanvasGroup>(kPanel).alpha; }
     std::string panelText(const char* name) const {
         return component<eng::ui::Text>(std::string(kPanel) + "/BottomBar/" + name).text;
     }
@@ -204,7 +201,8 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
 TEST_F(VideoPlayback, APreviewThatCannotBePlayedSaysSoOnTheLoadingScreen) {
     const std::string audioOnly = (env_.scratch() / "tone.mp4").string();
     ASSERT_EQ(std::system(("ffmpeg -y -v error -f lavfi -i \"sine=frequency=440:duration=1\" "
-                           "-c:a aac \"" + audioOnly + "\" >/dev/null 2>&1")
+                           "-c:a aac \"" +
+                           audioOnly + "\" >/dev/null 2>&1")
                               .c_str()),
               0);
     const std::string whole = madeVideo("whole.mp4", 2);
@@ -216,7 +214,8 @@ TEST_F(VideoPlayback, APreviewThatCannotBePlayedSaysSoOnTheLoadingScreen) {
     }
     const std::string garbage = (env_.scratch() / "garbage.mp4").string();
     writeBytes(garbage, std::string(20'000, 'v'));
-    const std::string notAnswer = std::string(kPreview) + "/previewLoadingScreen/PreviewNotAvailableText";
+    const std::string notAnswer =
+        std::string(kPreview) + "/previewLoadingScreen/PreviewNotAvailableText";
 
     for (const std::string& file : {garbage, audioOnly, cut}) {
         SCOPED_TRACE(file);
@@ -224,7 +223,8 @@ TEST_F(VideoPlayback, APreviewThatCannotBePlayedSaysSoOnTheLoadingScreen) {
         ASSERT_TRUE(runUntilReal([&] { return shown(notAnswer); }));
         EXPECT_TRUE(preview().isLoadingShown()) << "with its way back";
         EXPECT_FALSE(previewMedia().lastError().empty());
-        EXPECT_NE(previewMedia().lastError().find(file), std::string::npos) << previewMedia().lastError();
+        EXPECT_NE(previewMedia().lastError().find(file), std::string::npos)
+            << previewMedia().lastError();
         click(std::string(kPreview) + "/previewLoadingScreen/BackButton");
         preview().onbackBtnClick();
         driver_->frame();

@@ -69,9 +69,8 @@ TEST(ChromaKey, CoverageRisesSmoothlyFromTheThresholdOverTheSmoothness) {
         {{0.35f, 0.8f, 0.35f}, 0.4f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        const float k =
-            ChromaKeyShader::coverage(c.pixel.r, c.pixel.g, c.pixel.b, green, c.threshold,
-                                      c.smoothness);
+        const float k = ChromaKeyShader::coverage(c.pixel.r, c.pixel.g, c.pixel.b, green,
+                                                  c.threshold, c.smoothness);
         EXPECT_GE(k, c.low - 1e-4f) << c.pixel.r << "," << c.pixel.g << " t=" << c.threshold;
         EXPECT_LE(k, c.high + 1e-4f) << c.pixel.r << "," << c.pixel.g << " t=" << c.threshold;
     }
