@@ -33,6 +33,8 @@ class OpenError : public std::runtime_error {
 std::atomic<int> opening{0};
 
 constexpr int kDecodeThreads = 4;
+// Room behind a converted picture for the scaler's block writes (64 pixels of BGRA).
+constexpr std::size_t kScalerOverrunBytes = 64 * 4;
 
 }  // namespace
 
@@ -164,7 +166,9 @@ class VideoDecoder::Worker {
         if (!scaler_) {
             throw std::runtime_error(describe("has pictures that cannot be converted"));
         }
-        out.resize(static_cast<std::size_t>(w) * h * 4);
+        // The scaler's vector code writes whole blocks of pixels, past the end of a row whose
+        // width is not a multiple of the block: the last row needs room behind it.
+        out.resize(static_cast<std::size_t>(w) * h * 4 + kScalerOverrunBytes);
         std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, h, planes, strides);

@@ -16,6 +16,8 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Key.h"
 #include "engine/ui/Text.h"
 #include "tests/app/recording/RecordingSceneFixture.h"
 #include "tests/app/recording/TestVideos.h"
@@ -230,6 +232,27 @@ TEST_F(CreatedVideoLibrary, PlayingAnItemShowsThePlayerOnItsFile) {
     EXPECT_EQ(player._mediaPlayer->path(), video);
     ASSERT_TRUE(runUntilReal([&] { return player._mediaPlayer->isPlaying(); }));
     EXPECT_FALSE(shown(std::string(kPlayer) + "/playBtn"));
+}
+
+TEST_F(CreatedVideoLibrary, BackClosesThePlayerFirstThenTheLibraryOntoTheHomeScreen) {
+    ASSERT_TRUE(zorvik::testing::makeTestVideo(videoFolder() + "Zorvik_a.mp4", 2));
+    openLibrary();
+    click(item("Zorvik_a.mp4") + "/Play");
+    ASSERT_TRUE(shown(kPlayer));
+    const auto back = [&] {
+        eng::ui::Input::keyDown(eng::ui::Key::Escape);
+        driver_->frame();
+        eng::ui::Input::beginFrame();
+        eng::ui::Input::keyUp(eng::ui::Key::Escape);
+        driver_->frame();
+        eng::ui::Input::beginFrame();
+    };
+    back();
+    EXPECT_FALSE(shown(kPlayer));
+    EXPECT_TRUE(shown(kLibrary));
+    back();
+    EXPECT_FALSE(shown(kLibrary));
+    EXPECT_TRUE(shown("/Canvas/mainScreen"));
 }
 
 }  // namespace

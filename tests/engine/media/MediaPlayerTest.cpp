@@ -111,6 +111,11 @@ class Files {
         std::ofstream(folder / "notes.mp4") << "these are not the pictures you are looking for\n";
         std::ofstream(folder / "empty.mp4");
         mkfifo((folder / "pipe.mp4").c_str(), 0600);
+        // 72 wide: not a multiple of the picture converter's block of pixels.
+        ffmpeg(
+            "-f lavfi -i \"testsrc2=s=72x40:r=30:d=1\" -c:v libx264 -preset veryfast "
+            "-pix_fmt yuv420p \"" +
+            narrow().string() + "\"");
     }
     ~Files() {
         std::error_code ec;
@@ -119,6 +124,7 @@ class Files {
     fs::path twelve() const { return folder / "twelve.mp4"; }
     fs::path five() const { return folder / "five.mp4"; }
     fs::path withSound() const { return folder / "with-sound.mp4"; }
+    fs::path narrow() const { return folder / "narrow.mp4"; }
 
     fs::path folder;
 };
@@ -283,6 +289,14 @@ TEST_F(MediaPlayerTest, FramesCountAtTheNominalRateAndAJumpShowsTheAskedFrame) {
         EXPECT_EQ(shown(), expected) << frameNumber;
         EXPECT_EQ(player_->currentFrame(), expected) << frameNumber;
     }
+}
+
+TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd) {
+    player_->open(files_->narrow().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 3 * kFps));
+    ASSERT_NE(player_->currentTexture(), nullptr);
+    EXPECT_EQ(player_->currentTexture()->width(), 72);
+    EXPECT_EQ(player_->currentTexture()->height(), 40);
 }
 
 TEST_F(MediaPlayerTest, PlaybackFollowsTheGameClockAndFinishesAtTheEnd) {
