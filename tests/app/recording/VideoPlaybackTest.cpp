@@ -17,6 +17,8 @@
 #include "app/recording/VideoPreviewScreen.h"
 #include "engine/media/MediaPlayer.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Key.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/app/recording/RecordingSceneFixture.h"
@@ -192,6 +194,16 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
     EXPECT_FALSE(shown(play));
     ASSERT_TRUE(runUntilReal([&] { return shown(play); }));
     EXPECT_FALSE(shown(pause));
+
+    // The Back key leaves a playing preview alone (no exit question over it).
+    eng::ui::Input::keyDown(eng::ui::Key::Escape);
+    driver_->frame();
+    eng::ui::Input::beginFrame();
+    eng::ui::Input::keyUp(eng::ui::Key::Escape);
+    driver_->frame();
+    eng::ui::Input::beginFrame();
+    EXPECT_FALSE(shown("/Canvas/exitPopup"));
+    EXPECT_TRUE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
 
     click(std::string(kPanel) + "/TopBar/BackButton");
     EXPECT_FALSE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
