@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/media/GrowingFile.h"
 #include "engine/media/MediaPlayerEvent.h"
 
 namespace eng::render {
@@ -56,6 +57,12 @@ class MediaPlayer : public Component {
     // Closes what was open and opens path (absolute) on a worker; with autoStart it plays as soon
     // as it is ready. Failures arrive as the Error event.
     void open(const std::string& path, bool autoStart = true);
+    // Opens a file that is still being written (a download arriving): playback waits where the
+    // data ends and goes on when more has arrived; isBuffering() tells while it waits. A file
+    // with sound is played once it is complete (its sound is decoded whole). The writer's fail()
+    // or 30 s without new data end in the Error event.
+    void openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
+                     bool autoStart = true);
     // Plays from the current position (from the start after the end). Before the file is ready
     // it is remembered.
     void play();
@@ -75,14 +82,13 @@ class MediaPlayer : public Component {
     bool isReady() const { return ready_; }
     double currentTimeMs() const { return positionMs_; }
     double durationMs() const { return durationMs_; }
-    // A file is read from the device whole, so it is buffering only while it is being opened,
-    // and a ready file is buffered from start to end.
-    bool isBuffering() const { return decoder_ != nullptr && !ready_; }
-    float bufferingProgress() const { return ready_ ? 1.0f : 0.0f; }
+    // Buffering: being opened, or waiting for more of a growing file. The progress is the part
+    // of the file on the device (1 for a complete file); the one buffered range runs from the
+    // start over that part of the duration.
+    bool isBuffering() const;
+    float bufferingProgress() const;
     int bufferedRangeCount() const { return ready_ ? 1 : 0; }
-    TimeRange bufferedRange(int index) const {
-        return index == 0 && ready_ ? TimeRange{0, durationMs_} : TimeRange{};
-    }
+    TimeRange bufferedRange(int index) const;
     // The picture (premultiplied ARGB32); null until the first picture of an open file.
     const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
 
@@ -130,7 +136,10 @@ class MediaPlayer : public Component {
     bool soundDrivesClock() const;
     audio::AudioSource& sound();
 
+    void openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing, bool autoStart);
+
     std::unique_ptr<VideoDecoder> decoder_;
+    std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;
     bool hasSound_ = false;

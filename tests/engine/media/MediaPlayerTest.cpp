@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -297,6 +298,94 @@ TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd
     ASSERT_NE(player_->currentTexture(), nullptr);
     EXPECT_EQ(player_->currentTexture()->width(), 72);
     EXPECT_EQ(player_->currentTexture()->height(), 40);
+}
+
+// Writes a copy of from at to in the background: a quarter at once, then (after a pause long
+// enough for the player to run out of data) the rest in pieces, and says it finished; or, with
+// failAfterQuarter, gives up after the quarter.
+class SlowWriter {
+  public:
+    SlowWriter(const fs::path& from, const fs::path& to, bool failAfterQuarter)
+        : file_(std::make_shared<eng::media::GrowingFile>()) {
+        std::ifstream in(from, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        file_->setExpectedBytes(static_cast<std::int64_t>(bytes_.size()));
+        std::ofstream(to, std::ios::binary | std::ios::trunc).write(bytes_.data(), 0);
+        append(to, 0, bytes_.size() / 4);
+        thread_ = std::jthread([this, to, failAfterQuarter](std::stop_token stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (failAfterQuarter) {
+                file_->fail("the connection was reset");
+                return;
+            }
+            const std::size_t piece = bytes_.size() / 12 + 1;
+            for (std::size_t at = bytes_.size() / 4; at < bytes_.size() && !stop.stop_requested();
+                 at += piece) {
+                append(to, at, std::min(piece, bytes_.size() - at));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            file_->finish();
+        });
+    }
+    const std::shared_ptr<eng::media::GrowingFile>& file() const { return file_; }
+
+  private:
+    void append(const fs::path& to, std::size_t at, std::size_t count) const {
+        std::ofstream(to, std::ios::binary | std::ios::app).write(bytes_.data() + at, count);
+    }
+
+    std::shared_ptr<eng::media::GrowingFile> file_;
+    std::vector<char> bytes_;
+    std::jthread thread_;
+};
+
+TEST_F(MediaPlayerTest, AFileStillArrivingBuffersWhereItsDataEndsAndPlaysOnWithoutSkipping) {
+    const fs::path arriving = files_->folder / "arriving.mp4";
+    SlowWriter writer(files_->five(), arriving, false);
+    player_->openGrowing(arriving.string(), writer.file());
+    bool bufferedWhilePlaying = false;
+    int previous = -1;
+    int biggestStep = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (heardAt(MediaPlayerEvent::FinishedPlaying) == nullptr &&
+           heardAt(MediaPlayerEvent::Error) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+        if (player_->isPlaying() && player_->isBuffering()) {
+            bufferedWhilePlaying = true;
+            EXPECT_LT(player_->bufferingProgress(), 1.0f);
+            EXPECT_LT(player_->bufferedRange(0).endMs, player_->durationMs());
+        }
+        if (const int now = shown(); now >= 0) {
+            biggestStep = std::max(biggestStep, previous >= 0 ? now - previous : 0);
+            previous = now;
+        }
+    }
+    ASSERT_NE(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr) << player_->lastError();
+    EXPECT_TRUE(bufferedWhilePlaying) << "the data ran out while it played";
+    EXPECT_LE(biggestStep, 2) << "the clock held while it waited: no frames passed over";
+    EXPECT_EQ(previous, 149) << "the last frame of five seconds";
+    EXPECT_FLOAT_EQ(player_->bufferingProgress(), 1.0f);
+}
+
+TEST_F(MediaPlayerTest, AFileThatStopsArrivingEndsInTheErrorEvent) {
+    const fs::path arriving = files_->folder / "cut-off.mp4";
+    SlowWriter writer(files_->five(), arriving, true);
+    eng::Log::Capture log;
+    player_->openGrowing(arriving.string(), writer.file());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (heardAt(MediaPlayerEvent::Error) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+    }
+    const Heard* error = heardAt(MediaPlayerEvent::Error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->error.find("stopped arriving: the connection was reset"), std::string::npos)
+        << error->error;
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "cut-off.mp4"));
+    EXPECT_EQ(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr);
 }
 
 TEST_F(MediaPlayerTest, PlaybackFollowsTheGameClockAndFinishesAtTheEnd) {
