@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -300,26 +301,28 @@ TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd
     EXPECT_EQ(player_->currentTexture()->height(), 40);
 }
 
-// Writes a copy of from at to in the background: a quarter at once, then (after a pause long
-// enough for the player to run out of data) the rest in pieces, and says it finished; or, with
-// failAfterQuarter, gives up after the quarter.
+// Writes a copy of from at to in the background: 60 % at once (the index and some seconds),
+// then, once released, the rest in pieces, and says it finished; or, with failEarly, gives up
+// after the first part.
 class SlowWriter {
   public:
-    SlowWriter(const fs::path& from, const fs::path& to, bool failAfterQuarter)
+    SlowWriter(const fs::path& from, const fs::path& to, bool failEarly)
         : file_(std::make_shared<eng::media::GrowingFile>()) {
         std::ifstream in(from, std::ios::binary);
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         file_->setExpectedBytes(static_cast<std::int64_t>(bytes_.size()));
         std::ofstream(to, std::ios::binary | std::ios::trunc).write(bytes_.data(), 0);
-        append(to, 0, bytes_.size() / 4);
-        thread_ = std::jthread([this, to, failAfterQuarter](std::stop_token stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (failAfterQuarter) {
+        append(to, 0, firstPart());
+        thread_ = std::jthread([this, to, failEarly](std::stop_token stop) {
+            while (!released_.load() && !stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (failEarly) {
                 file_->fail("the connection was reset");
                 return;
             }
             const std::size_t piece = bytes_.size() / 12 + 1;
-            for (std::size_t at = bytes_.size() / 4; at < bytes_.size() && !stop.stop_requested();
+            for (std::size_t at = firstPart(); at < bytes_.size() && !stop.stop_requested();
                  at += piece) {
                 append(to, at, std::min(piece, bytes_.size() - at));
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -328,14 +331,17 @@ class SlowWriter {
         });
     }
     const std::shared_ptr<eng::media::GrowingFile>& file() const { return file_; }
+    void release() { released_.store(true); }
 
   private:
+    std::size_t firstPart() const { return bytes_.size() * 6 / 10; }
     void append(const fs::path& to, std::size_t at, std::size_t count) const {
         std::ofstream(to, std::ios::binary | std::ios::app).write(bytes_.data() + at, count);
     }
 
     std::shared_ptr<eng::media::GrowingFile> file_;
     std::vector<char> bytes_;
+    std::atomic<bool> released_{false};
     std::jthread thread_;
 };
 
@@ -343,27 +349,34 @@ TEST_F(MediaPlayerTest, AFileStillArrivingBuffersWhereItsDataEndsAndPlaysOnWitho
     const fs::path arriving = files_->folder / "arriving.mp4";
     SlowWriter writer(files_->five(), arriving, false);
     player_->openGrowing(arriving.string(), writer.file());
-    bool bufferedWhilePlaying = false;
     int previous = -1;
     int biggestStep = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The player runs out of the first part, and only then does the rest arrive.
+    int stuckFrames = 0;
+    while (stuckFrames < 60 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+        stuckFrames = player_->isPlaying() && player_->isBuffering() ? stuckFrames + 1 : 0;
+    }
+    ASSERT_EQ(stuckFrames, 60) << "playing and buffering where the data ends";
+    const double heldAt = player_->currentTimeMs();
+    EXPECT_GT(heldAt, 0);
+    EXPECT_LT(heldAt, player_->durationMs() * 0.8);
+    EXPECT_NEAR(player_->bufferingProgress(), 0.6f, 0.01f);
+    EXPECT_NEAR(player_->bufferedRange(0).endMs, player_->durationMs() * 0.6, 50);
+    writer.release();
     while (heardAt(MediaPlayerEvent::FinishedPlaying) == nullptr &&
            heardAt(MediaPlayerEvent::Error) == nullptr &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         frame();
-        if (player_->isPlaying() && player_->isBuffering()) {
-            bufferedWhilePlaying = true;
-            EXPECT_LT(player_->bufferingProgress(), 1.0f);
-            EXPECT_LT(player_->bufferedRange(0).endMs, player_->durationMs());
-        }
         if (const int now = shown(); now >= 0) {
             biggestStep = std::max(biggestStep, previous >= 0 ? now - previous : 0);
             previous = now;
         }
     }
     ASSERT_NE(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr) << player_->lastError();
-    EXPECT_TRUE(bufferedWhilePlaying) << "the data ran out while it played";
     EXPECT_LE(biggestStep, 2) << "the clock held while it waited: no frames passed over";
     EXPECT_EQ(previous, 149) << "the last frame of five seconds";
     EXPECT_FLOAT_EQ(player_->bufferingProgress(), 1.0f);
@@ -374,6 +387,7 @@ TEST_F(MediaPlayerTest, AFileThatStopsArrivingEndsInTheErrorEvent) {
     SlowWriter writer(files_->five(), arriving, true);
     eng::Log::Capture log;
     player_->openGrowing(arriving.string(), writer.file());
+    writer.release();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (heardAt(MediaPlayerEvent::Error) == nullptr &&
            std::chrono::steady_clock::now() < deadline) {
