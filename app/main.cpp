@@ -29,6 +29,7 @@
 #include "engine/host/ScriptError.h"
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
+#include "engine/media/MediaPlayer.h"
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
@@ -148,11 +149,12 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
     eng::host::FrameHooks hooks;
     hooks.beforeFrame.emplace_back([] { eng::net::Network::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
-    // Transfers and bundle openings run in real time: a headless frame waits up to a step for them
-    // instead of running the virtual clock ahead of the work.
+    // Transfers, bundle openings and video openings run in real time: a headless frame waits up
+    // to a step for them instead of running the virtual clock ahead of the work.
     hooks.ioPending = [] {
         return eng::net::Network::activeCount() > 0 ||
-               eng::AssetBundleCreateRequest::openingCount() > 0;
+               eng::AssetBundleCreateRequest::openingCount() > 0 ||
+               eng::media::MediaPlayer::openingCount() > 0;
     };
     hooks.waitForIo = [](int ms) {
         if (eng::net::Network::activeCount() > 0) {

@@ -12,6 +12,8 @@ set(ZORVIK_PROBE_URL "" CACHE STRING "Reachability probe URL; empty = probe the 
 set(ZORVIK_STORE_LINK "https://zorvik.app/get" CACHE STRING "Store link used in share texts and the rating prompt")
 set(ZORVIK_PRIVACY_URL "https://zorvik.app/privacy" CACHE STRING "Privacy policy page")
 set(ZORVIK_SONG_REQUEST_MAILBOX "songs@zorvik.app" CACHE STRING "Song-request mail fallback address")
+# The colour keyed out of a theme's background video ("#RRGGBB").
+set(ZORVIK_CHROMA_KEY_COLOR "#00FF00" CACHE STRING "Key colour of keyed background videos")
 set(ZORVIK_PUSH_APP_ID "zorvik-desktop" CACHE STRING "Push-notification application identifier")
 
 # Cipher passes and keys. Content prepared for the app must use the same values.

@@ -143,6 +143,7 @@ std::string Const::appDataStorePath;
 
 std::string Const::probeUrl;
 std::string Const::storeLink = ZORVIK_SETTING_STORE_LINK;
+std::string Const::chromaKeyColor = ZORVIK_SETTING_CHROMA_KEY_COLOR;
 std::string Const::privacyPolicyUrl = ZORVIK_SETTING_PRIVACY_URL;
 std::string Const::songRequestMailbox = ZORVIK_SETTING_SONG_REQUEST_MAILBOX;
 std::string Const::pushAppId = ZORVIK_SETTING_PUSH_APP_ID;

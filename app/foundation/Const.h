@@ -56,6 +56,8 @@ class Const {
     static std::string privacyPolicyUrl;
     static std::string songRequestMailbox;
     static std::string pushAppId;
+    // The colour keyed out of a theme's background video, "#RRGGBB".
+    static std::string chromaKeyColor;
     static std::string appVersion;
     // Largest uncompressed total a downloaded archive may unpack to.
     static std::uint64_t maxArchiveBytes;

@@ -1,13 +1,16 @@
 #include "app/recording/VideoPreviewScreen.h"
 
-#include <filesystem>
-
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/core/Object.h"
 #include "engine/core/Registry.h"
-#include "engine/ui/Text.h"
+#include "engine/core/Routine.h"
 
 namespace zorvik {
+
+namespace {
+constexpr float kFadeOutDelaySeconds = 2.5f;
+constexpr const char* kFadeOutTimer = "fadeOutLater";
+}  // namespace
 
 void VideoPreviewScreen::Awake() {
     if (!_instance) {
@@ -15,21 +18,109 @@ void VideoPreviewScreen::Awake() {
     }
 }
 
+void VideoPreviewScreen::setVideoPath(std::string path) {
+    if (mediaPlayer) {
+        mediaPlayer->setPath(std::move(path));
+    }
+}
+
+std::string VideoPreviewScreen::videoPath() const {
+    return mediaPlayer ? mediaPlayer->path() : std::string();
+}
+
 void VideoPreviewScreen::setupVideoPlayer() {
     eng::setActive(mediaPlayerScreen, true);
     eng::setActive(previewControlScreen, true);
-    eng::Log::log("preview video opened: " + videoPath_);
-    if (videoTitle) {
-        videoTitle->setText(std::filesystem::path(videoPath_).filename().string());
+    if (mediaPlayer) {
+        const std::string path = mediaPlayer->path();
+        eng::Log::log("preview video opened: " + path);
+        mediaPlayer->open(path, true);
     }
-    // The file is complete on disk, which is what the first decoded frame would confirm.
-    eng::setActive(loadingScreen, false);
+    eng::setActive(playBtn, false);
+    eng::setActive(pauseBtn, true);
+    startFadeOutTimer();
+}
+
+void VideoPreviewScreen::playVideo() {
+    if (mediaPlayer) {
+        mediaPlayer->play();
+        eng::setActive(playBtn, false);
+        eng::setActive(pauseBtn, true);
+    }
+}
+
+void VideoPreviewScreen::pauseVideo() {
+    if (mediaPlayer && mediaPlayer->isPlaying()) {
+        mediaPlayer->pause();
+        eng::setActive(playBtn, true);
+        eng::setActive(pauseBtn, false);
+    }
+}
+
+void VideoPreviewScreen::activateControlInPanel() {
+    stopRoutine(kFadeOutTimer);
+    if (animator) {
+        animator->setEnabled(true);
+        animator->Play("canvasGroupFadingIn", -1, 0.0f);
+    }
+    startFadeOutTimer();
+}
+
+void VideoPreviewScreen::activateControlOutPanel() {
+    if (animator) {
+        animator->setEnabled(true);
+        animator->Play("canvasGroupFadingOut", -1, 0.0f);
+    }
+}
+
+void VideoPreviewScreen::setupVideoControlPanel() {
+    if (animator) {
+        animator->setEnabled(false);
+    }
+}
+
+void VideoPreviewScreen::startFadeOutTimer() {
+    stopRoutine(kFadeOutTimer);
+    startRoutine(kFadeOutTimer, fadeOutLater());
+}
+
+eng::Routine VideoPreviewScreen::fadeOutLater() {
+    co_await eng::seconds(kFadeOutDelaySeconds);
+    activateControlOutPanel();
 }
 
 void VideoPreviewScreen::onbackBtnClick() {
-    videoPath_.clear();
+    stopRoutine(kFadeOutTimer);
+    if (mediaPlayer) {
+        mediaPlayer->setPath("");
+        mediaPlayer->stop();
+        mediaPlayer->close();
+    }
     eng::setActive(previewControlScreen, false);
     eng::setActive(mediaPlayerScreen, false);
+}
+
+void VideoPreviewScreen::OnMediaPlayerEvent(eng::media::MediaPlayerEvent event) {
+    using Event = eng::media::MediaPlayerEvent;
+    switch (event) {
+        case Event::FirstFrameReady:
+            eng::setActive(loadingScreen, false);
+            activateControlInPanel();
+            break;
+        case Event::FinishedPlaying:
+            eng::setActive(playBtn, true);
+            eng::setActive(pauseBtn, false);
+            activateControlInPanel();
+            break;
+        case Event::Error:
+            // A preview that arrived but cannot be played: the loading screen says so and
+            // keeps its way back, instead of waiting for a first picture that never comes.
+            eng::setActive(loadingScreen, true);
+            showPreviewNotAvailable();
+            break;
+        default:
+            break;
+    }
 }
 
 void VideoPreviewScreen::showLoading() {
@@ -52,16 +143,22 @@ bool VideoPreviewScreen::isLoadingShown() const {
 void VideoPreviewScreen::registerType() {
     eng::Registry::instance()
         .add<VideoPreviewScreen>("VideoPreviewScreen")
+        .field("mediaPlayer", &VideoPreviewScreen::mediaPlayer)
         .field("loadingScreen", &VideoPreviewScreen::loadingScreen)
         .field("mediaPlayerScreen", &VideoPreviewScreen::mediaPlayerScreen)
         .field("previewControlScreen", &VideoPreviewScreen::previewControlScreen)
+        .field("animator", &VideoPreviewScreen::animator)
         .field("playBtn", &VideoPreviewScreen::playBtn)
         .field("pauseBtn", &VideoPreviewScreen::pauseBtn)
-        .field("videoTitle", &VideoPreviewScreen::videoTitle)
         .field("previewNotAvailable", &VideoPreviewScreen::previewNotAvailable)
         .field("loadingSpinner", &VideoPreviewScreen::loadingSpinner)
         .field("loadingProgress", &VideoPreviewScreen::loadingProgress)
         .method("setupVideoPlayer", &VideoPreviewScreen::setupVideoPlayer)
+        .method("playVideo", &VideoPreviewScreen::playVideo)
+        .method("pauseVideo", &VideoPreviewScreen::pauseVideo)
+        .method("activateControlInPanel", &VideoPreviewScreen::activateControlInPanel)
+        .method("activateControlOutPanel", &VideoPreviewScreen::activateControlOutPanel)
+        .method("setupVideoControlPanel", &VideoPreviewScreen::setupVideoControlPanel)
         .method("onbackBtnClick", &VideoPreviewScreen::onbackBtnClick);
 }
 

@@ -5,55 +5,65 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/media/MediaPlayer.h"
 
-namespace eng::ui {
-class Text;
-}  // namespace eng::ui
+namespace eng {
+class Animator;
+}  // namespace eng
 
 namespace zorvik {
 
-// The template preview screen: a loading overlay while the preview video buffers, the player
-// area and its control panel. Decoding and drawing the video is the media player's work; until
-// it is attached the screen shows the ready file's name where the picture goes, so the flow
-// (buffer, open, leave) works end to end.
+// The template preview screen: a loading overlay while the preview video downloads, the player
+// and its control panel, which fades in on the first picture and at the end and fades out 2.5 s
+// after its last activation.
 class VideoPreviewScreen : public eng::Component {
   public:
     static inline eng::Ref<VideoPreviewScreen> _instance;
 
+    eng::Ref<eng::media::MediaPlayer> mediaPlayer;
     eng::Ref<eng::Object> loadingScreen;
     eng::Ref<eng::Object> mediaPlayerScreen;
     eng::Ref<eng::Object> previewControlScreen;
+    eng::Ref<eng::Animator> animator;
     eng::Ref<eng::Object> playBtn;
     eng::Ref<eng::Object> pauseBtn;
-    // Where the player area names the file it was given.
-    eng::Ref<eng::ui::Text> videoTitle;
     // The loading screen's "Preview not available" line, and the buffering spinner and
-    // percentage it replaces when the preview cannot be fetched.
+    // percentage it replaces when the preview cannot be fetched or played.
     eng::Ref<eng::Object> previewNotAvailable;
     eng::Ref<eng::Object> loadingSpinner;
     eng::Ref<eng::Object> loadingProgress;
 
     // The player's path: the file the next setupVideoPlayer opens.
-    void setVideoPath(std::string path) { videoPath_ = std::move(path); }
-    const std::string& videoPath() const { return videoPath_; }
+    void setVideoPath(std::string path);
+    std::string videoPath() const;
 
     // Shows the player and its controls and opens the current path.
     void setupVideoPlayer();
-    // Clears the path and hides the player and its controls.
+    void playVideo();
+    void pauseVideo();
+    void activateControlInPanel();
+    void activateControlOutPanel();
+    // The end of a fade clip: the animator rests until the next fade.
+    void setupVideoControlPanel();
+    // Clears the path, closes the file and hides the player and its controls.
     void onbackBtnClick();
     bool isLoadingShown() const;
     // Opens the loading screen in its buffering state.
     void showLoading();
-    // The preview will not come (missing, error page, time-out): the loading screen says so and
-    // keeps only its back control.
+    // The preview will not come (missing, error page, time-out, not playable): the loading
+    // screen says so and keeps only its back control.
     void showPreviewNotAvailable();
+
+    // The player's events, as the control panel hands them over while it is enabled.
+    void OnMediaPlayerEvent(eng::media::MediaPlayerEvent event);
 
     void Awake() override;
 
     static void registerType();
 
   private:
-    std::string videoPath_;
+    eng::Routine fadeOutLater();
+    void startFadeOutTimer();
 };
 
 }  // namespace zorvik

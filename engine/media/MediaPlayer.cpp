@@ -1,6 +1,7 @@
 #include "engine/media/MediaPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -46,6 +47,16 @@ MediaPlayer::~MediaPlayer() {
 }
 
 void MediaPlayer::open(const std::string& path, bool autoStart) {
+    openDecoder(path, nullptr, autoStart);
+}
+
+void MediaPlayer::openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
+                              bool autoStart) {
+    openDecoder(path, file ? std::move(file) : std::make_shared<GrowingFile>(), autoStart);
+}
+
+void MediaPlayer::openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing,
+                              bool autoStart) {
     close();
     path_ = path;
     error_.clear();
@@ -64,7 +75,8 @@ void MediaPlayer::open(const std::string& path, bool autoStart) {
     const audio::Mixer::Format& mixing = audio::AudioEngine::mixer().format();
     format.sampleRate = mixing.sampleRate;
     format.channels = mixing.channels;
-    decoder_ = std::make_unique<VideoDecoder>(path, format);
+    growing_ = growing;
+    decoder_ = std::make_unique<VideoDecoder>(path, format, std::move(growing));
     playRequested_ = autoStart;
 }
 
@@ -121,6 +133,7 @@ void MediaPlayer::close() {
         sound_->setClip(nullptr);
     }
     decoder_.reset();
+    growing_.reset();
     texture_.reset();
     hasSound_ = false;
     ready_ = false;
@@ -133,6 +146,7 @@ void MediaPlayer::close() {
     positionMs_ = 0;
     durationMs_ = 0;
     lastFrameEndMs_ = 0;
+    frameMs_ = 0;
     pendingError_.clear();
 }
 
@@ -162,6 +176,57 @@ void MediaPlayer::seek(double positionMs) {
             sound().Stop();
         }
     }
+}
+
+bool MediaPlayer::isBuffering() const {
+    return decoder_ != nullptr && (!ready_ || decoder_->waitingForData());
+}
+
+float MediaPlayer::bufferingProgress() const {
+    if (!growing_) {
+        return ready_ ? 1.0f : 0.0f;
+    }
+    const std::int64_t expected = growing_->expectedBytes();
+    if (growing_->finished()) {
+        return 1.0f;
+    }
+    std::error_code error;
+    const auto have = std::filesystem::file_size(path_, error);
+    if (error || expected <= 0) {
+        return 0.0f;
+    }
+    return std::clamp(static_cast<float>(static_cast<double>(have) / static_cast<double>(expected)),
+                      0.0f, 1.0f);
+}
+
+MediaPlayer::TimeRange MediaPlayer::bufferedRange(int index) const {
+    if (index != 0 || !ready_) {
+        return {};
+    }
+    return {0, durationMs_ * static_cast<double>(bufferingProgress())};
+}
+
+long long MediaPlayer::frameCount() const {
+    if (!ready_ || frameMs_ <= 0) {
+        return 0;
+    }
+    return std::llround(durationMs_ / frameMs_);
+}
+
+long long MediaPlayer::currentFrame() const {
+    if (!ready_ || frameMs_ <= 0) {
+        return 0;
+    }
+    // Half a millisecond of slack against the rounding of frame steps.
+    return std::min(static_cast<long long>((positionMs_ + 0.5) / frameMs_),
+                    std::max(0LL, frameCount() - 1));
+}
+
+void MediaPlayer::jumpToFrame(long long frame) {
+    if (frameMs_ <= 0) {
+        return;
+    }
+    seek(static_cast<double>(std::max(0LL, frame)) * frameMs_);
 }
 
 int MediaPlayer::openingCount() {
@@ -244,6 +309,7 @@ void MediaPlayer::becomeReady() {
     const VideoDecoder::Info& info = decoder_->info();
     ready_ = true;
     durationMs_ = info.durationMs;
+    frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
     hasSound_ = info.sound != nullptr;
     if (hasSound_) {
@@ -266,7 +332,9 @@ void MediaPlayer::becomeReady() {
 }
 
 void MediaPlayer::advanceClock() {
-    if (!playing_) {
+    // Nothing decoded is left while a growing file's data runs out: the clock holds until
+    // the picture can follow it again.
+    if (!playing_ || decoder_->starved()) {
         return;
     }
     if (soundDrivesClock()) {
@@ -279,6 +347,9 @@ void MediaPlayer::advanceClock() {
 bool MediaPlayer::present() {
     if (!playing_ && frameShownSinceSeek_) {
         return true;  // paused on a shown picture: nothing is due
+    }
+    if (decoder_->starved()) {
+        return true;  // buffering: the frame keeps its picture without waiting for the worker
     }
     std::optional<VideoFrame> frame =
         decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, kMaxFrameWaitMs);

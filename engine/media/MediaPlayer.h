@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/media/GrowingFile.h"
 #include "engine/media/MediaPlayerEvent.h"
 
 namespace eng::render {
@@ -44,6 +45,11 @@ class MediaPlayer : public Component {
     using Listener =
         std::function<void(MediaPlayer& player, MediaPlayerEvent event, const std::string& error)>;
     using ListenerId = std::uint64_t;
+    // A stretch of the file's time that is on the device, in milliseconds.
+    struct TimeRange {
+        double startMs = 0;
+        double endMs = 0;
+    };
 
     MediaPlayer();
     ~MediaPlayer() override;
@@ -51,6 +57,12 @@ class MediaPlayer : public Component {
     // Closes what was open and opens path (absolute) on a worker; with autoStart it plays as soon
     // as it is ready. Failures arrive as the Error event.
     void open(const std::string& path, bool autoStart = true);
+    // Opens a file that is still being written (a download arriving): playback waits where the
+    // data ends and goes on when more has arrived; isBuffering() tells while it waits. A file
+    // with sound is played once it is complete (its sound is decoded whole). The writer's fail()
+    // or 30 s without new data end in the Error event.
+    void openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
+                     bool autoStart = true);
     // Plays from the current position (from the start after the end). Before the file is ready
     // it is remembered.
     void play();
@@ -70,8 +82,23 @@ class MediaPlayer : public Component {
     bool isReady() const { return ready_; }
     double currentTimeMs() const { return positionMs_; }
     double durationMs() const { return durationMs_; }
+    // Buffering: being opened, or waiting for more of a growing file. The progress is the part
+    // of the file on the device (1 for a complete file); the one buffered range runs from the
+    // start over that part of the duration.
+    bool isBuffering() const;
+    float bufferingProgress() const;
+    int bufferedRangeCount() const { return ready_ ? 1 : 0; }
+    TimeRange bufferedRange(int index) const;
     // The picture (premultiplied ARGB32); null until the first picture of an open file.
     const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
+
+    // The file as frames, for controls that count frames rather than time: the number of
+    // frames at the stream's nominal rate (0 before the file is ready), that rate, the frame
+    // shown now and a jump to a frame (a seek to its start).
+    long long frameCount() const;
+    double frameRate() const { return frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0; }
+    long long currentFrame() const;
+    void jumpToFrame(long long frame);
 
     const std::string& path() const { return path_; }
     void setPath(std::string path) { path_ = std::move(path); }
@@ -109,7 +136,10 @@ class MediaPlayer : public Component {
     bool soundDrivesClock() const;
     audio::AudioSource& sound();
 
+    void openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing, bool autoStart);
+
     std::unique_ptr<VideoDecoder> decoder_;
+    std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;
     bool hasSound_ = false;
@@ -129,6 +159,7 @@ class MediaPlayer : public Component {
     double positionMs_ = 0;
     double durationMs_ = 0;
     double lastFrameEndMs_ = 0;
+    double frameMs_ = 0;
 
     std::vector<Entry> listeners_;
     ListenerId lastListenerId_ = 0;

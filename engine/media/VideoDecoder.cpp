@@ -13,6 +13,7 @@ extern "C" {
 
 #include "engine/audio/AudioError.h"
 #include "engine/media/FfmpegOutputHandles.h"
+#include "engine/media/GrowingFileReader.h"
 
 namespace eng::media {
 
@@ -33,17 +34,28 @@ class OpenError : public std::runtime_error {
 std::atomic<int> opening{0};
 
 constexpr int kDecodeThreads = 4;
+// Room behind a converted picture for the scaler's block writes (64 pixels of BGRA).
+constexpr std::size_t kScalerOverrunBytes = 64 * 4;
 
 }  // namespace
 
 // The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
 class VideoDecoder::Worker {
   public:
-    Worker(const std::filesystem::path& path, std::stop_token stop)
+    Worker(const std::filesystem::path& path, std::stop_token stop,
+           std::shared_ptr<GrowingFile> growing, std::atomic<bool>& waiting)
         : path_(path), stop_(std::move(stop)) {
         AVFormatContext* raw = avformat_alloc_context();
         if (raw == nullptr) {
             throw OpenError(describe("cannot be opened: out of memory"));
+        }
+        if (growing) {
+            reader_ = std::make_unique<GrowingFileReader>(path, std::move(growing), stop_, waiting);
+            if (reader_->context() == nullptr) {
+                avformat_free_context(raw);
+                throw OpenError(describe("cannot be opened for reading"));
+            }
+            raw->pb = reader_->context();
         }
         // Reading gives up as soon as the player lets go (a pipe or a stalled disk never holds
         // the player's close).
@@ -94,6 +106,7 @@ class VideoDecoder::Worker {
         held_.reset(av_frame_alloc());
     }
 
+    GrowingFileReader* reader() const { return reader_.get(); }
     int width() const { return decoder_->width; }
     int height() const { return decoder_->height; }
     double durationMs() const { return durationMs_; }
@@ -164,7 +177,9 @@ class VideoDecoder::Worker {
         if (!scaler_) {
             throw std::runtime_error(describe("has pictures that cannot be converted"));
         }
-        out.resize(static_cast<std::size_t>(w) * h * 4);
+        // The scaler's vector code writes whole blocks of pixels, past the end of a row whose
+        // width is not a multiple of the block: the last row needs room behind it.
+        out.resize(static_cast<std::size_t>(w) * h * 4 + kScalerOverrunBytes);
         std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, h, planes, strides);
@@ -240,6 +255,8 @@ class VideoDecoder::Worker {
 
     std::filesystem::path path_;
     std::stop_token stop_;
+    // Before format_: the demuxer is closed before its input goes.
+    std::unique_ptr<GrowingFileReader> reader_;
     FormatContext format_;
     ffmpeg::CodecContext decoder_;
     Scaler scaler_;
@@ -257,8 +274,9 @@ class VideoDecoder::Worker {
     bool drained_ = false;
 };
 
-VideoDecoder::VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat)
-    : path_(std::move(path)), soundFormat_(soundFormat) {
+VideoDecoder::VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat,
+                           std::shared_ptr<GrowingFile> growing)
+    : path_(std::move(path)), soundFormat_(soundFormat), growing_(std::move(growing)) {
     opening.fetch_add(1);
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -342,6 +360,15 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
     }
 }
 
+bool VideoDecoder::waitingForData() const {
+    return waitingForData_.load();
+}
+
+bool VideoDecoder::starved() const {
+    std::lock_guard lock(mutex_);
+    return waitingForData_.load() && queue_.empty() && !endOfStream_;
+}
+
 bool VideoDecoder::finished() const {
     std::lock_guard lock(mutex_);
     return endOfStream_ && queue_.empty();
@@ -356,17 +383,27 @@ void VideoDecoder::recycle(VideoFrame frame) {
 
 void VideoDecoder::run(std::stop_token stop) {
     std::unique_ptr<Worker> worker;
+    const auto describeGrowing = [&](const std::string& fallback) {
+        return growing_ && growing_->failed()
+                   ? "video '" + path_.string() + "' stopped arriving: " + growing_->failure()
+                   : fallback;
+    };
     try {
-        worker = std::make_unique<Worker>(path_, stop);
+        worker = std::make_unique<Worker>(path_, stop, growing_, waitingForData_);
         info_.width = worker->width();
         info_.height = worker->height();
         info_.durationMs = worker->durationMs();
         info_.frameMs = worker->frameMs();
         if (worker->hasSound()) {
+            if (worker->reader() != nullptr && !worker->reader()->waitUntilFinished()) {
+                throw std::runtime_error(describeGrowing(
+                    "video '" + path_.string() + "' stopped arriving (nothing new for " +
+                    std::to_string(GrowingFileReader::kStallLimit.count()) + " s)"));
+            }
             info_.sound = audio::AudioClip::decode(path_, soundFormat_, stop);
         }
     } catch (const std::exception& e) {
-        fail(e.what());
+        fail(describeGrowing(e.what()));
         return;
     }
 
@@ -441,7 +478,7 @@ void VideoDecoder::run(std::stop_token stop) {
             changed_.notify_all();
         }
     } catch (const std::exception& e) {
-        fail(e.what());
+        fail(describeGrowing(e.what()));
     }
 }
 

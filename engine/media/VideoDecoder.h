@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/media/GrowingFile.h"
 #include "engine/media/VideoFrame.h"
 
 namespace eng::media {
@@ -38,7 +40,10 @@ class VideoDecoder {
         std::shared_ptr<audio::AudioClip> sound;  // null for a file without sound
     };
 
-    VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat);
+    // With growing, the file is still being written: reads wait where its data ends (a file with
+    // sound waits for the whole file, because its sound is decoded whole).
+    VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat,
+                 std::shared_ptr<GrowingFile> growing = nullptr);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -65,6 +70,10 @@ class VideoDecoder {
     std::optional<VideoFrame> takeFrame(double positionMs, bool takeEarly, int maxWaitMs);
     // The worker decoded the last frame of the current seek and the queue is empty.
     bool finished() const;
+    // The worker waits for more of a growing file.
+    bool waitingForData() const;
+    // Waiting for data with nothing decoded left to show: playback has to hold.
+    bool starved() const;
     // Gives a shown frame's memory back for reuse.
     void recycle(VideoFrame frame);
 
@@ -80,6 +89,8 @@ class VideoDecoder {
 
     std::filesystem::path path_;
     audio::AudioClip::DecodeTarget soundFormat_;
+    std::shared_ptr<GrowingFile> growing_;
+    std::atomic<bool> waitingForData_{false};
     Info info_;
 
     mutable std::mutex mutex_;

@@ -1,7 +1,11 @@
 #include "engine/media/registerMediaComponents.h"
 
+#include <memory>
+
 #include "engine/core/Registry.h"
 #include "engine/media/MediaPlayer.h"
+#include "engine/render/ChromaKeyShader.h"
+#include "engine/render/Shader.h"
 
 namespace eng::media {
 
@@ -14,6 +18,7 @@ void registerMediaComponents() {
         .method("stop", &MediaPlayer::stop)
         .method("close", &MediaPlayer::close)
         .method("rewind", &MediaPlayer::rewind);
+    render::Shader::add(std::make_shared<render::ChromaKeyShader>());
 }
 
 }  // namespace eng::media

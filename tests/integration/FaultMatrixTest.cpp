@@ -312,8 +312,15 @@ TEST_P(FaultMatrix, KeepsTheCacheLeavesNoDebrisAndTellsTheUser) {
         case Kind::Preview:
             EXPECT_EQ(fs::exists(cached), arrives);
             ASSERT_NE(preview, nullptr);
-            EXPECT_EQ(preview->previewNotAvailable->activeInHierarchy(), !arrives);
-            EXPECT_EQ(preview->isLoadingShown(), !arrives) << "the player starts on arrival";
+            // On arrival the player opens the file (the bytes served here are not a video, so
+            // what it then shows is the player's business); otherwise the loading screen says
+            // the preview is not available.
+            EXPECT_EQ(preview->videoPath() == cached, arrives) << "the player starts on arrival";
+            EXPECT_EQ(preview->mediaPlayerScreen->activeInHierarchy(), arrives);
+            if (!arrives) {
+                EXPECT_TRUE(preview->previewNotAvailable->activeInHierarchy());
+                EXPECT_TRUE(preview->isLoadingShown());
+            }
             EXPECT_TRUE(toasts().empty());
             break;
     }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace zorvik::content {
 namespace {
@@ -62,10 +63,60 @@ void drawClose(cairo_t* cr) {
     strokeRound(cr);
 }
 
+void drawPause(cairo_t* cr) {
+    cairo_rectangle(cr, 7, 5.5, 3.2, 13);
+    cairo_rectangle(cr, 13.8, 5.5, 3.2, 13);
+    cairo_fill(cr);
+}
+
+void drawShare(cairo_t* cr) {
+    // Three linked nodes, the usual share mark.
+    cairo_move_to(cr, 16.5, 6.5);
+    cairo_line_to(cr, 7.5, 12);
+    cairo_line_to(cr, 16.5, 17.5);
+    strokeRound(cr);
+    for (const auto [x, y] : {std::pair{17.5, 6.0}, std::pair{6.5, 12.0}, std::pair{17.5, 18.0}}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, 2.6, 0, 2 * 3.14159265358979);
+    }
+    cairo_fill(cr);
+}
+
+void drawDelete(cairo_t* cr) {
+    // A bin: lid, handle and a body with two ribs.
+    cairo_move_to(cr, 4.5, 7);
+    cairo_line_to(cr, 19.5, 7);
+    cairo_move_to(cr, 9.5, 7);
+    cairo_line_to(cr, 9.5, 4.5);
+    cairo_line_to(cr, 14.5, 4.5);
+    cairo_line_to(cr, 14.5, 7);
+    cairo_move_to(cr, 6.5, 7);
+    cairo_line_to(cr, 7.5, 19.5);
+    cairo_line_to(cr, 16.5, 19.5);
+    cairo_line_to(cr, 17.5, 7);
+    cairo_move_to(cr, 10.5, 10.5);
+    cairo_line_to(cr, 10.5, 16);
+    cairo_move_to(cr, 13.5, 10.5);
+    cairo_line_to(cr, 13.5, 16);
+    strokeRound(cr);
+}
+
+void drawVideos(cairo_t* cr) {
+    // A film frame with a play mark: the user's own videos.
+    cairo_rectangle(cr, 3.5, 5.5, 17, 13);
+    strokeRound(cr);
+    cairo_move_to(cr, 10, 9);
+    cairo_line_to(cr, 15, 12);
+    cairo_line_to(cr, 10, 15);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 const std::vector<std::string>& IconPainter::names() {
-    static const std::vector<std::string> kNames{"download", "open", "back", "close"};
+    static const std::vector<std::string> kNames{"download", "open",  "back",   "close",
+                                                 "pause",    "share", "delete", "videos"};
     return kNames;
 }
 
@@ -85,6 +136,14 @@ CairoSurface IconPainter::paint(std::string_view name, int size) {
         drawBack(cr.get());
     } else if (name == "close") {
         drawClose(cr.get());
+    } else if (name == "pause") {
+        drawPause(cr.get());
+    } else if (name == "share") {
+        drawShare(cr.get());
+    } else if (name == "delete") {
+        drawDelete(cr.get());
+    } else if (name == "videos") {
+        drawVideos(cr.get());
     } else {
         throw std::invalid_argument("unknown icon \"" + std::string(name) + "\"");
     }

@@ -12,7 +12,8 @@ namespace zorvik::content {
 
 IconsCommand::IconsCommand(CLI::App& program)
     : ContentCommand(program, "icons",
-                     "Draw the app's interface pictures (download, open, back, close) as white "
+                     "Draw the app's interface pictures (download, open, back, close, pause, "
+                     "share, delete, videos) as white "
                      "PNG icons on a transparent square.") {
     command().add_option("OUTPUT_DIR", output_, "Folder to write the PNG files into")->required();
     command().add_option("--size", size_, "Edge length in pixels (default 96)");

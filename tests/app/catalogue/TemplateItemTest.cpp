@@ -33,6 +33,7 @@
 #include "engine/ui/Text.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
 #include "tests/app/catalogue/ZipFixture.h"
+#include "tests/app/recording/TestVideos.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -107,8 +108,8 @@ class TemplateItems : public ::testing::Test {
                                  response.set_content("bundle", "application/zip");
                              });
         server_.server().Get("/uploads/previewvideo/home_contents/Quick_theme",
-                             [](const httplib::Request&, httplib::Response& response) {
-                                 response.set_content(std::string(20'000, 'v'), "video/mp4");
+                             [this](const httplib::Request&, httplib::Response& response) {
+                                 response.set_content(previewVideo(), "video/mp4");
                              });
         server_.server().Get("/uploads/previewvideo/home_contents/Gone_theme",
                              [](const httplib::Request&, httplib::Response& response) {
@@ -155,6 +156,21 @@ class TemplateItems : public ::testing::Test {
         writeFile(videoFolder() + folder + "/system_log.json", description.dump());
         writeFile(videoFolder() + folder + "/song.mp3", "mp3");
         writeFile(videoFolder() + folder + "/lyrics.json", "[]");
+    }
+
+    // A real preview video, made once per test by ffmpeg.
+    std::string previewVideo() {
+        const std::lock_guard lock(pathsMutex_);
+        if (previewVideo_.empty()) {
+            const fs::path file = fs::temp_directory_path() /
+                                  ("zorvik-preview-" + std::to_string(::getpid()) + ".mp4");
+            EXPECT_TRUE(zorvik::testing::makeTestVideo(file, 2));
+            std::ifstream in(file, std::ios::binary);
+            previewVideo_.assign(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
+            fs::remove(file);
+        }
+        return previewVideo_;
     }
 
     static std::string templateArchive() {
@@ -221,6 +237,7 @@ class TemplateItems : public ::testing::Test {
     // and only then go what its handlers still touch.
     std::mutex pathsMutex_;
     std::vector<std::string> requestedPaths_;
+    std::string previewVideo_;
     HeldBody held_;
     eng::testing::LocalHttpServer server_;
     zorvik::testing::AppTestEnvironment env_{"template-items"};
@@ -405,12 +422,24 @@ TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
     const std::string preview = videoFolder() + "Quick_theme";
 
+    const std::string video = previewVideo();
     item("Quick").playOrDownload();
     ASSERT_TRUE(runUntil([&] { return !screen.videoPath().empty(); }));
     EXPECT_EQ(screen.videoPath(), preview);
-    EXPECT_EQ(fs::file_size(preview), 20'000u);
-    EXPECT_FALSE(screen.isLoadingShown());
+    EXPECT_EQ(fs::file_size(preview), video.size());
     EXPECT_TRUE(screen.mediaPlayerScreen->activeSelf());
+    // The loading screen stays until the player shows the preview's first picture.
+    bool firstFrame = false;
+    screen.mediaPlayer->addListener(
+        [&](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event, const std::string&) {
+            firstFrame = firstFrame || event == eng::media::MediaPlayerEvent::FirstFrameReady;
+        });
+    ASSERT_TRUE(runUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return firstFrame;
+    }));
+    EXPECT_FALSE(screen.isLoadingShown());
+    EXPECT_TRUE(screen.mediaPlayer->isPlaying());
 
     const std::string previewAddress = "/uploads/previewvideo/home_contents/Quick_theme";
     EXPECT_EQ(getsOf(previewAddress), 1u);

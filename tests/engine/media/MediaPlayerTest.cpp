@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -111,6 +113,11 @@ class Files {
         std::ofstream(folder / "notes.mp4") << "these are not the pictures you are looking for\n";
         std::ofstream(folder / "empty.mp4");
         mkfifo((folder / "pipe.mp4").c_str(), 0600);
+        // 72 wide: not a multiple of the picture converter's block of pixels.
+        ffmpeg(
+            "-f lavfi -i \"testsrc2=s=72x40:r=30:d=1\" -c:v libx264 -preset veryfast "
+            "-pix_fmt yuv420p \"" +
+            narrow().string() + "\"");
     }
     ~Files() {
         std::error_code ec;
@@ -119,6 +126,7 @@ class Files {
     fs::path twelve() const { return folder / "twelve.mp4"; }
     fs::path five() const { return folder / "five.mp4"; }
     fs::path withSound() const { return folder / "with-sound.mp4"; }
+    fs::path narrow() const { return folder / "narrow.mp4"; }
 
     fs::path folder;
 };
@@ -269,6 +277,129 @@ TEST_F(MediaPlayerTest, ASeekShowsTheFrameOfTheAskedTime) {
     frames(30);
     EXPECT_TRUE(player_->isPlaying());
     EXPECT_NEAR(shown(), 120, 1) << "one second after the seek to 3 s";
+}
+
+TEST_F(MediaPlayerTest, FramesCountAtTheNominalRateAndAJumpShowsTheAskedFrame) {
+    EXPECT_EQ(player_->frameCount(), 0) << "nothing open";
+    openPaused(files_->twelve());
+    EXPECT_EQ(player_->frameCount(), 360);
+    EXPECT_DOUBLE_EQ(player_->frameRate(), 30.0);
+    for (const long long frameNumber : {300LL, 1LL, 359LL, 0LL, 500LL, -5LL}) {
+        player_->jumpToFrame(frameNumber);
+        frame();
+        const long long expected = std::clamp(frameNumber, 0LL, 359LL);
+        EXPECT_EQ(shown(), expected) << frameNumber;
+        EXPECT_EQ(player_->currentFrame(), expected) << frameNumber;
+    }
+}
+
+TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd) {
+    player_->open(files_->narrow().string());
+    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 3 * kFps));
+    ASSERT_NE(player_->currentTexture(), nullptr);
+    EXPECT_EQ(player_->currentTexture()->width(), 72);
+    EXPECT_EQ(player_->currentTexture()->height(), 40);
+}
+
+// Writes a copy of from at to in the background: 60 % at once (the index and some seconds),
+// then, once released, the rest in pieces, and says it finished; or, with failEarly, gives up
+// after the first part.
+class SlowWriter {
+  public:
+    SlowWriter(const fs::path& from, const fs::path& to, bool failEarly)
+        : file_(std::make_shared<eng::media::GrowingFile>()) {
+        std::ifstream in(from, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        file_->setExpectedBytes(static_cast<std::int64_t>(bytes_.size()));
+        std::ofstream(to, std::ios::binary | std::ios::trunc).write(bytes_.data(), 0);
+        append(to, 0, firstPart());
+        thread_ = std::jthread([this, to, failEarly](std::stop_token stop) {
+            while (!released_.load() && !stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (failEarly) {
+                file_->fail("the connection was reset");
+                return;
+            }
+            const std::size_t piece = bytes_.size() / 12 + 1;
+            for (std::size_t at = firstPart(); at < bytes_.size() && !stop.stop_requested();
+                 at += piece) {
+                append(to, at, std::min(piece, bytes_.size() - at));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            file_->finish();
+        });
+    }
+    const std::shared_ptr<eng::media::GrowingFile>& file() const { return file_; }
+    void release() { released_.store(true); }
+
+  private:
+    std::size_t firstPart() const { return bytes_.size() * 6 / 10; }
+    void append(const fs::path& to, std::size_t at, std::size_t count) const {
+        std::ofstream(to, std::ios::binary | std::ios::app).write(bytes_.data() + at, count);
+    }
+
+    std::shared_ptr<eng::media::GrowingFile> file_;
+    std::vector<char> bytes_;
+    std::atomic<bool> released_{false};
+    std::jthread thread_;
+};
+
+TEST_F(MediaPlayerTest, AFileStillArrivingBuffersWhereItsDataEndsAndPlaysOnWithoutSkipping) {
+    const fs::path arriving = files_->folder / "arriving.mp4";
+    SlowWriter writer(files_->five(), arriving, false);
+    player_->openGrowing(arriving.string(), writer.file());
+    int previous = -1;
+    int biggestStep = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The player runs out of the first part, and only then does the rest arrive.
+    int stuckFrames = 0;
+    while (stuckFrames < 60 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+        stuckFrames = player_->isPlaying() && player_->isBuffering() ? stuckFrames + 1 : 0;
+    }
+    ASSERT_EQ(stuckFrames, 60) << "playing and buffering where the data ends";
+    const double heldAt = player_->currentTimeMs();
+    EXPECT_GT(heldAt, 0);
+    EXPECT_LT(heldAt, player_->durationMs() * 0.8);
+    EXPECT_NEAR(player_->bufferingProgress(), 0.6f, 0.01f);
+    EXPECT_NEAR(player_->bufferedRange(0).endMs, player_->durationMs() * 0.6, 50);
+    writer.release();
+    while (heardAt(MediaPlayerEvent::FinishedPlaying) == nullptr &&
+           heardAt(MediaPlayerEvent::Error) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+        if (const int now = shown(); now >= 0) {
+            biggestStep = std::max(biggestStep, previous >= 0 ? now - previous : 0);
+            previous = now;
+        }
+    }
+    ASSERT_NE(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr) << player_->lastError();
+    EXPECT_LE(biggestStep, 2) << "the clock held while it waited: no frames passed over";
+    EXPECT_EQ(previous, 149) << "the last frame of five seconds";
+    EXPECT_FLOAT_EQ(player_->bufferingProgress(), 1.0f);
+}
+
+TEST_F(MediaPlayerTest, AFileThatStopsArrivingEndsInTheErrorEvent) {
+    const fs::path arriving = files_->folder / "cut-off.mp4";
+    SlowWriter writer(files_->five(), arriving, true);
+    eng::Log::Capture log;
+    player_->openGrowing(arriving.string(), writer.file());
+    writer.release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (heardAt(MediaPlayerEvent::Error) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+    }
+    const Heard* error = heardAt(MediaPlayerEvent::Error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->error.find("stopped arriving: the connection was reset"), std::string::npos)
+        << error->error;
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "cut-off.mp4"));
+    EXPECT_EQ(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr);
 }
 
 TEST_F(MediaPlayerTest, PlaybackFollowsTheGameClockAndFinishesAtTheEnd) {

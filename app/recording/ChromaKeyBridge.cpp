@@ -1,0 +1,87 @@
+#include "app/recording/ChromaKeyBridge.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/foundation/Const.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/render/ChromaKeyShader.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RawImage.h"
+
+namespace zorvik {
+
+namespace {
+
+// "#RRGGBB" as a colour; pure green when the setting does not read as one.
+eng::Color keyColourSetting() {
+    unsigned r = 0;
+    unsigned g = 0;
+    unsigned b = 0;
+    const std::string& text = Const::chromaKeyColor;
+    if (text.size() == 7 && std::sscanf(text.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) {
+        return eng::Color::fromBytes(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                     static_cast<std::uint8_t>(b));
+    }
+    eng::Log::warning("chroma key colour \"" + text + "\" is not #RRGGBB; keying pure green");
+    return {0, 1, 0, 1};
+}
+
+}  // namespace
+
+void ChromaKeyBridge::OnEnable() {
+    if (!mediaPlayer || !keyController) {
+        eng::Log::error(std::string("chroma key on ") + gameObject().name() + ": no " +
+                        (!mediaPlayer ? "media player" : "key controller") + " set");
+        return;
+    }
+    useChromaKeyMaterial();
+    listenedPlayer_ = mediaPlayer;
+    listener_ = mediaPlayer->addListener(
+        [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event, const std::string&) {
+            if (event == eng::media::MediaPlayerEvent::ReadyToPlay) {
+                handOverTexture();
+            }
+        });
+    if (mediaPlayer->isReady()) {
+        handOverTexture();
+    }
+}
+
+void ChromaKeyBridge::useChromaKeyMaterial() {
+    auto& material = keyController->material;
+    if (material && material->shaderName() == eng::render::ChromaKeyShader::kName) {
+        if (!material->hasColor("_KeyColor")) {
+            material->setColor("_KeyColor", keyColourSetting());
+        }
+        return;
+    }
+    material =
+        std::make_shared<eng::render::Material>(std::string(eng::render::ChromaKeyShader::kName));
+    material->setColor("_KeyColor", keyColourSetting());
+}
+
+void ChromaKeyBridge::handOverTexture() {
+    const auto& texture = mediaPlayer->currentTexture();
+    if (texture != _texture) {
+        _texture = texture;
+        keyController->texture = texture;
+    }
+}
+
+void ChromaKeyBridge::OnDisable() {
+    if (listenedPlayer_) {
+        listenedPlayer_->removeListener(listener_);
+    }
+    listenedPlayer_ = nullptr;
+}
+
+void ChromaKeyBridge::registerType() {
+    eng::Registry::instance()
+        .add<ChromaKeyBridge>("ChromaKeyBridge")
+        .field("keyController", &ChromaKeyBridge::keyController)
+        .field("mediaPlayer", &ChromaKeyBridge::mediaPlayer);
+}
+
+}  // namespace zorvik

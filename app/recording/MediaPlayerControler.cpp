@@ -1,0 +1,103 @@
+#include "app/recording/MediaPlayerControler.h"
+
+#include "app/editor/FetchServerData.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Registry.h"
+
+namespace zorvik {
+
+void MediaPlayerControler::playVideo() {
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        controller->playMusicPlayer();
+    }
+}
+
+void MediaPlayerControler::pauseVideo() {
+    FetchServerData* controller = FetchServerData::_instance.get();
+    if (controller != nullptr && mediaPlayer && mediaPlayer->isPlaying()) {
+        controller->stopAllVideoActivity();
+    }
+}
+
+void MediaPlayerControler::OnEnable() {
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        videoAnimator = controller->videoAnimator;
+        m_ClipName = controller->m_ClipName;
+    }
+    if (mediaPlayer && !listenedPlayer_) {
+        listenedPlayer_ = mediaPlayer;
+        listener_ = mediaPlayer->addListener([this](eng::media::MediaPlayer&,
+                                                    eng::media::MediaPlayerEvent event,
+                                                    const std::string&) { onPlayerEvent(event); });
+    }
+}
+
+void MediaPlayerControler::onPlayerEvent(eng::media::MediaPlayerEvent event) {
+    if (event == eng::media::MediaPlayerEvent::Started) {
+        onStarted();
+    } else if (event == eng::media::MediaPlayerEvent::FinishedPlaying) {
+        onFinished();
+    }
+}
+
+void MediaPlayerControler::onStarted() {
+    if (audSource) {
+        audSource->Play();
+    }
+    eng::setActive(playBtn, false);
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        controller->BUTTON_PlayPause(false);
+    }
+    if (videoAnimator && !m_ClipName.empty()) {
+        videoAnimator->setEnabled(true);
+        videoAnimator->Play(m_ClipName, -1, 0.0f);
+    }
+}
+
+void MediaPlayerControler::onFinished() {
+    FetchServerData* controller = FetchServerData::_instance.get();
+    if (audSource) {
+        audSource->Stop();
+    }
+    if (videoAnimator) {
+        videoAnimator->setEnabled(false);
+    }
+    eng::setActive(playBtn, true);
+    if (controller != nullptr) {
+        controller->BUTTON_PlayPause(true);
+    }
+}
+
+void MediaPlayerControler::forget() {
+    videoAnimator = nullptr;
+    m_ClipName.clear();
+    if (listenedPlayer_) {
+        listenedPlayer_->removeListener(listener_);
+    }
+    listenedPlayer_ = nullptr;
+}
+
+void MediaPlayerControler::OnDisable() {
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    if (controller != nullptr && controller->isStartRecord) {
+        return;
+    }
+    forget();
+}
+
+void MediaPlayerControler::OnDestroy() {
+    forget();
+}
+
+void MediaPlayerControler::registerType() {
+    eng::Registry::instance()
+        .add<MediaPlayerControler>("MediaPlayerControler")
+        .field("mediaPlayer", &MediaPlayerControler::mediaPlayer)
+        .field("audSource", &MediaPlayerControler::audSource)
+        .field("playBtn", &MediaPlayerControler::playBtn)
+        .method("playVideo", &MediaPlayerControler::playVideo)
+        .method("pauseVideo", &MediaPlayerControler::pauseVideo);
+}
+
+}  // namespace zorvik

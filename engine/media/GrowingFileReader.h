@@ -1,0 +1,53 @@
+#pragma once
+
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+
+#include "engine/media/GrowingFile.h"
+
+namespace eng::media {
+
+// FFmpeg input over a file that is still growing: a read at the end of the data written so far
+// waits until more arrives, the writer finishes or fails, the
+// reader is stopped, or nothing has arrived for kStallLimit. waiting is set while it waits.
+class GrowingFileReader {
+  public:
+    static constexpr std::chrono::seconds kStallLimit{30};
+
+    GrowingFileReader(const std::filesystem::path& path, std::shared_ptr<GrowingFile> file,
+                      std::stop_token stop, std::atomic<bool>& waiting);
+    ~GrowingFileReader();
+    GrowingFileReader(const GrowingFileReader&) = delete;
+    GrowingFileReader& operator=(const GrowingFileReader&) = delete;
+
+    // The I/O context to hand to the demuxer (owned by this reader); null when the file cannot
+    // be opened.
+    AVIOContext* context() const { return context_; }
+    // Waits until the writer has finished (true) or failed, stopped or stalled (false).
+    bool waitUntilFinished();
+
+  private:
+    static int readPacket(void* self, std::uint8_t* buffer, int size);
+    static std::int64_t seekTo(void* self, std::int64_t offset, int whence);
+    int read(std::uint8_t* buffer, int size);
+    std::int64_t size() const;
+    // One pause of a wait for data; false when the wait has to end.
+    bool pause(std::chrono::steady_clock::time_point& lastData);
+
+    int fd_ = -1;
+    std::int64_t position_ = 0;
+    std::shared_ptr<GrowingFile> file_;
+    std::stop_token stop_;
+    std::atomic<bool>& waiting_;
+    AVIOContext* context_ = nullptr;
+};
+
+}  // namespace eng::media
