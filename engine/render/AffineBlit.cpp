@@ -1,5 +1,9 @@
 #include "engine/render/AffineBlit.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -65,6 +69,34 @@ std::uint32_t blend(std::uint32_t d, std::uint32_t s, std::uint32_t alpha,
     return blendPlain(d, s);
 }
 
+#if defined(__SSE2__)
+// The four taps as 16-bit channels side by side: a vertical mix of both columns, then a
+// horizontal one, rounded once at the end; an opaque picture stays exactly opaque.
+std::uint32_t sampleInside(const std::uint32_t* data, std::ptrdiff_t stride, std::int64_t u,
+                           std::int64_t v) {
+    const auto i = static_cast<std::ptrdiff_t>(u >> kFraction);
+    const auto j = static_cast<std::ptrdiff_t>(v >> kFraction);
+    const auto fx = static_cast<short>((u >> (kFraction - 8)) & 0xFF);
+    const auto fy = static_cast<short>((v >> (kFraction - 8)) & 0xFF);
+    const std::uint32_t* row0 = data + j * stride + i;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + stride)), zero);
+    const __m128i columns = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(fy))),
+        8);
+    const auto left = static_cast<short>(256 - fx);
+    const __m128i weighted =
+        _mm_mullo_epi16(columns, _mm_set_epi16(fx, fx, fx, fx, left, left, left, left));
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), _mm_set1_epi16(128));
+    const __m128i channels = _mm_srli_epi16(sum, 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(channels, channels)));
+}
+#else
 std::uint32_t sampleInside(const std::uint32_t* data, std::ptrdiff_t stride, std::int64_t u,
                            std::int64_t v) {
     const auto i = static_cast<std::ptrdiff_t>(u >> kFraction);
@@ -75,6 +107,7 @@ std::uint32_t sampleInside(const std::uint32_t* data, std::ptrdiff_t stride, std
     const std::uint32_t* row1 = row0 + stride;
     return mix(row0[0], row0[1], row1[0], row1[1], fx, fy);
 }
+#endif
 
 // The inside of a row where every tap is in the region: an opaque, untinted draw (the common
 // case, photos) is kept free of the per-pixel alpha and colour work.
