@@ -64,29 +64,39 @@ FramePtr yuvFrame() {
 }
 
 // BT.601 limited range (what libswscale does for these formats by default), two rows at a time
-// so each chroma sample averages its 2 x 2 block.
+// so each chroma sample averages its 2 x 2 block. Pixels are read as whole words (0xAARRGGBB),
+// which the compiler turns into vector code.
+std::uint8_t luma(std::uint32_t p) {
+    const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
+
 void convertRows(const std::uint8_t* bgra, int stride, AVFrame& out, int rowPairFrom,
                  int rowPairTo) {
     for (int pair = rowPairFrom; pair < rowPairTo; ++pair) {
         const int y = pair * 2;
-        const std::uint8_t* r0 = bgra + static_cast<std::ptrdiff_t>(y) * stride;
-        const std::uint8_t* r1 = r0 + stride;
-        std::uint8_t* y0 = out.data[0] + static_cast<std::ptrdiff_t>(y) * out.linesize[0];
-        std::uint8_t* y1 = y0 + out.linesize[0];
-        std::uint8_t* u = out.data[1] + static_cast<std::ptrdiff_t>(pair) * out.linesize[1];
-        std::uint8_t* v = out.data[2] + static_cast<std::ptrdiff_t>(pair) * out.linesize[2];
+        const auto* r0 =
+            reinterpret_cast<const std::uint32_t*>(bgra + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* r1 = reinterpret_cast<const std::uint32_t*>(
+            bgra + static_cast<std::ptrdiff_t>(y + 1) * stride);
+        std::uint8_t* __restrict y0 =
+            out.data[0] + static_cast<std::ptrdiff_t>(y) * out.linesize[0];
+        std::uint8_t* __restrict y1 = y0 + out.linesize[0];
+        std::uint8_t* __restrict u =
+            out.data[1] + static_cast<std::ptrdiff_t>(pair) * out.linesize[1];
+        std::uint8_t* __restrict v =
+            out.data[2] + static_cast<std::ptrdiff_t>(pair) * out.linesize[2];
         for (int x = 0; x < kWidth; ++x) {
-            const int b0 = r0[4 * x], g0 = r0[4 * x + 1], red0 = r0[4 * x + 2];
-            const int b1 = r1[4 * x], g1 = r1[4 * x + 1], red1 = r1[4 * x + 2];
-            y0[x] = static_cast<std::uint8_t>(((66 * red0 + 129 * g0 + 25 * b0 + 128) >> 8) + 16);
-            y1[x] = static_cast<std::uint8_t>(((66 * red1 + 129 * g1 + 25 * b1 + 128) >> 8) + 16);
+            y0[x] = luma(r0[x]);
+            y1[x] = luma(r1[x]);
         }
         for (int x = 0; x < kWidth / 2; ++x) {
-            const std::uint8_t* a = r0 + 8 * x;
-            const std::uint8_t* b = r1 + 8 * x;
-            const int blue = a[0] + a[4] + b[0] + b[4];
-            const int green = a[1] + a[5] + b[1] + b[5];
-            const int red = a[2] + a[6] + b[2] + b[6];
+            const std::uint32_t a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
+            const auto sum = [&](int shift) {
+                return static_cast<int>(((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) +
+                                        ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF));
+            };
+            const int red = sum(16), green = sum(8), blue = sum(0);
             u[x] = static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 512) >> 10) +
                                              128);
             v[x] =
