@@ -47,6 +47,9 @@ std::uint32_t blendPlain(std::uint32_t d, std::uint32_t s) {
     if (sa == 255) {
         return s;
     }
+    if (s == 0) {
+        return d;  // the transparent corners of a round particle
+    }
     const std::uint32_t k = 255 - sa;
     std::uint32_t rb = (d & kRedBlue) * k + 0x00800080u;
     rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
