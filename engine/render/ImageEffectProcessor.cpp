@@ -18,14 +18,17 @@ Rgba unpack(std::uint32_t p) {
             static_cast<float>(p & 0xFF), static_cast<float>(p >> 24)};
 }
 
+// Rounds a value already clamped to 0..255 (adding a half and truncating is lround there, and
+// unlike a libm call it vectorises).
+std::uint32_t roundByte(float v) {
+    return static_cast<std::uint32_t>(v + 0.5f);
+}
+
 std::uint32_t pack(Rgba c) {
     const auto a = std::clamp(c.a, 0.0f, 255.0f);
     // Premultiplied channels never exceed alpha.
-    auto ch = [a](float v) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, a)));
-    };
-    return static_cast<std::uint32_t>(std::lround(a)) << 24 | ch(c.r) << 16 | ch(c.g) << 8 |
-           ch(c.b);
+    auto ch = [a](float v) { return roundByte(std::clamp(v, 0.0f, a)); };
+    return roundByte(a) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 
 void tone(Texture& t, EffectMode mode) {
@@ -38,8 +41,9 @@ void tone(Texture& t, EffectMode mode) {
                 const int y1 = std::min(by + block, t.height());
                 float sum[4] = {0, 0, 0, 0};
                 for (int y = by; y < y1; ++y) {
+                    const auto row = t.row(y);
                     for (int x = bx; x < x1; ++x) {
-                        const Rgba c = unpack(t.row(y)[static_cast<std::size_t>(x)]);
+                        const Rgba c = unpack(row[static_cast<std::size_t>(x)]);
                         sum[0] += c.r;
                         sum[1] += c.g;
                         sum[2] += c.b;
@@ -107,20 +111,29 @@ std::shared_ptr<Texture> ImageEffectProcessor::process(const std::shared_ptr<Tex
     if (!source || source->isDestroyed()) {
         return source;
     }
+    return process(source, *source, settings);
+}
+
+std::shared_ptr<Texture> ImageEffectProcessor::process(const std::shared_ptr<Texture>& source,
+                                                       const Texture& pixels,
+                                                       const ImageEffectSettings& settings) {
+    if (!source || source->isDestroyed() || pixels.isDestroyed()) {
+        return source;
+    }
     dropUnused(*source);
     if (changesNothing(settings)) {
         return source;
     }
     const bool blurred = settings.blurMode != BlurMode::None && settings.blurFactor > 0.0f;
-    const PreparedKey key{source->id(), source->version(), settings.effectMode,
+    const PreparedKey key{pixels.id(), pixels.version(), settings.effectMode,
                           blurred ? settings.blurMode : BlurMode::None,
                           blurred ? settings.blurFactor : 0.0f};
-    Prepared& slot = preparedFor(source, key, settings);
+    Prepared& slot = preparedFor(source, pixels, key, settings);
     const BlendKey blendKey{settings.effectMode == EffectMode::None ? 0.0f : settings.effectFactor,
                             settings.colorMode, settings.effectColor, settings.colorFactor};
     if (!slot.output || blendKey != slot.blendKey) {
         slot.blendKey = blendKey;
-        blend(slot, *source, settings);
+        blend(slot, pixels, settings);
     }
     return slot.output;
 }
@@ -134,7 +147,7 @@ int ImageEffectProcessor::keptPreparations() const {
 }
 
 ImageEffectProcessor::Prepared& ImageEffectProcessor::preparedFor(
-    const std::shared_ptr<Texture>& source, const PreparedKey& key,
+    const std::shared_ptr<Texture>& source, const Texture& pixels, const PreparedKey& key,
     const ImageEffectSettings& settings) {
     Prepared* chosen = nullptr;
     for (Prepared& slot : slots_) {
@@ -158,7 +171,8 @@ ImageEffectProcessor::Prepared& ImageEffectProcessor::preparedFor(
         *chosen = Prepared{};
         chosen->key = key;
         chosen->source = source;
-        prepare(*chosen, *source, settings);
+        chosen->sourceVersion = source->version();
+        prepare(*chosen, pixels, settings);
     }
     chosen->lastUse = ++uses_;
     return *chosen;
@@ -173,7 +187,7 @@ void ImageEffectProcessor::dropUnused(const Texture& current) {
         }
         const std::shared_ptr<Texture> source = slot.source.lock();
         const bool gone = !source || source->isDestroyed() ||
-                          (source->id() == current.id() && source->version() != slot.key.version);
+                          (source->id() == current.id() && source->version() != slot.sourceVersion);
         if (gone) {
             slot = Prepared{};
         }
@@ -211,10 +225,12 @@ void ImageEffectProcessor::blend(Prepared& slot, const Texture& source,
     for (int y = 0; y < output.height(); ++y) {
         auto dst = output.row(y);
         auto base = baseTexture.row(y);
+        // Rows are looked up once per row: a lookup asks Cairo for the stride.
+        const std::uint32_t* tonedRow = ef > 0.0f ? toned->row(y).data() : nullptr;
         for (std::size_t x = 0; x < dst.size(); ++x) {
             Rgba p = unpack(base[x]);
             if (ef > 0.0f) {
-                const Rgba t = unpack(toned->row(y)[x]);
+                const Rgba t = unpack(tonedRow[x]);
                 p = {p.r + (t.r - p.r) * ef, p.g + (t.g - p.g) * ef, p.b + (t.b - p.b) * ef, p.a};
             }
             if (cf > 0.0f) {

@@ -42,6 +42,12 @@ class ImageEffectProcessor {
     // The effected picture, or source itself when the settings change nothing.
     std::shared_ptr<Texture> process(const std::shared_ptr<Texture>& source,
                                      const ImageEffectSettings& settings);
+    // The same computed from pixels that stand for source at a smaller size (one of its
+    // halvings, the one a draw samples): a photo drawn a tenth of its size is prepared and
+    // blended at that size. source decides when the preparation is dropped; pixels must belong
+    // to it (a halving of its current pixels, or source itself).
+    std::shared_ptr<Texture> process(const std::shared_ptr<Texture>& source, const Texture& pixels,
+                                     const ImageEffectSettings& settings);
 
     // Filter passes (preparations) and blends done so far, so callers and tests see what a
     // change cost.
@@ -69,6 +75,7 @@ class ImageEffectProcessor {
     struct Prepared {
         PreparedKey key;
         std::weak_ptr<Texture> source;
+        std::uint64_t sourceVersion = 0;
         std::shared_ptr<Texture> blurred;  // the source blurred; null without a blur
         std::shared_ptr<Texture> toned;    // the tone at full strength, blurred likewise
         BlendKey blendKey;
@@ -76,8 +83,8 @@ class ImageEffectProcessor {
         std::uint64_t lastUse = 0;
     };
 
-    Prepared& preparedFor(const std::shared_ptr<Texture>& source, const PreparedKey& key,
-                          const ImageEffectSettings& settings);
+    Prepared& preparedFor(const std::shared_ptr<Texture>& source, const Texture& pixels,
+                          const PreparedKey& key, const ImageEffectSettings& settings);
     void dropUnused(const Texture& current);
     void prepare(Prepared& slot, const Texture& source, const ImageEffectSettings& settings);
     void blend(Prepared& slot, const Texture& source, const ImageEffectSettings& settings);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "engine/render/AffineBlit.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Material.h"
 #include "engine/render/MipPyramid.h"
@@ -45,6 +47,105 @@ cairo_matrix_t textureMatrix(const Texture& texture, Rect local, Rect uv) {
                       (1.0 - f64(uv.max.y)) * h + f64(local.max.y) * sy);
     return m;
 }
+
+// The texel rectangle of a texture's uv region (uv y up, rows top-down).
+AffineBlit::Box texelRegion(const Texture& texture, Rect uv) {
+    const double w = texture.width();
+    const double h = texture.height();
+    return {static_cast<int>(std::lround(f64(std::min(uv.min.x, uv.max.x)) * w)),
+            static_cast<int>(std::lround((1.0 - f64(std::max(uv.min.y, uv.max.y))) * h)),
+            static_cast<int>(std::lround(f64(std::max(uv.min.x, uv.max.x)) * w)),
+            static_cast<int>(std::lround((1.0 - f64(std::min(uv.min.y, uv.max.y))) * h))};
+}
+
+// Device pixels -> local units -> texel coordinates of a texture laid over a local rect; none
+// where a texel would cover much more than a pixel (AffineBlit's outline, a texel wide, would
+// show as a blur on a picture blown up, so those stay with Cairo's crisp clip).
+std::optional<cairo_matrix_t> deviceToTexel(const Affine2D& localToDevice, const Texture& texture,
+                                            Rect local, Rect uv) {
+    if (localToDevice.determinant() == 0.0f) {
+        return std::nullopt;
+    }
+    const cairo_matrix_t toLocal = toCairo(localToDevice.inverse());
+    const cairo_matrix_t toTexture = textureMatrix(texture, local, uv);
+    cairo_matrix_t m;
+    cairo_matrix_multiply(&m, &toLocal, &toTexture);
+    if (std::abs(m.xx * m.yy - m.xy * m.yx) < 0.5) {
+        return std::nullopt;
+    }
+    return m;
+}
+
+// The target of a context as pixels that AffineBlit writes, with the clip as pixel boxes:
+// usable when the target is an ARGB32 image drawn with OVER and the clip is boxes (no clip at
+// all is the target's own box; a turned mask's clip is not boxes and stays with Cairo).
+class BlitTarget {
+  public:
+    explicit BlitTarget(cairo_t* cr) : surface_(cairo_get_group_target(cr)) {
+        if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+            cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(surface_) != CAIRO_FORMAT_ARGB32) {
+            return;
+        }
+        cairo_surface_get_device_offset(surface_, &offsetX_, &offsetY_);
+        pixels_ = {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_)),
+                   cairo_image_surface_get_width(surface_),
+                   cairo_image_surface_get_height(surface_),
+                   cairo_image_surface_get_stride(surface_) / 4};
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, -offsetX_, -offsetY_, pixels_.width, pixels_.height);
+        cairo_clip(cr);
+        boxes_ = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        if (boxes_->status == CAIRO_STATUS_SUCCESS && pixels_.data != nullptr) {
+            cairo_surface_flush(surface_);
+            usable_ = true;
+        }
+    }
+    ~BlitTarget() {
+        if (boxes_ != nullptr) {
+            cairo_rectangle_list_destroy(boxes_);
+        }
+        if (written_) {
+            cairo_surface_mark_dirty(surface_);
+        }
+    }
+    BlitTarget(const BlitTarget&) = delete;
+    BlitTarget& operator=(const BlitTarget&) = delete;
+
+    bool usable() const { return usable_; }
+
+    // Draws through deviceToTexel (device pixels -> texels) into every clip box.
+    void over(const Texture& picture, AffineBlit::Box region, const cairo_matrix_t& deviceToTexel,
+              float alpha, std::uint32_t shapeColour) {
+        // Surface pixels are device pixels moved by the surface's device offset.
+        cairo_matrix_t fromSurface;
+        cairo_matrix_init_translate(&fromSurface, -offsetX_, -offsetY_);
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &fromSurface, &deviceToTexel);
+        const AffineBlit::ConstPixels source{picture.data(), picture.width(), picture.height(),
+                                             picture.stridePixels()};
+        for (int i = 0; i < boxes_->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = boxes_->rectangles[i];
+            const AffineBlit::Box clip{static_cast<int>(std::lround(r.x + offsetX_)),
+                                       static_cast<int>(std::lround(r.y + offsetY_)),
+                                       static_cast<int>(std::lround(r.x + r.width + offsetX_)),
+                                       static_cast<int>(std::lround(r.y + r.height + offsetY_))};
+            AffineBlit::over(pixels_, clip, source, region, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
+                             alpha, shapeColour);
+        }
+        written_ = true;
+    }
+
+  private:
+    cairo_surface_t* surface_;
+    double offsetX_ = 0, offsetY_ = 0;
+    AffineBlit::Pixels pixels_;
+    cairo_rectangle_list_t* boxes_ = nullptr;
+    bool usable_ = false;
+    bool written_ = false;
+};
 
 }  // namespace
 
@@ -212,11 +313,21 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
     const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
     TextureDrawCache scratch;
     TextureDrawCache& tints = cache != nullptr ? *cache : scratch;
+    const bool turned = localToDevice_.b != 0.0f || localToDevice_.c != 0.0f;
+    if (turned && cornerRadius <= 0.0f && blitTurned(texture, local, uv, tint, tints, alpha)) {
+        return;
+    }
 
     cairo_save(cr_);
     applyLocalMatrix();
     roundedRectPath(local, cornerRadius);
-    cairo_clip(cr_);
+    // An opaque draw fills its outline with the picture. A clip would do the same, but a turned
+    // outline makes Cairo rasterise a clip mask (cleared and filled) before every paint, which
+    // costs more than the picture itself; only a translucent draw still needs the clip.
+    const bool fillOutline = alpha >= 1.0f;
+    if (!fillOutline) {
+        cairo_clip(cr_);
+    }
 
     const Affine2D& m = localToDevice_;
     const bool axisAligned = m.b == 0.0f && m.c == 0.0f && m.a > 0.0f && m.d < 0.0f;
@@ -254,12 +365,33 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     }
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    if (alpha >= 1.0f) {
-        cairo_paint(cr_);
+    if (fillOutline) {
+        cairo_fill(cr_);
     } else {
         cairo_paint_with_alpha(cr_, alpha);
     }
     cairo_restore(cr_);
+}
+
+bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,
+                         TextureDrawCache& tints, float alpha) {
+    if (uv.width() <= 0.0f || uv.height() <= 0.0f) {
+        return false;
+    }
+    std::shared_ptr<const MipPyramid> keepLevels;
+    const Texture& level = nearestLevel(texture, local, uv, keepLevels);
+    const std::optional<cairo_matrix_t> map = deviceToTexel(localToDevice_, level, local, uv);
+    if (!map) {
+        return false;
+    }
+    BlitTarget target(cr_);
+    if (!target.usable()) {
+        return false;
+    }
+    const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
+    const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
+    target.over(source, texelRegion(source, uv), *map, alpha, 0);
+    return true;
 }
 
 void Painter::noteCharacter(int index, Vector2 offset, float scale, float alpha) {
@@ -331,10 +463,26 @@ void Painter::drawQuads(const Texture* texture, std::span<const TexturedQuad> qu
     if (pattern) {
         cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
     }
+    // Quads are composed by AffineBlit where the target allows it: Cairo's turned mask path
+    // costs several times as much per particle.
+    std::optional<BlitTarget> blitTarget;
+    if (pattern) {
+        blitTarget.emplace(cr_);
+    }
     for (const TexturedQuad& q : quads) {
         const float alpha = q.color.a * alpha_;
         if (alpha <= 0.0f || q.transform.determinant() == 0.0f) {
             continue;
+        }
+        if (blitTarget && blitTarget->usable()) {
+            const Affine2D quadToDevice = localToDevice_ * q.transform;
+            if (const auto map = deviceToTexel(quadToDevice, *texture, unit, q.uv)) {
+                const bool white = q.color.r == 1.0f && q.color.g == 1.0f && q.color.b == 1.0f;
+                const std::uint32_t shape =
+                    white ? 0 : Texture::packPremultiplied({q.color.r, q.color.g, q.color.b, 1});
+                blitTarget->over(*texture, texelRegion(*texture, q.uv), *map, alpha, shape);
+                continue;
+            }
         }
         const cairo_matrix_t m = toCairo(localToDevice_ * q.transform);
         cairo_set_matrix(cr_, &m);

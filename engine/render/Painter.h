@@ -148,6 +148,10 @@ class Painter {
     // That level's texture; keep holds the pyramid while it is drawn.
     const Texture& nearestLevel(const Texture& texture, Rect local, Rect uv,
                                 std::shared_ptr<const MipPyramid>& keep) const;
+    // A turned opaque-outline picture composed by AffineBlit straight into the target; false
+    // when the target, its clip or the sampling needs Cairo.
+    bool blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,
+                    TextureDrawCache& tints, float alpha);
     void applyLocalMatrix();
     void roundedRectPath(Rect local, float radius);
 

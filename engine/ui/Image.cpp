@@ -83,10 +83,13 @@ void Image::render(render::Painter& painter) {
     }
     std::shared_ptr<render::Texture> picture = texture();
     if (picture && !picture->isDestroyed()) {
+        const Rect uv = drawUv(rect);
         if (auto* effect = getComponent<ImageEffect>(); effect && effect->enabled()) {
-            picture = effect->apply(picture);
+            // A photo drawn far smaller than it is gets its effect at the halving it is drawn
+            // from, so a beat's factor change blends that many pixels, not the photo's.
+            picture = effect->apply(picture, painter.mipLevelFor(*picture, rect, uv));
         }
-        painter.drawTexture(*picture, rect, drawUv(rect), drawColor(), &cache_, cornerRadius);
+        painter.drawTexture(*picture, rect, uv, drawColor(), &cache_, cornerRadius);
     } else if (!sprite) {
         painter.fillRect(rect, drawColor(), cornerRadius);
     } else {

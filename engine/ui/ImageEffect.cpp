@@ -1,5 +1,8 @@
 #include "engine/ui/ImageEffect.h"
 
+#include "engine/render/MipPyramid.h"
+#include "engine/render/Texture.h"
+
 namespace eng::ui {
 
 render::ImageEffectSettings ImageEffect::settings() const {
@@ -9,6 +12,19 @@ render::ImageEffectSettings ImageEffect::settings() const {
 std::shared_ptr<render::Texture> ImageEffect::apply(
     const std::shared_ptr<render::Texture>& source) {
     return processor_.process(source, settings());
+}
+
+std::shared_ptr<render::Texture> ImageEffect::apply(const std::shared_ptr<render::Texture>& source,
+                                                    int mipLevel) {
+    if (!source || source->isDestroyed() || mipLevel <= 0 ||
+        render::ImageEffectProcessor::changesNothing(settings())) {
+        return apply(source);
+    }
+    const std::shared_ptr<const render::MipPyramid> levels = source->mips();
+    if (!levels || mipLevel > levels->levelCount()) {
+        return apply(source);
+    }
+    return processor_.process(source, levels->level(mipLevel), settings());
 }
 
 }  // namespace eng::ui

@@ -27,6 +27,10 @@ class ImageEffect : public eng::Component {
     render::ImageEffectSettings settings() const;
     // The picture to draw in place of source.
     std::shared_ptr<render::Texture> apply(const std::shared_ptr<render::Texture>& source);
+    // The same at the size of source's halving mipLevel (0: source itself), for a picture drawn
+    // that small: the effect is prepared and blended at the size that is drawn.
+    std::shared_ptr<render::Texture> apply(const std::shared_ptr<render::Texture>& source,
+                                           int mipLevel);
     const render::ImageEffectProcessor& processor() const { return processor_; }
 
   private:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Prefab.h"
@@ -83,6 +85,53 @@ TEST_F(ImageEffectComponentTest, ABeatThatChangesTheFactorCostsOneBlendNotAFilte
     image->setTexture(photo);
     ui.camera->render(*target);
     EXPECT_EQ(effect->processor().preparations(), 2);
+}
+
+// A large photo drawn small gets its effect at the halving it is drawn from; it must look like
+// the effect computed on the whole photo and then drawn at that size.
+TEST(ImageEffectDrawnSizeTest, APhotoDrawnSmallLooksLikeItsFullSizeEffect) {
+    testing::UiTestScene ui;
+    auto photo = render::Texture::create(1200, 900);
+    for (int y = 0; y < photo->height(); ++y) {
+        for (int x = 0; x < photo->width(); ++x) {
+            const bool stripe = (x / 10) % 7 == 0;
+            photo->setPixel(x, y,
+                            stripe ? Color::white()
+                                   : Color{0.5f + 0.5f * std::sin(x * 0.011f), y / 900.0f,
+                                           0.5f + 0.5f * std::cos(y * 0.017f), 1});
+        }
+    }
+    photo->apply();
+    Object& o = ui.place("Photo", 100, 100, 200, 150);
+    auto& image = o.addComponent<Image>();
+    image.setTexture(photo);
+    auto& effect = o.addComponent<ImageEffect>();
+    effect.effectMode = render::EffectMode::Grayscale;
+    effect.effectFactor = 0.5f;
+    effect.colorMode = render::ColorMode::Multiply;
+    effect.effectColor = Color{1.0f, 0.6f, 0.3f};
+    effect.colorFactor = 0.7f;
+    const auto drawn = ui.render();
+
+    render::ImageEffectProcessor wholePhoto;
+    image.setTexture(wholePhoto.process(photo, effect.settings()));
+    effect.setEnabled(false);
+    const auto reference = ui.render();
+    double sum = 0;
+    int worst = 0;
+    for (int y = 100; y < 250; ++y) {
+        for (int x = 100; x < 300; ++x) {
+            const Color a = drawn->getPixel(x, y);
+            const Color b = reference->getPixel(x, y);
+            for (const float d : {a.r - b.r, a.g - b.g, a.b - b.b}) {
+                const int diff = static_cast<int>(std::lround(std::abs(d) * 255));
+                sum += diff;
+                worst = std::max(worst, diff);
+            }
+        }
+    }
+    EXPECT_LT(sum / (200.0 * 150.0 * 3.0), 1.5) << "mean channel difference";
+    EXPECT_LE(worst, 16);
 }
 
 TEST(ImageEffectFieldsTest, ASceneFileSetsEveryFieldAndABadModeNamesItsPath) {

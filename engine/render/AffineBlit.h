@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace eng::render {
+
+// Composes a premultiplied ARGB32 picture over a premultiplied ARGB32 target through an affine
+// map with bilinear sampling, for pictures drawn turned. Cairo's general path for a turned
+// picture (a clip mask, then a per-pixel transformed fetch) costs several times this.
+//
+// The picture counts as transparent outside its region, so its outline comes out antialiased by
+// the sampling itself (one texel wide): callers use it where a texel is at most about a target
+// pixel (a picture sampled from the halving nearest above its drawn size).
+class AffineBlit {
+  public:
+    struct Pixels {
+        std::uint32_t* data = nullptr;
+        int width = 0, height = 0, stridePixels = 0;
+    };
+    struct ConstPixels {
+        const std::uint32_t* data = nullptr;
+        int width = 0, height = 0, stridePixels = 0;
+    };
+    // Target pixel centres to picture texel coordinates (texel (i, j) covers i..i+1, j..j+1):
+    // u = xx * x + xy * y + x0, v = yx * x + yy * y + y0, as in a cairo_matrix_t.
+    struct Map {
+        double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+    };
+    // The part of the target written and the texel region of the picture that is drawn.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+
+    // OVER with a constant alpha 0..1 (1: opaque draw). A shape colour (premultiplied, opaque;
+    // 0: none) replaces the picture's colours, the picture giving only the shape (its alpha).
+    static void over(Pixels target, Box clip, ConstPixels picture, Box region, const Map& map,
+                     float alpha, std::uint32_t shapeColour = 0);
+};
+
+}  // namespace eng::render
