@@ -12,6 +12,11 @@ std::shared_ptr<render::Texture> Image::texture() const {
 
 void Image::setTexture(std::shared_ptr<render::Texture> texture) {
     RenderInvalidation::raise();
+    if (texture != this->texture()) {
+        // Copies made of the previous picture go with it, so a photo taken out of view frees
+        // all of its memory at once.
+        cache_.clear();
+    }
     if (!texture) {
         sprite.reset();
         return;

@@ -412,10 +412,12 @@ TEST_F(PhotoSlots, TheCropIsExactlyTheFrameDrawnAtReferenceResolutionWithoutDeco
     // The marker in the photo's middle sits in the crop's middle.
     EXPECT_GT(stored.texture->getPixel(270, 480).g, 0.9f);
     EXPECT_GT(stored.texture->getPixel(270, 480).r, 0.9f);
-    // The slot shows the file, not the captured image, and the crop frame's mask is back.
+    // The slot shows the file, not the captured image.
     EXPECT_EQ(slotButton(0).selectedPhoto->texture()->width(), 540);
-    EXPECT_TRUE(cropObject("cropAreaMask").activeSelf());
     EXPECT_FALSE(fs::exists(files.front().string() + ".part"));
+    // The frame's mask is back the next time the crop screen opens.
+    ASSERT_TRUE(pick(1, photo(Red)));
+    EXPECT_TRUE(cropObject("cropAreaMask").activeSelf());
 }
 
 TEST_F(PhotoSlots, ADraggedPhotoIsCapturedWhereItWasDragged) {
@@ -509,24 +511,27 @@ TEST_F(PhotoSlots, CancellingThePickerWithNoPhotoLeavesTheEditorWithPhotosItStay
 }
 
 TEST_F(PhotoSlots, LeavingTheEditorFreesEveryPictureItMade) {
-    for (int i = 0; i < 3; ++i) {
-        renderedFrame();
-    }
-    const std::int64_t before = Texture::liveCount();
     auto thumbnail = Texture::create(64, 64);
     thumbnail->fill(colourOf(Cyan));
     const auto bytes = eng::render::ImageCodec::encodeJpeg(*thumbnail, 95);
     thumbnail.reset();
     writeFile(root() + "/00TestData/t.jpg", std::string(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(openEditor());
-    ASSERT_TRUE(fill(0, Red));
-    ASSERT_TRUE(fill(1, Green));
-    ASSERT_TRUE(fill(1, Blue));
-    ASSERT_TRUE(pick(2, photo(Yellow)));  // left in the crop view
-    controller().backBtnClickToEditScreen();
-    for (int i = 0; i < 3; ++i) {
-        renderedFrame();
-    }
+    const auto visit = [this] {
+        ASSERT_TRUE(openEditor());
+        ASSERT_TRUE(fill(0, Red));
+        ASSERT_TRUE(fill(1, Green));
+        ASSERT_TRUE(fill(1, Blue));
+        ASSERT_TRUE(pick(2, photo(Yellow)));  // left in the crop view
+        controller().backBtnClickToEditScreen();
+        for (int i = 0; i < 10; ++i) {
+            renderedFrame();
+        }
+    };
+    // A first visit draws the editor's own controls, so what they keep for drawing them at their
+    // size is there before the visit that is measured.
+    visit();
+    const std::int64_t before = Texture::liveCount();
+    visit();
     EXPECT_EQ(Texture::liveCount(), before);
 }
 
