@@ -1,10 +1,23 @@
 #include "engine/render/ImageFileLoader.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <utility>
 
 namespace eng::render {
+namespace {
+
+std::atomic<int>& running() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+}  // namespace
+
+int ImageFileLoader::runningCount() {
+    return running().load();
+}
 
 std::shared_ptr<ImageFileLoader> ImageFileLoader::load(std::filesystem::path path,
                                                        DecodeOptions options) {
@@ -15,12 +28,14 @@ ImageFileLoader::ImageFileLoader(std::filesystem::path path, DecodeOptions optio
     : path_(std::move(path)) {
     std::promise<DecodeResult> promise;
     result_ = promise.get_future();
+    ++running();
     worker_ = std::jthread([file = path_, options, promise = std::move(promise)]() mutable {
         try {
             promise.set_value(ImageCodec::decodeFile(file, options));
         } catch (...) {
             promise.set_exception(std::current_exception());
         }
+        --running();
     });
 }
 
