@@ -48,6 +48,7 @@ class LyricalSync;
 //   app/catalogue/FetchServerData_downloads.cpp   catalogue refresh and downloads
 //   app/editor/FetchServerData.cpp                registration
 //   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
+//   app/editor/FetchServerData_photos.cpp         photo slots, picking, the crop view, groups
 //   app/audio/FetchServerData_audio.cpp           song loading and the preview start
 //   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.

@@ -84,27 +84,33 @@ void PanZoom::selectImg() {
         eng::platform::Services::galleryPicker().pickImage(
             {"Select a image", "image/*", -1},
             [self = eng::Ref<PanZoom>(this)](const std::string& path) {
-                if (!self || path.empty()) {
-                    return;
-                }
-                eng::render::DecodeOptions options;
-                options.maxSize = -1;
-                options.readable = false;
-                options.mipmap = true;
-                const eng::render::DecodeResult photo =
-                    eng::render::ImageCodec::decodeFile(path, options);
-                if (!photo) {
-                    eng::Log::warning("picked photo not opened: " + photo.error);
-                    return;
-                }
-                if (self->imageToZoom) {
-                    self->imageToZoom->setTexture(photo.texture);
-                    self->setTransform(static_cast<float>(photo.texture->height()),
-                                       static_cast<float>(photo.texture->width()));
+                if (self && !path.empty()) {
+                    self->stopRoutine("showPicked");
+                    self->startRoutine("showPicked", self->showPicked(path));
                 }
             });
     } catch (const std::exception&) {
         eng::Log::log("error");
+    }
+}
+
+eng::Routine PanZoom::showPicked(std::string path) {
+    eng::render::DecodeOptions options;
+    options.maxSize = -1;
+    options.readable = false;
+    options.mipmap = true;
+    const auto load = eng::render::ImageFileLoader::load(path, options);
+    while (!load->isDone()) {
+        co_await eng::nextFrame();
+    }
+    if (!load->succeeded()) {
+        eng::Log::warning("picked photo not opened: " + load->error());
+        co_return;
+    }
+    const std::shared_ptr<eng::render::Texture> photo = load->texture();
+    if (imageToZoom) {
+        imageToZoom->setTexture(photo);
+        setTransform(static_cast<float>(photo->height()), static_cast<float>(photo->width()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
 #include "engine/ui/Input.h"
 
@@ -38,6 +39,8 @@ class PanZoom : public eng::Component {
 
   private:
     void setScrolling(bool enabled);
+    // Decodes a picked photo off the main thread and shows it.
+    eng::Routine showPicked(std::string path);
     static bool ended(const eng::ui::Touch& touch);
 };
 

@@ -461,6 +461,23 @@ TEST_F(PhotoSlots, CropFilesAreNamedByTheLocalTimeAndConfirmsInOneMillisecondSha
     EXPECT_EQ(huesText(slotHues()), huesText({Red, Green, None, None, None, None}));
 }
 
+TEST_F(PhotoSlots, OnlyAnOpenCropScreenHearsTheCaptureNotifications) {
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(fill(0, Red));
+    // Closed: a screenshot or a written file elsewhere (a video thumbnail) changes nothing here.
+    eng::render::ScreenCapture::instance().getScreenshot(0, 0, 50, 50);
+    renderedFrame();
+    eng::render::ScreenCapture::instance().successNotification().raise("thumbnail.png");
+    EXPECT_EQ(cropFiles().size(), 1u);
+    EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    EXPECT_FALSE(controller().loadingScreen->activeSelf());
+    // Open: a success hides the crop screen behind the loading screen.
+    ASSERT_TRUE(pick(1, photo(Green)));
+    eng::render::ScreenCapture::instance().successNotification().raise("thumbnail.png");
+    EXPECT_FALSE(cropShown());
+    EXPECT_TRUE(controller().loadingScreen->activeSelf());
+}
+
 TEST_F(PhotoSlots, ACaptureWithoutAreaIsAnErrorAndTheCropScreenStaysOpen) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(pick(0, photo(Red)));
