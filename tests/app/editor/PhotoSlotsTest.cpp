@@ -478,6 +478,20 @@ TEST_F(PhotoSlots, OnlyAnOpenCropScreenHearsTheCaptureNotifications) {
     EXPECT_TRUE(controller().loadingScreen->activeSelf());
 }
 
+TEST_F(PhotoSlots, TheCropScreensBackControlDropsThePhotoAndKeepsTheSlots) {
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(fill(0, Red));
+    ASSERT_TRUE(pick(1, photo(Green)));
+    const std::shared_ptr<Texture> picked = cropPhoto().texture();
+    cropObject("topBar/cropBack").getComponent<eng::ui::Button>()->onClick.invoke();
+    renderedFrame();
+    EXPECT_FALSE(cropShown());
+    EXPECT_TRUE(picked->isDestroyed());
+    EXPECT_TRUE(controller().videoEditingScreen->activeSelf());
+    EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    EXPECT_EQ(cropFiles().size(), 1u);
+}
+
 TEST_F(PhotoSlots, ACaptureWithoutAreaIsAnErrorAndTheCropScreenStaysOpen) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(pick(0, photo(Red)));
