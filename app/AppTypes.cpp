@@ -6,6 +6,9 @@
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/PanZoom.h"
+#include "app/editor/PhotoSelectioButton.h"
+#include "app/editor/SR_RenderCamera.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/recording/registerLibraryTypes.h"
@@ -23,6 +26,9 @@ void registerAppTypes() {
     ThemeBundleData::registerType();
     AddingText::registerType();
     FetchServerData::registerType();
+    PhotoSelectioButton::registerType();
+    PanZoom::registerType();
+    SR_RenderCamera::registerType();
     VideoCreation::registerType();
     VideoPreviewScreen::registerType();
     registerLibraryTypes();

@@ -35,6 +35,7 @@
 #include "engine/platform/CrashReporter.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
+#include "engine/render/ImageFileLoader.h"
 
 namespace {
 
@@ -149,12 +150,13 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
     eng::host::FrameHooks hooks;
     hooks.beforeFrame.emplace_back([] { eng::net::Network::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
-    // Transfers, bundle openings and video openings run in real time: a headless frame waits up
-    // to a step for them instead of running the virtual clock ahead of the work.
+    // Transfers, bundle openings, video openings and photo decodes run in real time: a headless
+    // frame waits up to a step for them instead of running the virtual clock ahead of the work.
     hooks.ioPending = [] {
         return eng::net::Network::activeCount() > 0 ||
                eng::AssetBundleCreateRequest::openingCount() > 0 ||
-               eng::media::MediaPlayer::openingCount() > 0;
+               eng::media::MediaPlayer::openingCount() > 0 ||
+               eng::render::ImageFileLoader::runningCount() > 0;
     };
     hooks.waitForIo = [](int ms) {
         if (eng::net::Network::activeCount() > 0) {

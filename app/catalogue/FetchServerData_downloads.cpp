@@ -399,7 +399,7 @@ eng::Routine FetchServerData::fetchImg(std::string url, eng::Ref<eng::ui::Image>
 }
 
 eng::Routine FetchServerData::fetchImageForCategory(std::string url, eng::Ref<eng::ui::Image> image,
-                                                    ThumbnailClaim claim, bool /*isDirectSet*/) {
+                                                    ThumbnailClaim claim, bool isDirectSet) {
     const std::string name = CacheNaming::fileNameOf(url);
     const std::string file = Const::appDataStorePath + "/00TestData/" + name;
     if (name.empty() || !std::filesystem::exists(file)) {
@@ -417,6 +417,14 @@ eng::Routine FetchServerData::fetchImageForCategory(std::string url, eng::Ref<en
     if (!texture) {
         // The image keeps what it showed; the next start downloads nothing new for it either.
         eng::Log::warning("thumbnail " + file + " not shown: " + load->error());
+        co_return;
+    }
+    if (isDirectSet) {
+        // A photo picked while the thumbnail decoded stays where it is.
+        if (seletecPhotoImage.empty()) {
+            setImgOnClickedBtn(texture, true);
+        }
+        co_await eng::nextFrame();
         co_return;
     }
     // The item may show another template by the time the picture is decoded.

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/Image.h"
 
 namespace zorvik {
 namespace {
@@ -121,7 +122,7 @@ std::uint32_t FetchServerData::parseBundleCrc(const std::string& text) {
 }
 
 void FetchServerData::setVideoData(const std::string& directoryVideoData,
-                                   const std::string& /*thubnail_Name*/,
+                                   const std::string& thubnail_Name,
                                    const std::string& theme_bundle_path,
                                    const std::string& theme_bundle_path_crc) {
     std::error_code ec;
@@ -151,6 +152,13 @@ void FetchServerData::setVideoData(const std::string& directoryVideoData,
     createPhotoSlots(std::stoi(total_no_photos));
     eng::setActive(mainScreen, false);
     fetchDataStringPath = directoryVideoData;
+    // The template's thumbnail stands in every photo place until the first photo comes.
+    const eng::Ref<eng::ui::Image> firstPhotoPlace =
+        !selectImgsList.empty() && !selectImgsList.front().selectedImgs.empty()
+            ? selectImgsList.front().selectedImgs.front()
+            : eng::Ref<eng::ui::Image>{};
+    startRoutine("templateThumbnail",
+                 fetchImageForCategory(thubnail_Name, firstPhotoPlace, {}, true));
     onDoneCropActivity();
 }
 

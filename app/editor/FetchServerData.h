@@ -23,6 +23,7 @@ class Text;
 }  // namespace eng::ui
 namespace eng::render {
 struct Sprite;
+class Texture;
 }  // namespace eng::render
 namespace eng::audio {
 class AudioClip;
@@ -47,6 +48,7 @@ class LyricalSync;
 //   app/catalogue/FetchServerData_downloads.cpp   catalogue refresh and downloads
 //   app/editor/FetchServerData.cpp                registration
 //   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
+//   app/editor/FetchServerData_photos.cpp         photo slots, picking, the crop view, groups
 //   app/audio/FetchServerData_audio.cpp           song loading and the preview start
 //   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.
@@ -294,6 +296,30 @@ class FetchServerData : public eng::Component {
     eng::Routine downloadMagicEffectJSON(std::string url);
     eng::Routine downloadBeatEffectJSON(std::string url);
 
+    // ---- photo slots, picking and cropping (app/editor/FetchServerData_photos.cpp) -----------
+    // The slot button being filled.
+    eng::Ref<eng::Object> currentButtonTexture;
+    // The crop frame (its rect gives width and height).
+    eng::Ref<eng::ui::Image> refrenceImg;
+    // Shown when a picked file cannot be decoded.
+    static constexpr const char* kPhotoNotOpened = "This photo could not be opened.";
+
+    // Opens the gallery for slot buttonIndex (an empty slot fills the first empty one).
+    void PickImage(std::int32_t buttonIndex);
+    // The gallery's answer: empty when the user cancelled, else the picked file.
+    void onPhotoPicked(const std::string& path);
+    // Sizes the crop view's photo as tall as the crop frame and shows the crop screen.
+    void setTransform(float ImgHight, float ImgWidth);
+    // Direct: every group shows the texture (the template's thumbnail). Otherwise the slot being
+    // filled takes it and the groups show the photos in turn.
+    void setImgOnClickedBtn(std::shared_ptr<eng::render::Texture> CurrentTexture, bool isSetDirect);
+    // Takes photo number output out of the list and redistributes the rest.
+    void resetImageEffectAnimation(std::int32_t output);
+    // Moves the photos up into slots 0, 1, ... in order.
+    void resetGalleryImageButtons();
+    // Group i shows photo i mod n.
+    void distributePhotos();
+
     // ---- engine lifecycle --------------------------------------------------------------------
     void Awake() override;
     void Update() override;
@@ -332,6 +358,8 @@ class FetchServerData : public eng::Component {
     // Waits until done() or the load time limit; *inTime says which came first.
     eng::Routine waitWithLimit(std::function<bool()> done, bool* inTime);
     void placeThemeObject(eng::Object& theme);
+    // Decodes a picked photo off the main thread and opens it in the crop screen.
+    eng::Routine loadPickedPhoto(std::string path);
 
     std::string songLoadError_;
     eng::Event<>::Token lowMemoryToken_ = 0;

@@ -84,6 +84,9 @@ void FetchServerData::backBtnClickToEditScreen() {
     // A template still loading goes with the rest.
     stopRoutine("GetAudioClip");
     stopRoutine("downloadThemeBundle");
+    // So are a template thumbnail and a picked photo still decoding.
+    stopRoutine("templateThumbnail");
+    stopRoutine("loadPickedPhoto");
 
     currentTransitionName = "None";
     for (const eng::Ref<eng::ui::Image>& image : seletecPhotoImage) {
@@ -107,6 +110,12 @@ void FetchServerData::backBtnClickToEditScreen() {
         }
     }
     photoSelectionSetRaw.clear();
+    // The crop view's photo lives nowhere else.
+    destroyTextureOf(imageToZoom);
+    if (imageToZoom) {
+        imageToZoom->setTexture(nullptr);
+    }
+    eng::setActive(cropScreen, false);
     if (themeBundleParent && themeBundleParent->childCount() > 0) {
         eng::destroyImmediate(themeBundleParent->child(0));
     }

@@ -96,6 +96,23 @@ void readArguments(ScriptCommand& c, const Tokens& t) {
         if (c.factor <= 0.0) {
             throw std::invalid_argument("FACTOR must be greater than 0");
         }
+    } else if (verb == "expect-image") {
+        expectArguments(t, 4, "expect-image PATH WIDTH HEIGHT #RRGGBB");
+        c.kind = Kind::ExpectImage;
+        c.path = ObjectPath::parse(t[1]);
+        c.delta = {static_cast<float>(wholeNumber(t[2], "WIDTH")),
+                   static_cast<float>(wholeNumber(t[3], "HEIGHT"))};
+        if (t[4].size() != 7 || t[4][0] != '#' ||
+            t[4].find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+            throw std::invalid_argument("COLOR must be written #RRGGBB, got \"" + t[4] + "\"");
+        }
+        c.text = t[4];
+    } else if (verb == "mark-textures") {
+        expectArguments(t, 0, "mark-textures");
+        c.kind = Kind::MarkTextures;
+    } else if (verb == "expect-textures-marked") {
+        expectArguments(t, 0, "expect-textures-marked");
+        c.kind = Kind::ExpectTextures;
     } else if (verb == "type") {
         expectArguments(t, 2, "type PATH TEXT");
         c.kind = Kind::Type;

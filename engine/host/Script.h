@@ -18,12 +18,16 @@ namespace eng::host {
 //   tap PATH | drag PATH DX DY | pinch PATH FACTOR | type PATH TEXT
 //   key back | pick FILE | dialog BUTTON
 //   expect-log TEXT | expect-toast TEXT | expect-share TEXT | expect-text PATH TEXT
+//   expect-image PATH WIDTH HEIGHT #RRGGBB | mark-textures | expect-textures-marked
 //   screenshot FILE.png | quit
 //
 // PATH is an ObjectPath; DX DY are screen pixels with y growing downwards, as one reads a
 // screenshot. expect-log, expect-toast and expect-share pass when a log line, toast or share
 // request (its text or its file's path) since the last match of the same kind contains TEXT.
 // expect-text passes when the Text element of the object at PATH shows a text containing TEXT.
+// expect-image passes when the Image at PATH shows a picture of WIDTH x HEIGHT pixels whose most
+// common colour is near #RRGGBB. expect-textures-marked passes when as many textures hold pixels
+// as at the last mark-textures (a screen that frees what it made).
 // wait-idle waits in real time (background work runs in real time), then runs one more frame so
 // that what arrived is applied.
 // The whole script is checked before anything runs.

@@ -11,21 +11,24 @@ namespace eng::host {
 // One line of a script, checked and ready to run.
 struct ScriptCommand {
     enum class Kind {
-        Wait,         // frames
-        WaitUntil,    // path, condition, seconds
-        WaitIdle,     // seconds
-        Tap,          // path
-        Drag,         // path, delta (screen pixels, y down)
-        Pinch,        // path, factor
-        Type,         // path, text
-        KeyBack,      //
-        Pick,         // text = file
-        Dialog,       // text = button label
-        ExpectLog,    // text
-        ExpectToast,  // text
-        ExpectShare,  // text
-        ExpectText,   // path, text
-        Screenshot,   // text = file
+        Wait,            // frames
+        WaitUntil,       // path, condition, seconds
+        WaitIdle,        // seconds
+        Tap,             // path
+        Drag,            // path, delta (screen pixels, y down)
+        Pinch,           // path, factor
+        Type,            // path, text
+        KeyBack,         //
+        Pick,            // text = file
+        Dialog,          // text = button label
+        ExpectLog,       // text
+        ExpectToast,     // text
+        ExpectShare,     // text
+        ExpectText,      // path, text
+        Screenshot,      // text = file
+        ExpectImage,     // path, delta = expected size in pixels, text = "#RRGGBB"
+        MarkTextures,    // remembers the engine's live texture count
+        ExpectTextures,  // the live texture count is the one remembered
         Quit,
     };
     enum class Condition { Shown, Hidden, Exists, Gone };

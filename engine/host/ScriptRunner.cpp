@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include "engine/core/Application.h"
@@ -20,7 +22,9 @@
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -138,6 +142,15 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             break;
         case Kind::Screenshot:
             screenshot(command);
+            break;
+        case Kind::ExpectImage:
+            expectImage(command);
+            break;
+        case Kind::MarkTextures:
+            markedTextures_ = render::Texture::liveCount();
+            break;
+        case Kind::ExpectTextures:
+            expectTexturesMarked();
             break;
         case Kind::Quit:
             break;
@@ -417,6 +430,80 @@ void ScriptRunner::expectText(const ScriptCommand& command) {
     if (text->text.find(command.text) == std::string::npos) {
         throw Failure{fmt::format("expect-text {} {}: it shows {}", path.text(),
                                   quoted(command.text), quoted(text->text))};
+    }
+}
+
+namespace {
+
+// The colour most of a picture's pixels have, sampled on a grid and grouped by their top bits.
+std::uint32_t dominantColour(const render::Texture& texture) {
+    std::map<std::uint32_t, int> counts;
+    constexpr int kGrid = 24;
+    for (int j = 0; j < kGrid; ++j) {
+        for (int i = 0; i < kGrid; ++i) {
+            const Color c = texture.getPixel((2 * i + 1) * texture.width() / (2 * kGrid),
+                                             (2 * j + 1) * texture.height() / (2 * kGrid));
+            const auto channel = [](float v) {
+                return static_cast<std::uint32_t>(std::lround(v * 255.0f)) & 0xE0u;
+            };
+            ++counts[(channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b)];
+        }
+    }
+    std::uint32_t best = 0;
+    int most = -1;
+    for (const auto& [key, count] : counts) {
+        if (count > most) {
+            best = key;
+            most = count;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void ScriptRunner::expectImage(const ScriptCommand& command) {
+    const ObjectPath& path = *command.path;
+    Object* object = path.resolve(scene());
+    if (object == nullptr) {
+        throw Failure{fmt::format("expect-image {}: no such object ({})", path.text(),
+                                  path.describeMissing(scene()))};
+    }
+    const auto* image = object->getComponent<ui::Image>();
+    if (image == nullptr) {
+        throw Failure{fmt::format("expect-image {}: not an image element", path.text())};
+    }
+    const std::shared_ptr<render::Texture> texture = image->texture();
+    if (!texture || texture->isDestroyed()) {
+        throw Failure{fmt::format("expect-image {}: it shows no picture", path.text())};
+    }
+    const int width = static_cast<int>(command.delta.x);
+    const int height = static_cast<int>(command.delta.y);
+    if (texture->width() != width || texture->height() != height) {
+        throw Failure{fmt::format("expect-image {}: its picture is {} x {}, not {} x {}",
+                                  path.text(), texture->width(), texture->height(), width, height)};
+    }
+    const auto wanted =
+        static_cast<std::uint32_t>(std::strtoul(command.text.c_str() + 1, nullptr, 16));
+    const std::uint32_t seen = dominantColour(*texture);
+    for (int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((wanted >> shift) & 0xFFu);
+        const int b = static_cast<int>((seen >> shift) & 0xFFu);
+        if (std::abs(a - b) > 40) {
+            throw Failure{fmt::format("expect-image {}: its picture is mostly #{:06X}, not {}",
+                                      path.text(), seen, command.text)};
+        }
+    }
+}
+
+void ScriptRunner::expectTexturesMarked() const {
+    if (markedTextures_ < 0) {
+        throw Failure{"expect-textures-marked: no mark-textures before it"};
+    }
+    const std::int64_t now = render::Texture::liveCount();
+    if (now != markedTextures_) {
+        throw Failure{fmt::format("expect-textures-marked: {} textures hold pixels, {} at the mark",
+                                  now, markedTextures_)};
     }
 }
 

@@ -71,6 +71,10 @@ class ScriptRunner {
     void expectShare(const ScriptCommand& command);
     void expectText(const ScriptCommand& command);
     void screenshot(const ScriptCommand& command);
+    // The image at the path shows a texture of the size given whose most common colour is the
+    // one given (within a small tolerance per channel).
+    void expectImage(const ScriptCommand& command);
+    void expectTexturesMarked() const;
 
     ScriptHost& host_;
     Log::Sink previousSink_;
@@ -78,6 +82,7 @@ class ScriptRunner {
     std::size_t logCursor_ = 0;
     std::size_t toastCursor_ = 0;
     std::size_t shareCursor_ = 0;
+    std::int64_t markedTextures_ = -1;
 };
 
 }  // namespace eng::host

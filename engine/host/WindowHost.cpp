@@ -304,8 +304,8 @@ void WindowHost::handleEvents() {
         RenderInvalidation::raise();
         handleEvent(event);
     }
-    if (pinch_.active && ((SDL_GetModState() & KMOD_CTRL) == 0 ||
-                          clock_.now() - pinch_.lastWheel > kPinchIdleSeconds)) {
+    const bool ctrlLetGo = !pinch_.byGesture && (SDL_GetModState() & KMOD_CTRL) == 0;
+    if (pinch_.active && (ctrlLetGo || clock_.now() - pinch_.lastWheel > kPinchIdleSeconds)) {
         endPinch();
     }
 }
@@ -331,6 +331,14 @@ void WindowHost::handleEvent(const SDL_Event& event) {
         }
         case SDL_MOUSEWHEEL:
             handleWheel(event.wheel);
+            break;
+        case SDL_MULTIGESTURE:
+            handleTwoFingerGesture(event.mgesture);
+            break;
+        case SDL_FINGERUP:
+            if (pinch_.active && pinch_.byGesture) {
+                endPinch();
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -414,11 +422,47 @@ void WindowHost::handleWheel(const SDL_MouseWheelEvent& wheel) {
     Input::pointerMove(kPinchFinger, pinch_.centre + half * pinch_.distance);
 }
 
+void WindowHost::handleTwoFingerGesture(const SDL_MultiGestureEvent& gesture) {
+    // A trackpad's fingers are not on the screen: they become two fingers around the pointer that
+    // spread by the gesture's change of distance (a fraction of the pad's diagonal).
+    if (gesture.numFingers != 2 || mouseDown_ ||
+        (dialogs() != nullptr && dialogs()->current() != nullptr)) {
+        return;
+    }
+    if (pinch_.active && !pinch_.byGesture) {
+        return;  // a Ctrl + wheel pinch runs
+    }
+    int mx = 0;
+    int my = 0;
+    SDL_GetMouseState(&mx, &my);
+    const Vector2 p = toDrawable(mx, my);
+    const Vector2 half{0.5f, 0.0f};
+    if (!pinch_.active) {
+        if (!box_.contains(p)) {
+            return;
+        }
+        pinch_.active = true;
+        pinch_.byGesture = true;
+        pinch_.centre = box_.toScreen(p);
+        pinch_.distance = kPinchStartDistance;
+        Input::pointerDown(0, pinch_.centre - half * pinch_.distance);
+        Input::pointerDown(kPinchFinger, pinch_.centre + half * pinch_.distance);
+    }
+    pinch_.lastWheel = clock_.now();
+    const auto diagonal =
+        std::hypot(static_cast<float>(box_.width), static_cast<float>(box_.height));
+    pinch_.distance =
+        std::clamp(pinch_.distance + gesture.dDist * diagonal, 20.0f, 4.0f * diagonal);
+    Input::pointerMove(0, pinch_.centre - half * pinch_.distance);
+    Input::pointerMove(kPinchFinger, pinch_.centre + half * pinch_.distance);
+}
+
 void WindowHost::endPinch() {
     const Vector2 half{0.5f, 0.0f};
     Input::pointerUp(0, pinch_.centre - half * pinch_.distance);
     Input::pointerUp(kPinchFinger, pinch_.centre + half * pinch_.distance);
     pinch_.active = false;
+    pinch_.byGesture = false;
 }
 
 void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool down) {

@@ -28,12 +28,13 @@ class OverlayDialogService;
 class OverlayToastService;
 
 // Shows the active scene in a phone-shaped SDL window on the real clock. The mouse is the finger,
-// Ctrl + wheel pinches with two synthesised fingers, Escape is the Back key, and typed text goes
-// to the selected text field. Each frame the scene is drawn into a Cairo surface the size of the
-// app's part of the window (9:16, letterboxed), the drawn dialog and toast overlay goes on top,
-// and the pixels go to the window through a streaming texture with vsync. A frame in which nothing
-// visible changed (FrameChangeWatch) is neither drawn nor presented: the frame logic still runs,
-// and the loop waits for events, I/O or the next frame's time instead.
+// Ctrl + wheel and a trackpad's two-finger pinch pinch with two synthesised fingers, Escape is the
+// Back key, and typed text goes to the selected text field. Each frame the scene is drawn into a
+// Cairo surface the size of the app's part of the window (9:16, letterboxed), the drawn dialog and
+// toast overlay goes on top, and the pixels go to the window through a streaming texture with
+// vsync. A frame in which nothing visible changed (FrameChangeWatch) is neither drawn nor
+// presented: the frame logic still runs, and the loop waits for events, I/O or the next frame's
+// time instead.
 class WindowHost final : public ScriptHost {
   public:
     struct Options {
@@ -79,6 +80,8 @@ class WindowHost final : public ScriptHost {
         Vector2 centre;
         float distance = 0.0f;
         double lastWheel = 0.0;
+        // Started by a trackpad's two-finger gesture rather than Ctrl + wheel.
+        bool byGesture = false;
     };
 
     // One frame; false when it ended the run (quit, or the screenshot was taken).
@@ -87,6 +90,7 @@ class WindowHost final : public ScriptHost {
     void handleEvent(const SDL_Event& event);
     void handleMouseButton(const SDL_MouseButtonEvent& button, bool down);
     void handleWheel(const SDL_MouseWheelEvent& wheel);
+    void handleTwoFingerGesture(const SDL_MultiGestureEvent& gesture);
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void endPinch();
     void updateTextInput();

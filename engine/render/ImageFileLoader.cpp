@@ -19,6 +19,12 @@ struct ImageFileLoader::Shared {
 
 namespace {
 
+// Decodes posted and not yet finished (or skipped), across all loaders.
+std::atomic<int>& running() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 DecodeResult decodeWithMips(const std::filesystem::path& file, const DecodeOptions& options) {
     try {
         DecodeResult result = ImageCodec::decodeFile(file, options);
@@ -43,18 +49,29 @@ std::shared_ptr<ImageFileLoader> ImageFileLoader::load(std::filesystem::path pat
 
 ImageFileLoader::ImageFileLoader(std::filesystem::path path, DecodeOptions options)
     : path_(std::move(path)), shared_(std::make_shared<Shared>()) {
+    ++running();
     ImageDecodeQueue::instance().post([shared = shared_, file = path_, options] {
-        if (shared->abandoned) {
-            return;
-        }
-        DecodeResult result = decodeWithMips(file, options);
-        if (shared->abandoned) {
-            return;  // nobody wants it: the pixels are freed here, off the main thread
-        }
-        std::lock_guard lock(shared->mutex);
-        shared->result = std::move(result);
-        shared->finished = true;
+        decodeInto(*shared, file, options);
+        --running();
     });
+}
+
+void ImageFileLoader::decodeInto(Shared& shared, const std::filesystem::path& file,
+                                 const DecodeOptions& options) {
+    if (shared.abandoned) {
+        return;
+    }
+    DecodeResult result = decodeWithMips(file, options);
+    if (shared.abandoned) {
+        return;  // nobody wants it: the pixels are freed here, off the main thread
+    }
+    std::lock_guard lock(shared.mutex);
+    shared.result = std::move(result);
+    shared.finished = true;
+}
+
+int ImageFileLoader::runningCount() {
+    return running().load();
 }
 
 ImageFileLoader::~ImageFileLoader() {

@@ -32,6 +32,10 @@ class ImageFileLoader {
 
     const std::filesystem::path& path() const { return path_; }
 
+    // Decodes still running on their worker threads, so a host on a virtual clock can wait for
+    // them the way it waits for transfers instead of running frames ahead of the work.
+    static int runningCount();
+
     // True once the decode has finished or failed.
     bool isDone() const;
     bool succeeded() const { return isDone() && texture_ != nullptr; }
@@ -44,6 +48,8 @@ class ImageFileLoader {
     struct Shared;
 
   private:
+    static void decodeInto(Shared& shared, const std::filesystem::path& file,
+                           const DecodeOptions& options);
     void take() const;
 
     std::filesystem::path path_;

@@ -1,10 +1,13 @@
 #include "engine/render/ScreenCapture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -69,8 +72,44 @@ ScreenCapture& ScreenCapture::instance() {
     return capture;
 }
 
-void ScreenCapture::getScreenshot(int x, int y, int width, int height, ImageFormat type) {
-    pending_ = Request{x, y, width, height, type};
+void ScreenCapture::getScreenshot(int x, int y, int width, int height, ImageFormat type,
+                                  float renderScale) {
+    const bool usableScale = std::isfinite(renderScale) && renderScale > 0.0f;
+    pending_ = Request{x, y, width, height, type, usableScale ? renderScale : 1.0f};
+}
+
+std::shared_ptr<Texture> ScreenCapture::capture(const Request& r, const Texture& frame) const {
+    if (r.width <= 0 || r.height <= 0) {
+        return nullptr;
+    }
+    std::vector<Camera*> cameras;
+    if (std::abs(r.renderScale - 1.0f) > 1e-4f) {
+        Camera::collectCameras(cameras);
+    }
+    if (cameras.empty()) {
+        return frame.copyRegion(r.x, r.y, r.width, r.height);
+    }
+    // Cameras that follow the screen keep viewing the screen's rectangle, so a larger target
+    // draws the same picture with every vector, text and photo at the higher resolution.
+    const float s = r.renderScale;
+    const auto scaled = [s](int v) {
+        return static_cast<int>(std::lround(static_cast<float>(v) * s));
+    };
+    const std::shared_ptr<Texture> drawing =
+        Texture::create(scaled(frame.width()), scaled(frame.height()));
+    for (const Camera* camera : cameras) {
+        camera->render(*drawing);
+    }
+    // The rectangle is cut to the screen first, so the edges it keeps are the screen's.
+    const int left = std::max(r.x, 0);
+    const int top = std::max(r.y, 0);
+    const int right = std::min(r.x + r.width, frame.width());
+    const int bottom = std::min(r.y + r.height, frame.height());
+    if (right <= left || bottom <= top) {
+        return nullptr;
+    }
+    return drawing->copyRegion(scaled(left), scaled(top), scaled(right) - scaled(left),
+                               scaled(bottom) - scaled(top));
 }
 
 void ScreenCapture::frameRendered(const Texture& frame) {
@@ -79,12 +118,12 @@ void ScreenCapture::frameRendered(const Texture& frame) {
     }
     const Request r = *pending_;
     pending_.reset();
-    std::shared_ptr<Texture> shot =
-        r.width > 0 && r.height > 0 ? frame.copyRegion(r.x, r.y, r.width, r.height) : nullptr;
+    std::shared_ptr<Texture> shot = capture(r, frame);
     if (!shot) {
-        const std::string reason = "screenshot rectangle (" + std::to_string(r.x) + ", " +
-                                   std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
-                                   std::to_string(r.height) + ") lies outside the screen";
+        const std::string reason =
+            "screenshot rectangle (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
+            std::to_string(r.width) + " x " + std::to_string(r.height) + ") " +
+            (r.width <= 0 || r.height <= 0 ? "has no area" : "lies outside the screen");
         Log::warning(reason);
         error_.raise(reason);
         return;

@@ -29,8 +29,15 @@ class ScreenCapture {
 
     // A rectangle of the screen in whole pixels, x from the left, y from the top, delivered at
     // the end of this frame. A rectangle partly outside the screen is cut to the screen; one
-    // wholly outside reports an error. A later request in the same frame replaces an earlier one.
-    void getScreenshot(int x, int y, int width, int height, ImageFormat type = ImageFormat::Png);
+    // wholly outside, or of zero or negative size, reports an error. A later request in the same
+    // frame replaces an earlier one.
+    //
+    // With renderScale other than 1 the frame is drawn once more offscreen, renderScale times the
+    // screen's size, and the rectangle (still given in screen pixels) is cut from that drawing:
+    // a caller that wants a picture at its design resolution, whatever the window's size, passes
+    // the reference-to-screen ratio of its canvas, so a small window does not lower the quality.
+    void getScreenshot(int x, int y, int width, int height, ImageFormat type = ImageFormat::Png,
+                       float renderScale = 1.0f);
     bool hasPendingScreenshot() const { return pending_.has_value(); }
 
     // Renders camera at width x height and writes the image to path (written whole or not at
@@ -53,7 +60,12 @@ class ScreenCapture {
     struct Request {
         int x, y, width, height;
         ImageFormat type;
+        float renderScale;
     };
+
+    // The pixels the request is cut from: the frame itself, or a drawing of the scene's
+    // cameras at the request's scale.
+    std::shared_ptr<Texture> capture(const Request& r, const Texture& frame) const;
 
     bool writeImage(const Texture& texture, ImageFormat type, const std::filesystem::path& path);
 

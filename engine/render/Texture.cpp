@@ -57,7 +57,22 @@ CairoSurfacePtr makeSurface(int width, int height) {
     return surface;
 }
 
+std::atomic<std::int64_t>& liveTextures() {
+    static std::atomic<std::int64_t> count{0};
+    return count;
+}
+
 }  // namespace
+
+std::int64_t Texture::liveCount() {
+    return liveTextures().load();
+}
+
+Texture::~Texture() {
+    if (surface_) {
+        --liveTextures();
+    }
+}
 
 std::uint64_t Texture::nextId() {
     static std::atomic<std::uint64_t> counter{0};
@@ -68,7 +83,9 @@ Texture::Texture(int width, int height)
     : surface_(makeSurface(std::max(width, 1), std::max(height, 1))),
       width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      id_(nextId()) {}
+      id_(nextId()) {
+    ++liveTextures();
+}
 
 Texture::Texture(CairoSurfacePtr surface) : surface_(std::move(surface)), id_(nextId()) {
     if (!surface_ || cairo_surface_get_type(surface_.get()) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -77,6 +94,7 @@ Texture::Texture(CairoSurfacePtr surface) : surface_(std::move(surface)), id_(ne
     }
     width_ = cairo_image_surface_get_width(surface_.get());
     height_ = cairo_image_surface_get_height(surface_.get());
+    ++liveTextures();
 }
 
 std::shared_ptr<Texture> Texture::create(int width, int height) {
@@ -95,6 +113,9 @@ std::shared_ptr<Texture> Texture::wrapPixels(std::uint32_t* pixels, int width, i
 }
 
 void Texture::destroy() {
+    if (surface_) {
+        --liveTextures();
+    }
     surface_.reset();
     mips_.reset();
     ++version_;

@@ -24,7 +24,7 @@ class Texture {
     Texture(int width, int height);
     // Takes over an ARGB32 image surface.
     explicit Texture(CairoSurfacePtr surface);
-    ~Texture() = default;
+    ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -38,6 +38,9 @@ class Texture {
     int height() const { return height_; }
     bool isDestroyed() const { return surface_ == nullptr; }
     void destroy();
+    // Textures that hold pixels right now (neither destroyed nor released), so a screen that
+    // promises to free what it made can be checked against the count before it opened.
+    static std::int64_t liveCount();
 
     // Flags kept for the callers that set them; drawing does not depend on them (every texture
     // gets its halvings when it is drawn much smaller than it is, whatever mipmap says).

@@ -12,9 +12,11 @@ std::shared_ptr<render::Texture> Image::texture() const {
 
 void Image::setTexture(std::shared_ptr<render::Texture> texture) {
     RenderInvalidation::raise();
-    // The copies made for drawing the old picture (a screen-sized scaled copy, a tinted one) go
-    // with it, so a replaced photo's memory comes back at once.
-    cache_.clear();
+    if (texture != this->texture()) {
+        // Copies made of the previous picture go with it, so a photo taken out of view frees
+        // all of its memory at once.
+        cache_.clear();
+    }
     if (!texture) {
         sprite.reset();
         return;

@@ -13,6 +13,7 @@
 #include "engine/host/HeadlessHost.h"
 #include "engine/platform/Services.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -406,6 +407,45 @@ TEST(ScriptRunnerWaitIdle, WaitsForBackgroundWorkAndSaysWhenItDoesNotEnd) {
         }
         host.stop();
         SceneManager::reset();
+    }
+}
+
+}  // namespace
+}  // namespace eng::host
+
+namespace eng::host {
+namespace {
+
+TEST_F(ScriptRunnerTest, ExpectImageChecksThePicturesSizeAndMainColour) {
+    Object& canvas = *SceneManager::activeScene()->findByPath("/Canvas");
+    auto red = render::Texture::create(40, 20);
+    red->fill({0.9f, 0.1f, 0.1f, 1.0f});
+    for (int x = 0; x < 12; ++x) {
+        red->setPixel(x, 3, Color::white());  // a marker does not change the main colour
+    }
+    red->apply();
+    place("Picture", canvas, 0, 0, 40, 20).addComponent<ui::Image>().setTexture(red);
+    struct Case {
+        const char* line;
+        const char* failure;  // fragment of the message; null: passes
+    };
+    const Case cases[] = {
+        {"expect-image /Canvas/Picture 40 20 #E61A1A", nullptr},
+        {"expect-image /Canvas/Picture 40 21 #E61A1A", "its picture is 40 x 20, not 40 x 21"},
+        {"expect-image /Canvas/Picture 40 20 #1A33E6", "is mostly #"},
+        {"expect-image /Canvas/Ok 40 20 #E61A1A", "it shows no picture"},
+        {"expect-image /Canvas/Field/Label 1 1 #000000", "not an image element"},
+        {"expect-textures-marked", "no mark-textures before it"},
+        {"mark-textures\nexpect-textures-marked", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto result = run(c.line);
+        if (c.failure == nullptr) {
+            EXPECT_EQ(result.exitCode, 0) << c.line << ": " << result.message;
+        } else {
+            EXPECT_EQ(result.exitCode, 1) << c.line;
+            EXPECT_NE(result.message.find(c.failure), std::string::npos) << result.message;
+        }
     }
 }
 

@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"key home", "unknown key \"home\""},
         BadLine{"expect-share", "usage: expect-share TEXT"},
         BadLine{"expect-text //Lyric", "usage: expect-text PATH TEXT"},
+        BadLine{"expect-image //A 10 10", "usage: expect-image PATH WIDTH HEIGHT #RRGGBB"},
+        BadLine{"expect-image //A 10 10 red", "#RRGGBB"},
+        BadLine{"expect-image //A 10 10 #12345G", "#RRGGBB"},
+        BadLine{"expect-image //A -1 10 #123456", "WIDTH must be a whole number"},
+        BadLine{"mark-textures now", "usage: mark-textures"},
         BadLine{"screenshot out.jpg", "must end in .png"}, BadLine{"quit now", "usage: quit"}));
 
 TEST(Script, MissingFileIsAScriptError) {

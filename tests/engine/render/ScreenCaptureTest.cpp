@@ -71,6 +71,31 @@ TEST_F(ScreenCaptureTest, RectanglesAreCutToTheScreen) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
+TEST_F(ScreenCaptureTest, AScaledScreenshotIsCutFromTheCamerasDrawnAtThatScale) {
+    Scene scene("capture");
+    Camera& camera = Object::create("Camera", &scene.root()).addComponent<Camera>();
+    camera.backgroundColor = {0, 1, 0, 1};
+    // Partly outside: cut to the screen first, then taken from the drawing at twice the size.
+    capture.getScreenshot(90, 40, 30, 30, ImageFormat::Jpeg, 2.0f);
+    capture.frameRendered(*frame);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->width(), 20);
+    EXPECT_EQ(shots[0]->height(), 20);
+    EXPECT_EQ(shots[0]->getPixel(3, 3), (Color{0, 1, 0, 1})) << "drawn, not copied from the frame";
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScreenCaptureTest, ARectangleWithoutAreaIsAnError) {
+    for (const auto& [w, h] :
+         {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, 5}, std::pair{5, -1}}) {
+        capture.getScreenshot(10, 10, w, h, ImageFormat::Png, 2.0f);
+        capture.frameRendered(*frame);
+    }
+    EXPECT_TRUE(shots.empty());
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[0].find("has no area"), std::string::npos) << errors[0];
+}
+
 TEST_F(ScreenCaptureTest, RenderToFileWritesADecodableImageAndReportsIt) {
     Scene scene("capture");
     Camera& camera = Object::create("Camera", &scene.root()).addComponent<Camera>();
