@@ -16,6 +16,15 @@ bool hasActiveChild(const eng::Object& object) {
     return false;
 }
 
+bool anyShown(const std::vector<eng::Ref<eng::Object>>& screens) {
+    for (const auto& screen : screens) {
+        if (screen && screen->activeInHierarchy()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void SplaceScreen::Awake() {
@@ -25,7 +34,7 @@ void SplaceScreen::Awake() {
 void SplaceScreen::Update() {
     const bool homeReady = homeContent && hasActiveChild(*homeContent);
     const bool timeUp = eng::Time::realtimeSinceStartup() - shownSince_ >= maxSeconds;
-    if (homeReady || timeUp) {
+    if (homeReady || timeUp || anyShown(clearedByScreens)) {
         Remove();
     }
 }
@@ -38,6 +47,7 @@ void SplaceScreen::registerType() {
     eng::Registry::instance()
         .add<SplaceScreen>("SplaceScreen")
         .field("homeContent", &SplaceScreen::homeContent)
+        .field("clearedByScreens", &SplaceScreen::clearedByScreens)
         .field("maxSeconds", &SplaceScreen::maxSeconds)
         .method("Remove", &SplaceScreen::Remove);
 }

@@ -315,3 +315,16 @@ TEST_F(SidePanelsInMainScene, TheSplashClearsWhenTheHomeListArrivesOrAfterEightS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SidePanelsInMainScene, TheSplashClearsAtOnceWhenAScreenOpensOverHome) {
+    // Offline the home list never arrives, yet opening the editor must not leave the splash over
+    // its preview (or over the crop screen's capture).
+    ASSERT_NE(find("/Canvas/SplashScreen"), nullptr);
+    eng::setActive(find("/Canvas/videoEditingScreen"), true);
+    ASSERT_TRUE(driver_->runUntil([&] { return find("/Canvas/SplashScreen") == nullptr; }, 3));
+    EXPECT_LT(eng::Time::realtimeSinceStartup(), 1.0f);
+}
+
+}  // namespace
