@@ -8,6 +8,7 @@
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "app/recording/registerRecordingTypes.h"
 #include "app/screens/registerScreensTypes.h"
 #include "engine/anim/RegisterTypes.h"
 
@@ -24,6 +25,7 @@ void registerAppTypes() {
     FetchServerData::registerType();
     VideoCreation::registerType();
     VideoPreviewScreen::registerType();
+    registerRecordingTypes();
     registerScreensTypes();
 }
 

@@ -28,6 +28,7 @@
 #include "engine/host/ScriptError.h"
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
+#include "engine/media/MediaEvents.h"
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
@@ -145,6 +146,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio) {
     }
     eng::host::FrameHooks hooks;
     hooks.beforeFrame.emplace_back([] { eng::net::Network::poll(); });
+    // Finished (or failed) recordings report to the app on the main thread.
+    hooks.beforeFrame.emplace_back([] { eng::media::MediaEvents::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
     // Transfers and bundle openings run in real time: a headless frame waits up to a step for them
     // instead of running the virtual clock ahead of the work.
@@ -160,6 +163,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio) {
         }
     };
     hooks.atExit.emplace_back([] { eng::net::Network::shutdown(); });
+    // A file still being finished is completed (or abandoned) before the process ends.
+    hooks.atExit.emplace_back([] { eng::media::MediaEvents::shutdown(); });
     return hooks;
 }
 
