@@ -170,10 +170,15 @@ class RecordingTest : public ::testing::Test {
         tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
         return runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }, 120);
     }
-    // After a finished recording, the same template again in the editor.
+    // After a finished recording: Back leaves the library, and the same template opens again.
     bool reopen() {
-        eng::Object* library = object("Canvas/createdVideoPreviewScreen");
-        library->setActive(false);
+        eng::ui::Input::keyDown(eng::ui::Key::Escape);
+        frame();
+        eng::ui::Input::keyUp(eng::ui::Key::Escape);
+        frame();
+        if (shown("Canvas/createdVideoPreviewScreen")) {
+            return false;
+        }
         return openTemplate();
     }
 

@@ -273,6 +273,9 @@ TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce
         ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
         frames(2);  // the library's first scan runs when it is first shown
         EXPECT_EQ(publicVideos().size(), cases[i].videos) << "recording " << i;
+        // Once through the first scan, then one item for each later recording.
+        auto* listed = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
+        EXPECT_EQ(listed->listedPaths().size(), i + 1) << "recording " << i;
     }
     auto* library = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
     ASSERT_NE(library, nullptr);
