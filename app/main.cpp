@@ -15,6 +15,7 @@
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
+#include "app/recording/WindowExport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -47,6 +48,7 @@ struct Size {
 
 struct Options {
     bool headless = false;
+    bool realtimeRecording = false;
     std::optional<std::int64_t> frames;
     std::string dataDir;
     std::string videosDir;
@@ -74,6 +76,9 @@ std::string parseSize(const std::string& text, std::optional<Size>& out) {
 
 void addOptions(CLI::App& cli, Options& o) {
     cli.add_flag("--headless", o.headless, "Run without a window on a fixed-step clock");
+    cli.add_flag("--realtime-recording", o.realtimeRecording,
+                 "In the window, record in real time with the live preview and sound (default: "
+                 "as fast as the machine allows, on the fixed-step clock)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     cli.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: $XDG_DATA_HOME/zorvik)");
@@ -278,6 +283,9 @@ int runWindow(const Options& o, const std::string& sceneName) {
                      e.what());
         return 1;
     }
+    if (!o.realtimeRecording) {
+        zorvik::WindowExport::install(*host);
+    }
     std::optional<eng::host::Script> script;
     if (!o.script.empty() && !(script = readScript(o.script))) {
         return 2;
@@ -296,6 +304,7 @@ int runWindow(const Options& o, const std::string& sceneName) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
         code = 1;
     }
+    zorvik::WindowExport::uninstall();
     logAudioUnderruns();
     return code;
 }

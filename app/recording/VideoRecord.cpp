@@ -55,6 +55,9 @@ void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture)
     }
     videoPath = (fs::path(recordingDirectory) / recordingFilename).string();
 
+    if (exportMode) {
+        exportMode(true);
+    }
     const int sampleRate = eng::audio::AudioSettings::outputSampleRate();
     const int channels = eng::audio::AudioSettings::channelCount();
     if (eng::audio::AudioEngine::isOffline()) {
@@ -120,6 +123,9 @@ void VideoRecord::StopRecording() {
         videoRecorder->dispose();
         // The worker owns what it needs to finish the file; the handle can go.
         videoRecorder.reset();
+        if (exportMode) {
+            exportMode(false);
+        }
     }
 }
 

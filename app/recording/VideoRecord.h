@@ -55,6 +55,11 @@ class VideoRecord : public eng::Component {
     int screenX = 0;
     int screenY = 0;
 
+    // Set by the program when the host can export faster than real time: called with true
+    // before a recording's clock is chosen (the host then steps frames with offline audio) and
+    // with false once its inputs are disposed. Empty: the host runs as it is.
+    static inline std::function<void(bool exporting)> exportMode;
+
     // Local time for file names; tests replace it to make two recordings in one millisecond.
     static inline std::function<std::chrono::system_clock::time_point()> localNow =
         [] { return std::chrono::system_clock::now(); };

@@ -51,7 +51,6 @@ class RecordingTest : public ::testing::Test {
         const std::string closed =
             "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
         Const::configure(closed, closed);
-        eng::audio::AudioEngine::startOffline(30);
         eng::SceneManager::reset();
         eng::SceneManager::registerScene(kMainSceneName, buildMainScene);
         eng::host::FrameHooks hooks;
@@ -60,8 +59,8 @@ class RecordingTest : public ::testing::Test {
             eng::media::MediaEvents::poll();
         });
         hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
-        host_ = std::make_unique<eng::host::HeadlessHost>(eng::host::HeadlessHost::Options{},
-                                                          std::move(hooks));
+        host_ = makeHost(std::move(hooks));
+        ASSERT_TRUE(host_);
         eng::SceneManager::loadScene(kMainSceneName);
         ASSERT_TRUE(runUntil(&AppTestEnvironment::startupWorkDone));
         VideoRecord::localNow = [] { return std::chrono::system_clock::now(); };
@@ -72,6 +71,13 @@ class RecordingTest : public ::testing::Test {
         host_.reset();
         eng::audio::AudioEngine::shutdown();
         VideoRecord::localNow = [] { return std::chrono::system_clock::now(); };
+    }
+
+    // The host the scene runs on: headless, with offline audio.
+    virtual std::unique_ptr<eng::host::ScriptHost> makeHost(eng::host::FrameHooks hooks) {
+        eng::audio::AudioEngine::startOffline(30);
+        return std::make_unique<eng::host::HeadlessHost>(eng::host::HeadlessHost::Options{},
+                                                         std::move(hooks));
     }
 
     FetchServerData& controller() { return *FetchServerData::_instance; }
@@ -184,7 +190,7 @@ class RecordingTest : public ::testing::Test {
 
   protected:
     AppTestEnvironment env_{"recording"};
-    std::unique_ptr<eng::host::HeadlessHost> host_;
+    std::unique_ptr<eng::host::ScriptHost> host_;
 };
 
 // What a tool prints, whole (ffprobe, ffmpeg).
