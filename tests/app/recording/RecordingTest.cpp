@@ -3,6 +3,10 @@
 // file is checked with ffprobe and by decoding it with ffmpeg.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -355,6 +359,65 @@ TEST_F(RecordingTest, ARecordingCutShortLeavesNothingInThePublicFolder) {
     frames(2);
     EXPECT_TRUE(publicVideos().empty());
     EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
+}
+
+}  // namespace
+}  // namespace zorvik::testing
+
+namespace zorvik::testing {
+namespace {
+
+// The app as its own process, killed by SIGKILL in the middle of a recording: no video, whole or
+// half, is in the public folder afterwards (the file grows under a hidden name in the cache).
+class KilledRecording : public RecordingTest {
+  public:
+    void TestBody() override {}
+    // In the forked child: records until frames are on their way to the file, says so, and
+    // keeps recording until it is killed.
+    [[noreturn]] void recordUntilKilled(const fs::path& marker) {
+        SetUp();
+        if (!openTemplate(30.0)) {
+            std::_Exit(3);
+        }
+        putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+        frames(60);
+        std::ofstream(marker) << env_.videosDir();
+        while (true) {
+            frame();
+        }
+    }
+};
+
+TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
+    const fs::path marker =
+        fs::temp_directory_path() / ("zorvik-killed-recording-" + std::to_string(::getpid()));
+    fs::remove(marker);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KilledRecording().recordUntilKilled(marker);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(marker)) << "the child did not get to record";
+    std::string videos;
+    {
+        std::ifstream in(marker);
+        std::getline(in, videos);
+    }
+    const fs::path folder = fs::path(videos) / "Zorvik - Quenlo Video";
+    EXPECT_TRUE(fs::exists(folder));
+    std::error_code error;
+    EXPECT_TRUE(fs::is_empty(folder, error)) << folder;
+    fs::remove_all(fs::path(videos).parent_path(), error);
+    fs::remove(marker, error);
 }
 
 }  // namespace
