@@ -112,8 +112,9 @@ eng::Routine FetchServerData::waitToLoadVideo() {
 }
 
 void FetchServerData::setPreviewContainer(const std::string& videoPath) {
-    VideoCreation* library =
-        createdVideoPreviewScreen ? createdVideoPreviewScreen->getComponent<VideoCreation>() : nullptr;
+    VideoCreation* library = createdVideoPreviewScreen
+                                 ? createdVideoPreviewScreen->getComponent<VideoCreation>()
+                                 : nullptr;
     // Before the library was ever shown, its first folder scan picks the new file up.
     if (library != nullptr && library->hasScanned()) {
         library->AddFile(videoPath);

@@ -43,15 +43,17 @@ double VideoRecord::recordingSeconds() const {
 }
 
 void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture) {
-    recordingDirectory = FetchServerData::GetAndroidExternalStoragePath() + "/Zorvik - Quenlo Video/";
-    recordingFilename =
-        "Zorvik_" + eng::DotNetFormat::formatDateTime(localNow(), "yyyy_MM_dd_HH_mm_ss_fff") +
-        ".mp4";
+    recordingDirectory =
+        FetchServerData::GetAndroidExternalStoragePath() + "/Zorvik - Quenlo Video/";
+    recordingFilename = "Zorvik_" +
+                        eng::DotNetFormat::formatDateTime(localNow(), "yyyy_MM_dd_HH_mm_ss_fff") +
+                        ".mp4";
     VideoThumbnail = ThumbnailFile::pathFor(recordingFilename);
     if (_texture && !_texture->isDestroyed()) {
         ThumbnailFile::write(*_texture, VideoThumbnail);
     } else {
-        eng::Log::warning("recording " + recordingFilename + " has no first photo for its thumbnail");
+        eng::Log::warning("recording " + recordingFilename +
+                          " has no first photo for its thumbnail");
     }
     videoPath = (fs::path(recordingDirectory) / recordingFilename).string();
 
@@ -94,9 +96,8 @@ void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture)
 
     fitRenderCamera();
     std::vector<eng::Ref<eng::render::Camera>> cameras{renderCam};
-    cameraInput = std::make_unique<eng::media::CameraInput>(*videoRecorder, *clock_,
-                                                            std::move(cameras), videoWidth,
-                                                            videoHeight);
+    cameraInput = std::make_unique<eng::media::CameraInput>(
+        *videoRecorder, *clock_, std::move(cameras), videoWidth, videoHeight);
     if (_listner) {
         // The ear's object is hidden after each recording; the next one needs it again.
         _listner->gameObject().setActive(true);

@@ -61,8 +61,9 @@ class VideoRecord : public eng::Component {
     static inline std::function<void(bool exporting)> exportMode;
 
     // Local time for file names; tests replace it to make two recordings in one millisecond.
-    static inline std::function<std::chrono::system_clock::time_point()> localNow =
-        [] { return std::chrono::system_clock::now(); };
+    static inline std::function<std::chrono::system_clock::time_point()> localNow = [] {
+        return std::chrono::system_clock::now();
+    };
 
     static constexpr int kFramesPerSecond = 30;
     static constexpr std::int64_t kVideoBitrate = 5'909'760;  // 960 x 540 x 11.4

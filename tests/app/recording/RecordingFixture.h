@@ -132,7 +132,8 @@ class RecordingTest : public ::testing::Test {
     std::shared_ptr<eng::render::Texture> putPhotoInFirstSlot(eng::Color colour) {
         auto photo = eng::render::Texture::create(360, 640);
         photo->fill(colour);
-        const eng::Ref<eng::ui::Image>& image = controller().selectImgsList.at(0).selectedImgs.at(0);
+        const eng::Ref<eng::ui::Image>& image =
+            controller().selectImgsList.at(0).selectedImgs.at(0);
         image->setTexture(photo);
         image->gameObject().parent()->setActive(true);
         controller().seletecPhotoImage.push_back(image);

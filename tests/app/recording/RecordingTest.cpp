@@ -52,8 +52,8 @@ std::vector<std::string> topLevelBoxes(const fs::path& file) {
         if (!in.read(reinterpret_cast<char*>(header), 8)) {
             break;
         }
-        std::uint64_t size = (std::uint64_t{header[0]} << 24) | (header[1] << 16) |
-                             (header[2] << 8) | header[3];
+        std::uint64_t size =
+            (std::uint64_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
         boxes.emplace_back(reinterpret_cast<char*>(header + 4), 4);
         std::uint64_t skip = size - 8;
         if (size == 1) {
@@ -72,9 +72,10 @@ std::vector<std::string> topLevelBoxes(const fs::path& file) {
 
 // Whether each video packet is a key frame, in decoding order.
 std::vector<bool> keyFlags(const fs::path& file) {
-    std::istringstream lines(run("ffprobe -v error -select_streams v -show_entries packet=flags "
-                                 "-of csv=p=0 " +
-                                 quoted(file)));
+    std::istringstream lines(
+        run("ffprobe -v error -select_streams v -show_entries packet=flags "
+            "-of csv=p=0 " +
+            quoted(file)));
     std::vector<bool> flags;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty()) {
@@ -86,8 +87,8 @@ std::vector<bool> keyFlags(const fs::path& file) {
 
 // Every decoded frame as RGB bytes.
 std::vector<std::string> decodedFrames(const fs::path& file) {
-    const std::string raw = run("ffmpeg -v error -i " + quoted(file) +
-                                " -f rawvideo -pix_fmt rgb24 -");
+    const std::string raw =
+        run("ffmpeg -v error -i " + quoted(file) + " -f rawvideo -pix_fmt rgb24 -");
     const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight * 3;
     std::vector<std::string> frames;
     for (std::size_t at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
@@ -152,18 +153,21 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     const fs::path video = VideoRecord::videoPath;
     EXPECT_TRUE(fs::exists(ThumbnailFile::pathForVideo(video.string())));
     EXPECT_TRUE(publicVideos().empty());
-    EXPECT_TRUE(std::regex_match(video.filename().string(),
-                                 std::regex(R"(Zorvik_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d_\d{3}\.mp4)")));
+    EXPECT_TRUE(
+        std::regex_match(video.filename().string(),
+                         std::regex(R"(Zorvik_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d_\d{3}\.mp4)")));
     EXPECT_EQ(video.parent_path(), publicFolder());
 
     // The toast comes only once the file is complete.
-    ASSERT_TRUE(runUntil([&] {
-        const bool toast = std::count(toasts().begin(), toasts().end(), kSaved) > 0;
-        if (toast) {
-            EXPECT_TRUE(fs::exists(video));
-        }
-        return toast;
-    }, 120));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const bool toast = std::count(toasts().begin(), toasts().end(), kSaved) > 0;
+            if (toast) {
+                EXPECT_TRUE(fs::exists(video));
+            }
+            return toast;
+        },
+        120));
     ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }));
     EXPECT_FALSE(controller().isStartRecord);
     EXPECT_TRUE(shown("Canvas/mainScreen"));
@@ -178,10 +182,10 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     const nlohmann::json info = probe(video);
     ASSERT_FALSE(info.is_discarded());
     ASSERT_EQ(info["streams"].size(), 2u);
-    const nlohmann::json& v = info["streams"][0]["codec_type"] == "video" ? info["streams"][0]
-                                                                           : info["streams"][1];
-    const nlohmann::json& a = info["streams"][0]["codec_type"] == "audio" ? info["streams"][0]
-                                                                           : info["streams"][1];
+    const nlohmann::json& v =
+        info["streams"][0]["codec_type"] == "video" ? info["streams"][0] : info["streams"][1];
+    const nlohmann::json& a =
+        info["streams"][0]["codec_type"] == "audio" ? info["streams"][0] : info["streams"][1];
     EXPECT_EQ(v["codec_name"], "h264");
     EXPECT_EQ(v["pix_fmt"], "yuv420p");
     EXPECT_EQ(v["width"], kWidth);
@@ -213,7 +217,8 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     const auto frames = decodedFrames(video);
     ASSERT_EQ(frames.size(), 60u);
     for (const std::string& f : {frames.front(), frames[30], frames.back()}) {
-        const std::size_t centre = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 3;
+        const std::size_t centre =
+            (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 3;
         const auto r = static_cast<unsigned char>(f[centre]);
         const auto g = static_cast<unsigned char>(f[centre + 1]);
         const auto b = static_cast<unsigned char>(f[centre + 2]);
@@ -229,13 +234,12 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     const std::size_t from = 4800;
     const std::size_t to = 48000 + 4800;
     // The song starts with the video: its first loud sample lies within the first frame.
-    const auto onset = std::find_if(heard.begin(), heard.end(),
-                                    [](float s) { return std::abs(s) > 0.03f; });
+    const auto onset =
+        std::find_if(heard.begin(), heard.end(), [](float s) { return std::abs(s) > 0.03f; });
     EXPECT_LT(onset - heard.begin(), 1600);
     // And stays in step: the tone's phase matches the written one within a frame.
     EXPECT_LE(std::abs(bestLag(std::vector<float>(tone.begin() + from, tone.begin() + to),
-                               std::vector<float>(heard.begin() + from, heard.begin() + to),
-                               109)),
+                               std::vector<float>(heard.begin() + from, heard.begin() + to), 109)),
               1600);
     const double level = 20.0 * std::log10(rms(heard, from, to) / rms(tone, from, to));
     EXPECT_NEAR(level, 0.0, 1.0);
@@ -288,9 +292,9 @@ TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce
     EXPECT_EQ(library->listedPaths().size(), 3u);
     const std::vector<fs::path> videos = publicVideos();
     for (const fs::path& v : videos) {
-        EXPECT_GE(std::count(library->listedPaths().begin(), library->listedPaths().end(),
-                             v.string()),
-                  1);
+        EXPECT_GE(
+            std::count(library->listedPaths().begin(), library->listedPaths().end(), v.string()),
+            1);
     }
 }
 
@@ -322,9 +326,8 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
         std::ofstream(publicFolder()) << "not a folder";
     }
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
-    ASSERT_TRUE(runUntil([] {
-        return std::count(toasts().begin(), toasts().end(), kNotSaved) > 0;
-    }, 120));
+    ASSERT_TRUE(
+        runUntil([] { return std::count(toasts().begin(), toasts().end(), kNotSaved) > 0; }, 120));
     EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
     EXPECT_FALSE(controller().isStartRecord);
     EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoEditing"));

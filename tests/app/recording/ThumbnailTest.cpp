@@ -67,9 +67,9 @@ TEST_F(ThumbnailTest, AWrittenThumbnailIsAJpegOfThePhotoAtFullSizeReplacingTheOl
     EXPECT_EQ(decoded.texture->width(), 48);
     EXPECT_EQ(decoded.texture->height(), 64);
     // Nothing of the temporary name is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "VideoThumbnail"),
-                            fs::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder_ / "VideoThumbnail"), fs::directory_iterator()),
+        1);
 }
 
 TEST_F(ThumbnailTest, OnlyADecodableFileReplacesTheItemsImage) {

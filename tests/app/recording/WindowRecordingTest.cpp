@@ -58,10 +58,12 @@ TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     EXPECT_TRUE(eng::audio::AudioEngine::isOffline());
     const std::int64_t drawnBefore = window_->framesDrawn();
     int framesRun = 0;
-    ASSERT_TRUE(runUntil([&] {
-        ++framesRun;
-        return !controller().isStartRecord;
-    }, 120));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            ++framesRun;
+            return !controller().isStartRecord;
+        },
+        120));
     // A few repaints a second of real time, not one a frame.
     EXPECT_LT(window_->framesDrawn() - drawnBefore, framesRun / 2);
     EXPECT_FALSE(window_->fixedStepFrames());
@@ -75,7 +77,8 @@ TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     ASSERT_FALSE(info.is_discarded());
     ASSERT_EQ(info["streams"].size(), 2u);
     for (const auto& stream : info["streams"]) {
-        EXPECT_NEAR(std::stod(stream["duration"].get<std::string>()), kSongSeconds, 1.0 / 30.0 + 0.03)
+        EXPECT_NEAR(std::stod(stream["duration"].get<std::string>()), kSongSeconds,
+                    1.0 / 30.0 + 0.03)
             << stream["codec_type"];
         if (stream["codec_type"] == "video") {
             EXPECT_EQ(stream["width"], 720);
