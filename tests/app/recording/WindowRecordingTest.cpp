@@ -40,14 +40,50 @@ class WindowRecordingTest : public RecordingTest {
         auto host = std::make_unique<eng::host::WindowHost>(eng::host::WindowHost::Options{},
                                                             std::move(hooks));
         window_ = host.get();
-        WindowExport::install(*host);
+        if (fastExport_) {
+            WindowExport::install(*host);
+        }
         return host;
     }
 
   protected:
     std::unique_ptr<e2e::VirtualDisplay> display_;
     eng::host::WindowHost* window_ = nullptr;
+    bool fastExport_ = true;
 };
+
+// --realtime-recording: the sound device and the wall clock stay, with the live preview.
+class RealtimeWindowRecordingTest : public WindowRecordingTest {
+  public:
+    RealtimeWindowRecordingTest() { fastExport_ = false; }
+};
+
+TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    ASSERT_TRUE(controller().isStartRecord);
+    EXPECT_FALSE(window_->fixedStepFrames());
+    EXPECT_FALSE(eng::audio::AudioEngine::isOffline());
+    ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }, 60));
+    ASSERT_EQ(publicVideos().size(), 1u);
+    const auto info = nlohmann::json::parse(
+        run("ffprobe -v error -show_streams -of json " + quoted(publicVideos().front())), nullptr,
+        false);
+    ASSERT_FALSE(info.is_discarded());
+    ASSERT_EQ(info["streams"].size(), 2u);
+    double videoSeconds = 0.0;
+    double audioSeconds = 0.0;
+    for (const auto& stream : info["streams"]) {
+        (stream["codec_type"] == "video" ? videoSeconds : audioSeconds) =
+            std::stod(stream["duration"].get<std::string>());
+    }
+    // The sound is the whole song. The picture runs on the wall clock until the device has
+    // played the song out; SDL's dummy device paces itself by sleeping and falls behind on a
+    // busy machine, so the picture is at least as long, not exactly as long.
+    EXPECT_NEAR(audioSeconds, kSongSeconds, 1.0 / 30.0 + 0.03);
+    EXPECT_GE(videoSeconds, kSongSeconds - 1.0 / 30.0);
+}
 
 TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     ASSERT_TRUE(openTemplate());
