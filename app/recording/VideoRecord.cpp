@@ -1,5 +1,8 @@
 #include "app/recording/VideoRecord.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -26,12 +29,34 @@
 namespace zorvik {
 namespace fs = std::filesystem;
 
+VideoRecord::VideoRecord() = default;
+VideoRecord::~VideoRecord() = default;
+
 void VideoRecord::Awake() {
     if (!_instance) {
         _instance = this;
     }
     screenX = eng::render::Screen::width();
     screenY = eng::render::Screen::height();
+    removeAbandonedWork();
+}
+
+void VideoRecord::removeAbandonedWork() {
+    // The recorder names its work files ".recording-<process id>-<n>.mp4"; one whose process is
+    // gone was cut short by a kill and will never be finished.
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(workFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = ".recording-";
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
 }
 
 std::string VideoRecord::workFolder() {

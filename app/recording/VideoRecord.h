@@ -71,6 +71,9 @@ class VideoRecord : public eng::Component {
     static constexpr const char* kSavedToast = "Your Video is Stored on Gallery.";
     static constexpr const char* kFailedToast = "The video could not be saved.";
 
+    VideoRecord();
+    ~VideoRecord() override;
+
     // Names output and thumbnail, writes the thumbnail from _texture, starts the recorder and its
     // inputs, then restarts the template from its beginning.
     void StartRecording(std::shared_ptr<eng::render::Texture> _texture);
@@ -100,6 +103,8 @@ class VideoRecord : public eng::Component {
     void fitRenderCamera();
     // Where the recorder writes before the file is complete: the app's cache.
     static std::string workFolder();
+    // Work files that a killed process left in the cache.
+    static void removeAbandonedWork();
 
     std::unique_ptr<eng::media::MediaClock> clock_;
     eng::media::FrameClock* frameClock_ = nullptr;  // clock_ when it counts frames

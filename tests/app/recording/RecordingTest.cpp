@@ -26,6 +26,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/ImageCodec.h"
 #include "tests/app/recording/RecordingFixture.h"
+#include "tests/support/FrameDriver.h"
 
 namespace zorvik::testing {
 namespace {
@@ -419,6 +420,22 @@ TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
     EXPECT_TRUE(fs::exists(folder));
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(folder, error)) << folder;
+
+    // The half file is in the cache under a hidden name; the next start of the recorder there
+    // removes it.
+    const std::string storageRoot =
+        (fs::path(videos).parent_path() / "data" / "app_cacheFile").string();
+    const fs::path work = fs::path(storageRoot) / ".recording";
+    EXPECT_FALSE(fs::is_empty(work, error)) << work;
+    const std::string saved = Const::appDataStorePath;
+    Const::appDataStorePath = storageRoot;
+    {
+        eng::testing::FrameDriver driver;
+        eng::Object::create("VideoRecord").addComponent<VideoRecord>();
+        driver.frame();
+    }
+    Const::appDataStorePath = saved;
+    EXPECT_TRUE(fs::is_empty(work, error)) << work;
     fs::remove_all(fs::path(videos).parent_path(), error);
     fs::remove(marker, error);
 }
