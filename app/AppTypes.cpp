@@ -12,6 +12,7 @@
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/recording/registerLibraryTypes.h"
+#include "app/recording/registerRecordingTypes.h"
 #include "app/screens/registerScreensTypes.h"
 #include "engine/anim/RegisterTypes.h"
 
@@ -32,6 +33,7 @@ void registerAppTypes() {
     VideoCreation::registerType();
     VideoPreviewScreen::registerType();
     registerLibraryTypes();
+    registerRecordingTypes();
     registerScreensTypes();
 }
 

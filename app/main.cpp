@@ -16,6 +16,7 @@
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
+#include "app/recording/WindowExport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,7 @@
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
 #include "engine/media/MediaPlayer.h"
+#include "engine/media/MediaEvents.h"
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
@@ -49,6 +51,7 @@ struct Size {
 
 struct Options {
     bool headless = false;
+    bool realtimeRecording = false;
     std::optional<std::int64_t> frames;
     std::string dataDir;
     std::string videosDir;
@@ -76,6 +79,9 @@ std::string parseSize(const std::string& text, std::optional<Size>& out) {
 
 void addOptions(CLI::App& cli, Options& o) {
     cli.add_flag("--headless", o.headless, "Run without a window on a fixed-step clock");
+    cli.add_flag("--realtime-recording", o.realtimeRecording,
+                 "In the window, record in real time with the live preview and sound (default: "
+                 "as fast as the machine allows, on the fixed-step clock)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     cli.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: $XDG_DATA_HOME/zorvik)");
@@ -149,6 +155,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
     }
     eng::host::FrameHooks hooks;
     hooks.beforeFrame.emplace_back([] { eng::net::Network::poll(); });
+    // Finished (or failed) recordings report to the app on the main thread.
+    hooks.beforeFrame.emplace_back([] { eng::media::MediaEvents::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
     // Transfers, bundle openings, video openings and photo decodes run in real time: a headless
     // frame waits up to a step for them instead of running the virtual clock ahead of the work.
@@ -166,6 +174,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
         }
     };
     hooks.atExit.emplace_back([] { eng::net::Network::shutdown(); });
+    // A file still being finished is completed (or abandoned) before the process ends.
+    hooks.atExit.emplace_back([] { eng::media::MediaEvents::shutdown(); });
     return hooks;
 }
 
@@ -279,6 +289,9 @@ int runWindow(const Options& o, const std::string& sceneName) {
                      e.what());
         return 1;
     }
+    if (!o.realtimeRecording) {
+        zorvik::WindowExport::install(*host);
+    }
     std::optional<eng::host::Script> script;
     if (!o.script.empty() && !(script = readScript(o.script))) {
         return 2;
@@ -297,6 +310,7 @@ int runWindow(const Options& o, const std::string& sceneName) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
         code = 1;
     }
+    zorvik::WindowExport::uninstall();
     logAudioUnderruns();
     return code;
 }

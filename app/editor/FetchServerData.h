@@ -258,7 +258,7 @@ class FetchServerData : public eng::Component {
     void addName();
     // Raises SongPaused(isCheck) when anyone listens.
     void BUTTON_PlayPause(bool isCheck);
-    // Ends a running recording (the recorder fills this in).
+    // Ends a running recording: starts waitToLoadVideo.
     void stopVideo();
     // Asks "Confirm Back?"; "Yes" leaves the editor.
     void backToMainActivity();
@@ -319,6 +319,26 @@ class FetchServerData : public eng::Component {
     void resetGalleryImageButtons();
     // Group i shows photo i mod n.
     void distributePhotos();
+    // ---- recording (app/editor/FetchServerData_recording.cpp) -------------------------------
+    // The save button: stops the preview and starts the recording.
+    void onSaveVideoBtnClicl();
+    void onRenderVideo();
+    // Set-up: recording screen, render camera, then VideoRecord.StartRecording at the end of the
+    // frame with the first photo.
+    eng::Routine startRecordingOnClick();
+    // Tear-down of a running recording (only a wait when none runs).
+    eng::Routine waitToLoadVideo();
+    // The finished file goes to the library; the edit is closed.
+    void setPreviewContainer(const std::string& videoPath);
+    void onStartRecordAfterSetup();
+    // A recording whose file could not be made: the editor again, its edit as it was.
+    void backToEditorAfterFailedRecording();
+    // Adds the recording operations to the registered FetchServerData type.
+    static void registerRecording();
+    // Where outerVideoBlack and VideoArea sat among their siblings before the recording moved
+    // them, so they go back to the same drawing order.
+    int outerVideoBlackSiblingIndex = -1;
+    int videoAreaSiblingIndex = -1;
 
     // ---- engine lifecycle --------------------------------------------------------------------
     void Awake() override;

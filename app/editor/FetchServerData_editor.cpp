@@ -63,11 +63,6 @@ void FetchServerData::BUTTON_PlayPause(bool isCheck) {
     }
 }
 
-void FetchServerData::stopVideo() {
-    // Only a running recording calls this; the recorder's stop routine plugs in here.
-    eng::Log::warning("stopVideo: no recording to stop");
-}
-
 void FetchServerData::backToMainActivity() {
     eng::platform::Services::dialog().show(
         {"Confirm Back?",

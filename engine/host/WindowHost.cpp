@@ -266,7 +266,8 @@ bool WindowHost::frame() {
         return false;
     }
     updateLayout();
-    Time::beginFrame(clock_);
+    frameClock_.advanceFrame();
+    Time::beginFrame(frameClock_);
     for (const auto& hook : hooks_.beforeFrame) {
         hook();
     }
@@ -287,13 +288,35 @@ bool WindowHost::frame() {
         return false;
     }
     updateTextInput();
-    const double spent = clock_.now() - frameStart;
+    paceFrame(clock_.now() - frameStart);
+    return true;
+}
+
+void WindowHost::paceFrame(double spent) {
+    if (fixedStepFrames()) {
+        return;  // an export goes as fast as the work allows
+    }
     if (!drewFrame_) {
         // No present to pace the loop: wait for something to happen instead of spinning.
         waitIdle(kMinimumFrameSeconds - spent);
     } else if (!vsync_ && spent < kMinimumFrameSeconds) {
         SDL_Delay(static_cast<Uint32>((kMinimumFrameSeconds - spent) * 1000.0));
     }
+}
+
+void WindowHost::setFixedStepFrames(bool on) {
+    frameClock_.setStepping(on);
+    lastExportRepaint_ = -1.0;
+    renderRequested_ = true;
+}
+
+bool WindowHost::exportRepaintDue() {
+    constexpr double kExportRepaintSeconds = 0.25;
+    const double now = clock_.now();
+    if (lastExportRepaint_ >= 0.0 && now - lastExportRepaint_ < kExportRepaintSeconds) {
+        return false;
+    }
+    lastExportRepaint_ = now;
     return true;
 }
 
@@ -559,6 +582,13 @@ void WindowHost::waitIdle(double seconds) {
 }
 
 void WindowHost::renderFrame() {
+    if (fixedStepFrames()) {
+        if (!exportRepaintDue()) {
+            drewFrame_ = false;
+            return;
+        }
+        renderRequested_ = true;
+    }
     // Overlays are drawn over the frame and fade on their own clock: drawn while shown and once
     // more as they go. A pending screenshot needs a fresh frame of the app.
     const bool sceneChanged = changes_.needsRender(box_.width, box_.height);

@@ -12,6 +12,7 @@
 #include "engine/host/Letterbox.h"
 #include "engine/host/ScriptHost.h"
 #include "engine/host/SdlHandles.h"
+#include "engine/host/SteppedClock.h"
 #include "engine/host/WindowHostError.h"
 #include "engine/ui/Key.h"
 
@@ -65,7 +66,7 @@ class WindowHost final : public ScriptHost {
     // Runs the exit hooks (once); run() does this itself.
     void stop();
 
-    const Clock& frameClock() const override { return clock_; }
+    const Clock& frameClock() const override { return frameClock_; }
     void requestRender() override { renderRequested_ = true; }
     // The app's part of the window as last drawn (dialogs and toasts included), or null.
     const std::shared_ptr<render::Texture>& lastFrame() const override { return frame_; }
@@ -73,6 +74,11 @@ class WindowHost final : public ScriptHost {
 
     // Frames drawn and presented so far (fewer than run while the screen stands still).
     std::int64_t framesDrawn() const { return framesDrawn_; }
+
+    // Fast export: while on, frames run on the fixed step of headless runs (1/30 s) one after
+    // another without waiting, and the window is repainted only a few times a second.
+    void setFixedStepFrames(bool on);
+    bool fixedStepFrames() const { return frameClock_.stepping(); }
 
   private:
     struct Pinch {
@@ -112,10 +118,16 @@ class WindowHost final : public ScriptHost {
     bool backKeyClosesGallery(ui::Key key, bool down);
     OverlayToastService* toasts() const;
     void reportFinishedLaunches();
+    // While exporting: whether this frame is one of the few that are drawn.
+    bool exportRepaintDue();
+    // Waits for the next frame's time, unless exporting; false when nothing waited.
+    void paceFrame(double spent);
 
     Options options_;
     FrameHooks hooks_;
     RealClock clock_;
+    SteppedClock frameClock_{1.0 / 30.0};
+    double lastExportRepaint_ = -1.0;
     SdlWindowPtr window_;
     SdlRendererPtr renderer_;
     SdlTexturePtr texture_;

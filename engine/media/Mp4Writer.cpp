@@ -81,6 +81,11 @@ void Mp4Writer::openVideo() {
     c->time_base = AVRational{1, settings_.framesPerSecond};
     c->framerate = AVRational{settings_.framesPerSecond, 1};
     c->bit_rate = settings_.videoBitrate;
+    // Constant bit rate: the file carries the rate it was asked for whatever the picture, as a
+    // phone's recorder does (a still theme would otherwise come out at a fraction of it).
+    c->rc_max_rate = settings_.videoBitrate;
+    c->rc_min_rate = settings_.videoBitrate;
+    c->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(settings_.videoBitrate, INT32_MAX));
     const int keyInterval =
         std::max(1, static_cast<int>(std::lround(settings_.keyFrameIntervalSeconds *
                                                  settings_.framesPerSecond)));
@@ -96,6 +101,7 @@ void Mp4Writer::openVideo() {
     const std::string params = "scenecut=0:keyint=" + std::to_string(keyInterval) +
                                ":min-keyint=" + std::to_string(keyInterval);
     av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
+    av_opt_set(c->priv_data, "nal-hrd", "cbr", 0);
     if (const int code = avcodec_open2(c, codec, nullptr); code < 0) {
         fail("cannot open the H.264 encoder", code);
     }
@@ -161,6 +167,14 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
     const std::uint8_t* source[1] = {bgra};
     const int sourceStride[1] = {stride};
     sws_scale(scaler_.get(), source, sourceStride, 0, settings_.height, yuv_->data, yuv_->linesize);
+    if (lastVideoPts_ < 0 && pts > 0) {
+        // The video starts with the recording's clock: a first picture that comes a little later
+        // (the clock ran before the first frame was drawn) also stands at time 0, so the picture
+        // and the sound begin together.
+        yuv_->pts = 0;
+        encode(video_.get(), videoStream_, yuv_.get());
+        ++videoFrames_;
+    }
     yuv_->pts = pts;
     encode(video_.get(), videoStream_, yuv_.get());
     lastVideoPts_ = pts;

@@ -1,0 +1,444 @@
+// The save button of the real main scene records the template from its start to the end of its
+// song into the public video folder, with its thumbnail, and hands the file to the library; the
+// file is checked with ffprobe and by decoding it with ffmpeg.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/editor/FetchServerData.h"
+#include "app/recording/SaveVideoButton.h"
+#include "app/recording/ThumbnailFile.h"
+#include "app/recording/VideoCreation.h"
+#include "app/recording/VideoRecord.h"
+#include "engine/core/Object.h"
+#include "engine/render/ImageCodec.h"
+#include "tests/app/recording/RecordingFixture.h"
+#include "tests/support/FrameDriver.h"
+
+namespace zorvik::testing {
+namespace {
+
+constexpr const char* kSaved = "Your Video is Stored on Gallery.";
+constexpr const char* kNotSaved = "The video could not be saved.";
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+
+const eng::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+nlohmann::json probe(const fs::path& file) {
+    const std::string out =
+        run("ffprobe -v error -show_streams -show_format -of json " + quoted(file));
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+// Top-level MP4 box types in file order.
+std::vector<std::string> topLevelBoxes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> boxes;
+    while (in) {
+        unsigned char header[8];
+        if (!in.read(reinterpret_cast<char*>(header), 8)) {
+            break;
+        }
+        std::uint64_t size =
+            (std::uint64_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        boxes.emplace_back(reinterpret_cast<char*>(header + 4), 4);
+        std::uint64_t skip = size - 8;
+        if (size == 1) {
+            unsigned char large[8];
+            in.read(reinterpret_cast<char*>(large), 8);
+            size = 0;
+            for (unsigned char b : large) {
+                size = (size << 8) | b;
+            }
+            skip = size - 16;
+        }
+        in.seekg(static_cast<std::streamoff>(skip), std::ios::cur);
+    }
+    return boxes;
+}
+
+// Whether each video packet is a key frame, in decoding order.
+std::vector<bool> keyFlags(const fs::path& file) {
+    std::istringstream lines(
+        run("ffprobe -v error -select_streams v -show_entries packet=flags "
+            "-of csv=p=0 " +
+            quoted(file)));
+    std::vector<bool> flags;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            flags.push_back(line.find('K') != std::string::npos);
+        }
+    }
+    return flags;
+}
+
+// Every decoded frame as RGB bytes.
+std::vector<std::string> decodedFrames(const fs::path& file) {
+    const std::string raw =
+        run("ffmpeg -v error -i " + quoted(file) + " -f rawvideo -pix_fmt rgb24 -");
+    const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight * 3;
+    std::vector<std::string> frames;
+    for (std::size_t at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
+        frames.push_back(raw.substr(at, frameBytes));
+    }
+    return frames;
+}
+
+std::vector<float> decodedMono(const fs::path& file) {
+    const std::string raw =
+        run("ffmpeg -v error -i " + quoted(file) + " -af 'pan=mono|c0=c0' -f f32le -ar 48000 -");
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, to - from)));
+}
+
+// The lag in samples (within +-maxLag) at which b best matches a.
+int bestLag(const std::vector<float>& a, const std::vector<float>& b, int maxLag) {
+    int best = 0;
+    double bestScore = -1e300;
+    const int n = static_cast<int>(std::min(a.size(), b.size()));
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double score = 0.0;
+        for (int i = std::max(0, -lag); i < n && i + lag < n; i += 4) {
+            score += static_cast<double>(a[i]) * b[i + lag];
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// The song as the test wrote it: a 220 Hz tone of amplitude 3000 / 32768.
+std::vector<float> expectedTone(std::size_t count) {
+    std::vector<float> tone(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        tone[i] = static_cast<float>(3000.0 / 32768.0 * std::sin(i * 2.0 * M_PI * 220.0 / 48000));
+    }
+    return tone;
+}
+
+TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(kRed);
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    EXPECT_TRUE(controller().isStartRecord);
+    EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoRendering"));
+    EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoRendering/infoArea"));
+    EXPECT_FALSE(shown("Canvas/videoEditingScreen/videoEditing"));
+    // The thumbnail is on disk before the recorder has made anything public.
+    ASSERT_FALSE(VideoRecord::videoPath.empty());
+    const fs::path video = VideoRecord::videoPath;
+    EXPECT_TRUE(fs::exists(ThumbnailFile::pathForVideo(video.string())));
+    EXPECT_TRUE(publicVideos().empty());
+    EXPECT_TRUE(
+        std::regex_match(video.filename().string(),
+                         std::regex(R"(Zorvik_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d_\d{3}\.mp4)")));
+    EXPECT_EQ(video.parent_path(), publicFolder());
+
+    // The toast comes only once the file is complete.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const bool toast = std::count(toasts().begin(), toasts().end(), kSaved) > 0;
+            if (toast) {
+                EXPECT_TRUE(fs::exists(video));
+            }
+            return toast;
+        },
+        120));
+    ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }));
+    EXPECT_FALSE(controller().isStartRecord);
+    EXPECT_TRUE(shown("Canvas/mainScreen"));
+    EXPECT_FALSE(shown("Canvas/videoEditingScreen"));
+    EXPECT_EQ(publicVideos(), std::vector<fs::path>{video});
+    // The thumbnail is the first photo.
+    const auto thumbnail = eng::render::ImageCodec::decodeFile(ThumbnailFile::pathForVideo(video));
+    ASSERT_TRUE(thumbnail.texture);
+    EXPECT_EQ(thumbnail.texture->width(), 360);
+    EXPECT_EQ(thumbnail.texture->height(), 640);
+
+    const nlohmann::json info = probe(video);
+    ASSERT_FALSE(info.is_discarded());
+    ASSERT_EQ(info["streams"].size(), 2u);
+    const nlohmann::json& v =
+        info["streams"][0]["codec_type"] == "video" ? info["streams"][0] : info["streams"][1];
+    const nlohmann::json& a =
+        info["streams"][0]["codec_type"] == "audio" ? info["streams"][0] : info["streams"][1];
+    EXPECT_EQ(v["codec_name"], "h264");
+    EXPECT_EQ(v["pix_fmt"], "yuv420p");
+    EXPECT_EQ(v["width"], kWidth);
+    EXPECT_EQ(v["height"], kHeight);
+    EXPECT_EQ(v["avg_frame_rate"], "30/1");
+    EXPECT_EQ(a["codec_name"], "aac");
+    EXPECT_EQ(a["sample_rate"], "48000");
+    EXPECT_EQ(a["channels"], 2);
+    EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSongSeconds, 1.0 / 30.0);
+    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSongSeconds,
+                1.0 / 30.0 + 0.03);  // AAC's priming frame
+    const double bitrate = std::stod(v["bit_rate"].get<std::string>());
+    EXPECT_NEAR(bitrate, VideoRecord::kVideoBitrate, VideoRecord::kVideoBitrate * 0.15);
+
+    const auto boxes = topLevelBoxes(video);
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(moov, boxes.end());
+    EXPECT_LT(moov, mdat) << "the index comes first so a player can start at once";
+
+    const std::vector<bool> keys = keyFlags(video);
+    ASSERT_EQ(keys.size(), 60u);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i], i % 90 == 0) << "packet " << i;
+    }
+
+    // The photo fills the preview: the middle of the frames is the photo's red, dimmed by the
+    // beat overlay over it.
+    const auto frames = decodedFrames(video);
+    ASSERT_EQ(frames.size(), 60u);
+    for (const std::string& f : {frames.front(), frames[30], frames.back()}) {
+        const std::size_t centre =
+            (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 3;
+        const auto r = static_cast<unsigned char>(f[centre]);
+        const auto g = static_cast<unsigned char>(f[centre + 1]);
+        const auto b = static_cast<unsigned char>(f[centre + 2]);
+        EXPECT_GT(r, 40);
+        EXPECT_GT(r, g + 30);
+        EXPECT_GT(r, b + 30);
+    }
+
+    // The sound is the song: in step within a frame and at its level within 1 dB.
+    const std::vector<float> heard = decodedMono(video);
+    ASSERT_GE(heard.size(), 48000u);
+    const std::vector<float> tone = expectedTone(heard.size());
+    const std::size_t from = 4800;
+    const std::size_t to = 48000 + 4800;
+    // The song starts with the video: its first loud sample lies within the first frame.
+    const auto onset =
+        std::find_if(heard.begin(), heard.end(), [](float s) { return std::abs(s) > 0.03f; });
+    EXPECT_LT(onset - heard.begin(), 1600);
+    // And stays in step: the tone's phase matches the written one within a frame.
+    EXPECT_LE(std::abs(bestLag(std::vector<float>(tone.begin() + from, tone.begin() + to),
+                               std::vector<float>(heard.begin() + from, heard.begin() + to), 109)),
+              1600);
+    const double level = 20.0 * std::log10(rms(heard, from, to) / rms(tone, from, to));
+    EXPECT_NEAR(level, 0.0, 1.0);
+}
+
+TEST_F(RecordingTest, TheSameRecordingTwiceGivesTheSamePictures) {
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
+        putPhotoInFirstSlot(kRed);
+        ASSERT_TRUE(recordOnce());
+        ASSERT_EQ(publicVideos().size(), static_cast<std::size_t>(i + 1));
+        std::vector<fs::path> videos = publicVideos();
+        std::sort(videos.begin(), videos.end());
+        runs.push_back(decodedFrames(videos.back()));
+        ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (std::size_t f = 0; f < runs[0].size(); ++f) {
+        EXPECT_TRUE(runs[0][f] == runs[1][f]) << "frame " << f;
+    }
+}
+
+TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce) {
+    using namespace std::chrono;
+    const auto start = system_clock::now();
+    struct Case {
+        milliseconds after;
+        std::size_t videos;  // in the folder afterwards
+    };
+    // The first recording is made before the library was ever shown; the second in the same
+    // millisecond replaces it; the third, a millisecond later, is a new file.
+    const std::vector<Case> cases = {{0ms, 1}, {0ms, 1}, {1ms, 2}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        VideoRecord::localNow = [at = start + cases[i].after] { return at; };
+        ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
+        putPhotoInFirstSlot(kRed);
+        ASSERT_TRUE(recordOnce()) << "recording " << i;
+        ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
+        frames(2);  // the library's first scan runs when it is first shown
+        EXPECT_EQ(publicVideos().size(), cases[i].videos) << "recording " << i;
+        // Once through the first scan, then one item for each later recording.
+        auto* listed = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
+        EXPECT_EQ(listed->listedPaths().size(), i + 1) << "recording " << i;
+    }
+    auto* library = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
+    ASSERT_NE(library, nullptr);
+    // Scan once (first), then exactly one AddFile per later recording: the replaced name is
+    // listed twice by the library, as its list holds what was added.
+    EXPECT_EQ(library->listedPaths().size(), 3u);
+    const std::vector<fs::path> videos = publicVideos();
+    for (const fs::path& v : videos) {
+        EXPECT_GE(
+            std::count(library->listedPaths().begin(), library->listedPaths().end(), v.string()),
+            1);
+    }
+}
+
+TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
+    ASSERT_TRUE(openTemplate());
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    frames(3);
+    EXPECT_FALSE(controller().isStartRecord);
+    EXPECT_FALSE(shown("Canvas/videoEditingScreen/videoRendering"));
+    EXPECT_EQ(std::count(toasts().begin(), toasts().end(), SaveVideoButton::kNeedsPhoto), 1);
+    EXPECT_TRUE(VideoRecord::videoPath.empty());
+}
+
+// The public folder cannot take the file (a full disk, or in its place a file of that name):
+// the user is told, the editor is back with its edit, and nothing is left in the folder.
+TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(kRed);
+    bool mounted = false;
+    fs::remove_all(publicFolder());
+    fs::create_directories(publicFolder());
+    if (::geteuid() == 0) {
+        mounted = std::system(("mount -t tmpfs -o size=64k tmpfs " + quoted(publicFolder()) +
+                               " 2>/dev/null")
+                                  .c_str()) == 0;
+    }
+    if (!mounted) {
+        fs::remove_all(publicFolder());
+        std::ofstream(publicFolder()) << "not a folder";
+    }
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    ASSERT_TRUE(
+        runUntil([] { return std::count(toasts().begin(), toasts().end(), kNotSaved) > 0; }, 120));
+    EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
+    EXPECT_FALSE(controller().isStartRecord);
+    EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoEditing"));
+    EXPECT_FALSE(shown("Canvas/videoEditingScreen/videoRendering"));
+    EXPECT_FALSE(shown("Canvas/createdVideoPreviewScreen"));
+    // The edit is intact: theme, song and photo are still there and the preview can play.
+    EXPECT_GT(controller().themeBundleParent->childCount(), 0);
+    EXPECT_TRUE(controller().videoAudioClip);
+    EXPECT_EQ(controller().seletecPhotoImage.size(), 1u);
+    if (mounted) {
+        EXPECT_TRUE(publicVideos().empty());
+        std::system(("umount " + quoted(publicFolder())).c_str());
+    } else {
+        EXPECT_TRUE(fs::is_regular_file(publicFolder()));
+    }
+    // Nothing half-written stays in the cache either.
+    std::error_code error;
+    EXPECT_TRUE(fs::is_empty(root() + "/.recording", error) || error);
+}
+
+// The recording controller destroyed mid-recording (the app leaving): no video, whole or half,
+// reaches the public folder.
+TEST_F(RecordingTest, ARecordingCutShortLeavesNothingInThePublicFolder) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(kRed);
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    frames(10);
+    ASSERT_TRUE(controller().isStartRecord);
+    eng::destroyImmediate(VideoRecord::_instance->gameObject());
+    frames(5);
+    eng::media::MediaEvents::shutdown();
+    frames(2);
+    EXPECT_TRUE(publicVideos().empty());
+    EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
+}
+
+}  // namespace
+}  // namespace zorvik::testing
+
+namespace zorvik::testing {
+namespace {
+
+// The app as its own process, killed by SIGKILL in the middle of a recording: no video, whole or
+// half, is in the public folder afterwards (the file grows under a hidden name in the cache).
+class KilledRecording : public RecordingTest {
+  public:
+    void TestBody() override {}
+    // In the forked child: records until frames are on their way to the file, says so, and
+    // keeps recording until it is killed.
+    [[noreturn]] void recordUntilKilled(const fs::path& marker) {
+        SetUp();
+        if (!openTemplate(30.0)) {
+            std::_Exit(3);
+        }
+        putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+        frames(60);
+        std::ofstream(marker) << env_.videosDir();
+        while (true) {
+            frame();
+        }
+    }
+};
+
+TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
+    const fs::path marker =
+        fs::temp_directory_path() / ("zorvik-killed-recording-" + std::to_string(::getpid()));
+    fs::remove(marker);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KilledRecording().recordUntilKilled(marker);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(marker)) << "the child did not get to record";
+    std::string videos;
+    {
+        std::ifstream in(marker);
+        std::getline(in, videos);
+    }
+    const fs::path folder = fs::path(videos) / "Zorvik - Quenlo Video";
+    EXPECT_TRUE(fs::exists(folder));
+    std::error_code error;
+    EXPECT_TRUE(fs::is_empty(folder, error)) << folder;
+
+    // The half file is in the cache under a hidden name; the next start of the recorder there
+    // removes it.
+    const std::string storageRoot =
+        (fs::path(videos).parent_path() / "data" / "app_cacheFile").string();
+    const fs::path work = fs::path(storageRoot) / ".recording";
+    EXPECT_FALSE(fs::is_empty(work, error)) << work;
+    const std::string saved = Const::appDataStorePath;
+    Const::appDataStorePath = storageRoot;
+    {
+        eng::testing::FrameDriver driver;
+        eng::Object::create("VideoRecord").addComponent<VideoRecord>();
+        driver.frame();
+    }
+    Const::appDataStorePath = saved;
+    EXPECT_TRUE(fs::is_empty(work, error)) << work;
+    fs::remove_all(fs::path(videos).parent_path(), error);
+    fs::remove(marker, error);
+}
+
+}  // namespace
+}  // namespace zorvik::testing

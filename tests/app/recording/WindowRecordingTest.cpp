@@ -1,0 +1,146 @@
+// The save button in the real window under a virtual X server: the recording steps the scene on
+// the fixed step with offline audio while the window shows the recording screen, and the file
+// is as long as the song.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define ZORVIK_TEST_LSAN 1
+#endif
+#endif
+
+#include "app/recording/WindowExport.h"
+#include "engine/host/WindowHost.h"
+#include "tests/app/recording/RecordingFixture.h"
+#include "tests/e2e/VirtualDisplay.h"
+
+namespace zorvik::testing {
+namespace {
+
+class WindowRecordingTest : public RecordingTest {
+  public:
+    void SetUp() override {
+        const fs::path xvfb = e2e::findInPath("Xvfb");
+        if (xvfb.empty()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        display_ = std::make_unique<e2e::VirtualDisplay>(xvfb, fs::temp_directory_path(), 140);
+#ifdef ZORVIK_TEST_LSAN
+        // The X and sound libraries that SDL loads keep allocations for the whole process and
+        // are unloaded before the leak check could name them. The app's own code is checked for
+        // leaks by the headless recording tests, which run the same recording path.
+        __lsan_disable();
+#endif
+        ASSERT_FALSE(display_->display().empty());
+        ::setenv("DISPLAY", display_->display().c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        RecordingTest::SetUp();
+    }
+    void TearDown() override {
+        WindowExport::uninstall();
+        if (display_) {
+            RecordingTest::TearDown();
+        }
+#ifdef ZORVIK_TEST_LSAN
+        if (display_) {
+            __lsan_enable();
+        }
+#endif
+    }
+    std::unique_ptr<eng::host::ScriptHost> makeHost(eng::host::FrameHooks hooks) override {
+        eng::audio::AudioEngine::startDevice();
+        auto host = std::make_unique<eng::host::WindowHost>(eng::host::WindowHost::Options{},
+                                                            std::move(hooks));
+        window_ = host.get();
+        if (fastExport_) {
+            WindowExport::install(*host);
+        }
+        return host;
+    }
+
+  protected:
+    std::unique_ptr<e2e::VirtualDisplay> display_;
+    eng::host::WindowHost* window_ = nullptr;
+    bool fastExport_ = true;
+};
+
+// --realtime-recording: the sound device and the wall clock stay, with the live preview.
+class RealtimeWindowRecordingTest : public WindowRecordingTest {
+  public:
+    RealtimeWindowRecordingTest() { fastExport_ = false; }
+};
+
+TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    ASSERT_TRUE(controller().isStartRecord);
+    EXPECT_FALSE(window_->fixedStepFrames());
+    EXPECT_FALSE(eng::audio::AudioEngine::isOffline());
+    ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }, 60));
+    ASSERT_EQ(publicVideos().size(), 1u);
+    const auto info = nlohmann::json::parse(
+        run("ffprobe -v error -show_streams -of json " + quoted(publicVideos().front())), nullptr,
+        false);
+    ASSERT_FALSE(info.is_discarded());
+    ASSERT_EQ(info["streams"].size(), 2u);
+    double videoSeconds = 0.0;
+    double audioSeconds = 0.0;
+    for (const auto& stream : info["streams"]) {
+        (stream["codec_type"] == "video" ? videoSeconds : audioSeconds) =
+            std::stod(stream["duration"].get<std::string>());
+    }
+    // The sound is the whole song. The picture runs on the wall clock until the device has
+    // played the song out; SDL's dummy device paces itself by sleeping and falls behind on a
+    // busy machine, so the picture is at least as long, not exactly as long.
+    EXPECT_NEAR(audioSeconds, kSongSeconds, 1.0 / 30.0 + 0.03);
+    EXPECT_GE(videoSeconds, kSongSeconds - 1.0 / 30.0);
+}
+
+TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
+    ASSERT_TRUE(openTemplate());
+    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
+    ASSERT_TRUE(controller().isStartRecord);
+    EXPECT_TRUE(window_->fixedStepFrames());
+    EXPECT_TRUE(eng::audio::AudioEngine::isOffline());
+    const std::int64_t drawnBefore = window_->framesDrawn();
+    int framesRun = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            ++framesRun;
+            return !controller().isStartRecord;
+        },
+        120));
+    // A few repaints a second of real time, not one a frame.
+    EXPECT_LT(window_->framesDrawn() - drawnBefore, framesRun / 2);
+    EXPECT_FALSE(window_->fixedStepFrames());
+    EXPECT_FALSE(eng::audio::AudioEngine::isOffline());
+    ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }));
+    ASSERT_EQ(publicVideos().size(), 1u);
+    const fs::path video = publicVideos().front();
+    const auto info = nlohmann::json::parse(
+        run("ffprobe -v error -show_streams -show_format -of json " + quoted(video)), nullptr,
+        false);
+    ASSERT_FALSE(info.is_discarded());
+    ASSERT_EQ(info["streams"].size(), 2u);
+    for (const auto& stream : info["streams"]) {
+        EXPECT_NEAR(std::stod(stream["duration"].get<std::string>()), kSongSeconds,
+                    1.0 / 30.0 + 0.03)
+            << stream["codec_type"];
+        if (stream["codec_type"] == "video") {
+            EXPECT_EQ(stream["width"], 720);
+            EXPECT_EQ(stream["height"], 1280);
+            EXPECT_EQ(stream["nb_frames"], "60");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorvik::testing
