@@ -290,12 +290,11 @@ TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce
     ASSERT_NE(library, nullptr);
     // Scan once (first), then exactly one AddFile per later recording: the replaced name is
     // listed twice by the library, as its list holds what was added.
-    EXPECT_EQ(library->listedPaths().size(), 3u);
+    const std::vector<std::string> listed = library->listedPaths();
+    EXPECT_EQ(listed.size(), 3u);
     const std::vector<fs::path> videos = publicVideos();
     for (const fs::path& v : videos) {
-        EXPECT_GE(
-            std::count(library->listedPaths().begin(), library->listedPaths().end(), v.string()),
-            1);
+        EXPECT_GE(std::count(listed.begin(), listed.end(), v.string()), 1);
     }
 }
 
