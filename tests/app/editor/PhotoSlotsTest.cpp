@@ -533,7 +533,9 @@ TEST_F(PhotoSlots, CancellingThePickerWithNoPhotoLeavesTheEditorWithPhotosItStay
     EXPECT_TRUE(homeShown());
     EXPECT_TRUE(controller().photoSelectionSetRaw.empty());
 
+    // Home is showing, so wait for the editor itself rather than for either screen.
     ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(runUntil([this] { return playing(); }));
     ASSERT_TRUE(fill(0, Red));
     slotButton(1).photoSelectFromGallery();
     driver().frames(2);
