@@ -1,5 +1,7 @@
 #include "app/MakeDriver.h"
 
+#include "app/recording/VideoRecord.h"
+
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
+#include "app/recording/VideoRecord.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
@@ -42,6 +45,15 @@ bool isShown(const char* path) {
     }
     const eng::Object* object = eng::host::ObjectPath::parse(path).resolve(*scene);
     return object != nullptr && eng::host::ObjectVisibility::isShown(*object);
+}
+
+// What keeps an object off the screen, for messages.
+std::string describe(const char* path) {
+    const eng::Scene* scene = eng::SceneManager::activeScene();
+    const eng::Object* object =
+        scene != nullptr ? eng::host::ObjectPath::parse(path).resolve(*scene) : nullptr;
+    return object != nullptr ? eng::host::ObjectVisibility::describe(*object)
+                             : std::string("not found");
 }
 
 // The song of the editor, or null before one is loaded.
@@ -212,7 +224,9 @@ std::string MakeDriver::recordVideo(Result& result) {
     bool finished = false;
     while (!(finished = isShown(kCreatedVideoScreen))) {
         const double now = host_.frameClock().now();
-        if (isShown(kRecordingScreen)) {
+        // While the recorder finishes its file (which takes real time, not frames) the path of
+        // the pending video stays set.
+        if (isShown(kRecordingScreen) || !VideoRecord::videoPath.empty()) {
             goneSince = -1.0;
         } else if (goneSince < 0.0) {
             goneSince = now;
@@ -230,7 +244,8 @@ std::string MakeDriver::recordVideo(Result& result) {
                    ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +
                          " s of song time"
                    : "the recording stopped before the video was finished (the app's message "
-                     "is in its log)";
+                     "is in its log; the created videos' screen: " +
+                         describe(kCreatedVideoScreen) + ")";
     }
     std::vector<std::string> added;
     for (const auto& name : createdVideos(folder)) {

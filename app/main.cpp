@@ -30,8 +30,8 @@
 #include "engine/host/ScriptError.h"
 #include "engine/host/ScriptRunner.h"
 #include "engine/host/WindowHost.h"
-#include "engine/media/MediaPlayer.h"
 #include "engine/media/MediaEvents.h"
+#include "engine/media/MediaPlayer.h"
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
@@ -158,13 +158,15 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
     // Finished (or failed) recordings report to the app on the main thread.
     hooks.beforeFrame.emplace_back([] { eng::media::MediaEvents::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
-    // Transfers, bundle openings, video openings and photo decodes run in real time: a headless
-    // frame waits up to a step for them instead of running the virtual clock ahead of the work.
+    // Transfers, bundle openings, video openings, photo decodes and videos being finished run in
+    // real time: a headless frame waits up to a step for them instead of running the virtual
+    // clock ahead of the work.
     hooks.ioPending = [] {
         return eng::net::Network::activeCount() > 0 ||
                eng::AssetBundleCreateRequest::openingCount() > 0 ||
                eng::media::MediaPlayer::openingCount() > 0 ||
-               eng::render::ImageFileLoader::runningCount() > 0;
+               eng::render::ImageFileLoader::runningCount() > 0 ||
+               eng::media::MediaEvents::finishingCount() > 0;
     };
     hooks.waitForIo = [](int ms) {
         if (eng::net::Network::activeCount() > 0) {

@@ -139,6 +139,7 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
 
 void FetchServerData::placeThemeObject(eng::Object& theme) {
     _lyrics = theme.getComponent<LyricalSync>();
+    joinThemePhotoGroups(theme);
     const OverlayColorSet* colours = theme.getComponent<OverlayColorSet>();
     if (colours == nullptr || !overlayBg) {
         return;

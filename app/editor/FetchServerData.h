@@ -319,6 +319,11 @@ class FetchServerData : public eng::Component {
     void resetGalleryImageButtons();
     // Group i shows photo i mod n.
     void distributePhotos();
+    // A placed theme's own photo places join the preview's groups (its group i with group i),
+    // so the theme shows the user's photos in turn; until the first photo they show what the
+    // preview shows (the template's thumbnail). Places of an earlier theme that are gone are
+    // dropped first.
+    void joinThemePhotoGroups(const eng::Object& theme);
     // ---- recording (app/editor/FetchServerData_recording.cpp) -------------------------------
     // The save button: stops the preview and starts the recording.
     void onSaveVideoBtnClicl();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/PhotoSelectioButton.h"
 #include "engine/core/Log.h"
@@ -175,6 +176,34 @@ void FetchServerData::distributePhotos() {
         }
         k = (k + 1) % n;
     }
+}
+
+void FetchServerData::joinThemePhotoGroups(const eng::Object& theme) {
+    for (selectedImages& group : selectImgsList) {
+        std::erase_if(group.selectedImgs,
+                      [](const eng::Ref<eng::ui::Image>& image) { return !image; });
+    }
+    const std::shared_ptr<eng::render::Texture> shownNow =
+        !selectImgsList.empty() && !selectImgsList.front().selectedImgs.empty()
+            ? selectImgsList.front().selectedImgs.front()->texture()
+            : nullptr;
+    for (const ThemeBundleData* bundleData : theme.getComponentsInChildren<ThemeBundleData>(true)) {
+        for (std::size_t g = 0; g < bundleData->selectImgsList.size(); ++g) {
+            if (g == selectImgsList.size()) {
+                selectImgsList.emplace_back();
+            }
+            for (const eng::Ref<eng::ui::Image>& image :
+                 bundleData->selectImgsList[g].selectedImgs) {
+                if (image) {
+                    selectImgsList[g].selectedImgs.push_back(image);
+                    if (seletecPhotoImage.empty() && shownNow) {
+                        show(*image, shownNow);
+                    }
+                }
+            }
+        }
+    }
+    distributePhotos();
 }
 
 void FetchServerData::resetImageEffectAnimation(std::int32_t output) {

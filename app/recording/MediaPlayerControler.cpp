@@ -57,6 +57,10 @@ void MediaPlayerControler::onStarted() {
 
 void MediaPlayerControler::onFinished() {
     FetchServerData* controller = FetchServerData::_instance.get();
+    // A template whose own video ends first ends its recording with it (only a wait otherwise).
+    if (controller != nullptr) {
+        controller->stopVideo();
+    }
     if (audSource) {
         audSource->Stop();
     }

@@ -1,5 +1,6 @@
 #include "engine/media/MediaEvents.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -13,6 +14,7 @@ struct Shared {
     std::condition_variable workersEnded;
     std::vector<std::function<void()>> tasks;
     int workers = 0;
+    std::atomic<int> finishing{0};
 };
 
 Shared& shared() {
@@ -57,6 +59,18 @@ void MediaEvents::untrackWorker() {
         --shared().workers;
     }
     shared().workersEnded.notify_all();
+}
+
+int MediaEvents::finishingCount() {
+    return shared().finishing.load();
+}
+
+void MediaEvents::beginFinishing() {
+    ++shared().finishing;
+}
+
+void MediaEvents::endFinishing() {
+    --shared().finishing;
 }
 
 }  // namespace eng::media

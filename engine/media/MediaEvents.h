@@ -17,6 +17,12 @@ class MediaEvents {
 
     static void trackWorker();
     static void untrackWorker();
+
+    // Files asked to finish and not finished yet (a recorder disposed while its worker still
+    // encodes what was queued): hosts on a virtual clock wait for them instead of running ahead.
+    static int finishingCount();
+    static void beginFinishing();
+    static void endFinishing();
 };
 
 }  // namespace eng::media

@@ -71,6 +71,12 @@ struct Mp4Recorder::Impl {
 
     void run();
     void finish(Mp4Writer* writer, bool abandoned);
+    // Before the last job is queued, so the worker that takes it always sees the mark.
+    void markFinishing() {
+        finishing = true;
+        MediaEvents::beginFinishing();
+    }
+    std::atomic<bool> finishing{false};
     void report(const std::optional<std::string>& failure, bool abandoned);
 };
 
@@ -158,6 +164,9 @@ void Mp4Recorder::Impl::report(const std::optional<std::string>& failure, bool a
             });
         }
     }
+    if (finishing) {
+        MediaEvents::endFinishing();
+    }
     MediaEvents::untrackWorker();
 }
 
@@ -181,6 +190,7 @@ Mp4Recorder::~Mp4Recorder() {
         impl_->closed = true;
     }
     if (open) {
+        impl_->markFinishing();
         impl_->push(Job{Job::Kind::Abandon, {}, {}, 0});
     }
 }
@@ -238,6 +248,7 @@ void Mp4Recorder::dispose() {
         }
         impl_->closed = true;
     }
+    impl_->markFinishing();
     impl_->push(Job{Job::Kind::Finish, {}, {}, 0});
 }
 

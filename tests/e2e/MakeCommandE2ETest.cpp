@@ -128,9 +128,8 @@ TEST_F(MakeCommandE2E, AServerThatDoesNotAnswerFailsNamingIt) {
     EXPECT_NE(log.find(server + " cannot be reached"), std::string::npos) << log;
 }
 
-// Needs the photo slots, the crop screen and the save path (recording) in the main scene; the
-// lead enables it once those have landed.
-TEST_F(MakeCommandE2E, DISABLED_MakesAnMp4FromPhotosAndPrintsItsPath) {
+// The whole path: photos picked and cropped through the real screens, saved, and the file played.
+TEST_F(MakeCommandE2E, MakesAnMp4FromPhotosAndPrintsItsPath) {
     const std::string a = photo("a.png", {1, 0, 0, 1}).string();
     const std::string b = photo("b.png", {0, 0, 1, 1}).string();
     const fs::path out = dir / "made.mp4";
@@ -178,9 +177,9 @@ TEST_F(MakeCommandE2E, DISABLED_MakesAnMp4FromPhotosAndPrintsItsPath) {
     EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
 }
 
-// Needs the save path too (see above). On a terminal the bar counts song time up to its end, with
+// On a terminal the bar counts song time up to its end, with
 // the frame rate and the time left; --quiet leaves it out. `script` gives the run a terminal.
-TEST_F(MakeCommandE2E, DISABLED_OnATerminalTheProgressBarCountsUpToTheSongsEnd) {
+TEST_F(MakeCommandE2E, OnATerminalTheProgressBarCountsUpToTheSongsEnd) {
     const std::string a = photo("a.png", {1, 0, 0, 1}).string();
     const auto onTerminal = [&](const std::string& extra, const std::string& name) {
         const std::string command = kZorvik.string() + " make --template 'Golden Hour' --photo '" +
