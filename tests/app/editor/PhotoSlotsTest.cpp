@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/PanZoom.h"
 #include "app/editor/PhotoSelectioButton.h"
@@ -566,6 +567,45 @@ TEST_F(PhotoSlots, LeavingTheEditorFreesEveryPictureItMade) {
     const std::int64_t before = Texture::liveCount();
     visit();
     EXPECT_EQ(Texture::liveCount(), before);
+}
+
+}  // namespace
+}  // namespace zorvik::testing
+
+namespace zorvik::testing {
+namespace {
+
+// A sample theme carries its own photo places (its ThemeBundleData groups, the frames its
+// animation moves); they join the preview's groups, so the theme shows the template's thumbnail
+// first and then the user's photos in turn, and a recording shows them too.
+TEST_F(PhotoSlots, ASampleThemesOwnPhotoPlacesShowTheThumbnailThenThePhotosInTurn) {
+    const std::string bundle = "golden_hour_theme";
+    fs::create_directories(root() + "/magic");
+    fs::copy_file(fs::path(ZORVIK_SAMPLE_SITE_DIR) / "uploads/android/magic_contents" / bundle,
+                  root() + "/magic/" + bundle, fs::copy_options::overwrite_existing);
+    auto thumbnail = Texture::create(64, 64);
+    thumbnail->fill(colourOf(Cyan));
+    const auto bytes = eng::render::ImageCodec::encodeJpeg(*thumbnail, 95);
+    writeFile(root() + "/00TestData/t.jpg", std::string(bytes.begin(), bytes.end()));
+    writeTemplate("t", toneWav(30.0), lyricsFile({{"line", 20.0}}));
+    ASSERT_TRUE(open("t", bundle));
+    ASSERT_NE(theme(), nullptr);
+    const ThemeBundleData* places = theme()->getComponentInChildren<ThemeBundleData>(true);
+    ASSERT_NE(places, nullptr);
+    ASSERT_EQ(places->selectImgsList.size(), 6u);
+    const auto themeHues = [&] {
+        std::vector<Hue> hues;
+        for (const selectedImages& group : places->selectImgsList) {
+            hues.push_back(hueOf(group.selectedImgs.front()->texture()));
+        }
+        return hues;
+    };
+    ASSERT_TRUE(runRenderedUntil([&] { return themeHues().front() == Cyan; }));
+    EXPECT_EQ(huesText(themeHues()), huesText({Cyan, Cyan, Cyan, Cyan, Cyan, Cyan}));
+
+    ASSERT_TRUE(fill(0, Red));
+    ASSERT_TRUE(fill(1, Blue));
+    EXPECT_EQ(huesText(themeHues()), huesText({Red, Blue, Red, Blue, Red, Blue}));
 }
 
 }  // namespace
