@@ -1,11 +1,15 @@
 #include "app/audio/AudioSyncPosition.h"
 
-#include "app/audio/BeatLerp.h"
+#include "app/audio/TransformBeatMotion.h"
 #include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/ui/ImageEffect.h"
 
 namespace zorvik {
+namespace {
+
+const beat::TransformChannel kChannel{&eng::RectTransform::localPosition,
+                                      &eng::RectTransform::setLocalPosition, 0.0f, 0.4f};
+
+}  // namespace
 
 void AudioSyncPosition::OnBeat() {
     m_isBeat = true;
@@ -16,40 +20,11 @@ void AudioSyncPosition::OnBeat() {
 
 void AudioSyncPosition::OnUpdate() {
     AudioSyncer::OnUpdate();
-    if (!m_isBeat && !onlyGray) {
-        eng::RectTransform& rect = rectTransform();
-        rect.setLocalPosition(beat::lerp(rect.localPosition(), restScale,
-                                         restSmoothTime * eng::Time::unscaledDeltaTime()));
-    }
+    beat::easeTransformToRest(*this, m_isBeat, kChannel);
 }
 
 eng::Routine AudioSyncPosition::MoveToScale(eng::Vector3 target) {
-    const eng::Vector3 initial = rectTransform().localPosition();
-    eng::Vector3 current = initial;
-    float timer = 0.0f;
-    while (!beat::equal(current, target)) {
-        current = beat::lerp(initial, target, timer / timeToBeat);
-        timer += eng::Time::unscaledDeltaTime();
-        if (_effect) {
-            if (flashing) {
-                _effect->colorFactor = 0.0f;
-            } else {
-                _effect->effectFactor = 0.0f;
-            }
-        }
-        if (!onlyGray) {
-            rectTransform().setLocalPosition(current);
-        }
-        co_await eng::nextFrame();
-    }
-    if (_effect) {
-        if (flashing) {
-            _effect->colorFactor = 0.4f;
-        } else {
-            _effect->effectFactor = static_cast<float>(grayScaleVal);
-        }
-    }
-    m_isBeat = false;
+    return beat::moveTransform(*this, m_isBeat, kChannel, target);
 }
 
 void AudioSyncPosition::registerType() {

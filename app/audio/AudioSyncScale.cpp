@@ -1,11 +1,15 @@
 #include "app/audio/AudioSyncScale.h"
 
-#include "app/audio/BeatLerp.h"
+#include "app/audio/TransformBeatMotion.h"
 #include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/ui/ImageEffect.h"
 
 namespace zorvik {
+namespace {
+
+const beat::TransformChannel kChannel{&eng::RectTransform::localScale,
+                                      &eng::RectTransform::setLocalScale, 0.4f, 0.0f};
+
+}  // namespace
 
 void AudioSyncScale::OnBeat() {
     m_isBeat = true;
@@ -16,40 +20,11 @@ void AudioSyncScale::OnBeat() {
 
 void AudioSyncScale::OnUpdate() {
     AudioSyncer::OnUpdate();
-    if (!m_isBeat && !onlyGray) {
-        eng::RectTransform& rect = rectTransform();
-        rect.setLocalScale(beat::lerp(rect.localScale(), restScale,
-                                      restSmoothTime * eng::Time::unscaledDeltaTime()));
-    }
+    beat::easeTransformToRest(*this, m_isBeat, kChannel);
 }
 
 eng::Routine AudioSyncScale::MoveToScale(eng::Vector3 target) {
-    const eng::Vector3 initial = rectTransform().localScale();
-    eng::Vector3 current = initial;
-    float timer = 0.0f;
-    while (!beat::equal(current, target)) {
-        current = beat::lerp(initial, target, timer / timeToBeat);
-        timer += eng::Time::unscaledDeltaTime();
-        if (_effect) {
-            if (flashing) {
-                _effect->colorFactor = 0.4f;
-            } else {
-                _effect->effectFactor = 0.0f;
-            }
-        }
-        if (!onlyGray) {
-            rectTransform().setLocalScale(current);
-        }
-        co_await eng::nextFrame();
-    }
-    if (_effect) {
-        if (flashing) {
-            _effect->colorFactor = 0.0f;
-        } else {
-            _effect->effectFactor = static_cast<float>(grayScaleVal);
-        }
-    }
-    m_isBeat = false;
+    return beat::moveTransform(*this, m_isBeat, kChannel, target);
 }
 
 void AudioSyncScale::registerType() {
