@@ -10,6 +10,8 @@ extern "C" {
 #include <stdexcept>
 #include <vector>
 
+#include "engine/media/BgraToYuv420.h"
+
 namespace eng::media {
 namespace {
 
@@ -164,9 +166,15 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
     if (const int code = av_frame_make_writable(yuv_.get()); code < 0) {
         fail("cannot reuse the video frame", code);
     }
-    const std::uint8_t* source[1] = {bgra};
-    const int sourceStride[1] = {stride};
-    sws_scale(scaler_.get(), source, sourceStride, 0, settings_.height, yuv_->data, yuv_->linesize);
+    if (BgraToYuv420::handles(settings_.width, settings_.height)) {
+        BgraToYuv420::convert(bgra, stride, settings_.width, settings_.height, yuv_->data,
+                              yuv_->linesize);
+    } else {
+        const std::uint8_t* source[1] = {bgra};
+        const int sourceStride[1] = {stride};
+        sws_scale(scaler_.get(), source, sourceStride, 0, settings_.height, yuv_->data,
+                  yuv_->linesize);
+    }
     if (lastVideoPts_ < 0 && pts > 0) {
         // The video starts with the recording's clock: a first picture that comes a little later
         // (the clock ran before the first frame was drawn) also stands at time 0, so the picture
