@@ -100,9 +100,11 @@ TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     // played the song out; SDL's dummy device paces itself by sleeping and falls behind on a
     // busy machine, so the picture is at least as long, not exactly as long. The sound may also
     // carry the device's last few 1024-sample blocks mixed after the song ended and before the
-    // stop step ran (each 21 ms at 48 kHz), and the encoder's 1024 samples of priming.
+    // stop step ran (each 21 ms at 48 kHz), and the encoder's 1024 samples of priming. A frame
+    // is stamped with the wall-clock time it was drawn at, so when the machine stalls the
+    // window near the end, the last frame before the stop can come a few frames early.
     EXPECT_NEAR(audioSeconds, kSongSeconds, 0.15);
-    EXPECT_GE(videoSeconds, kSongSeconds - 1.0 / 30.0);
+    EXPECT_GE(videoSeconds, kSongSeconds - 0.15);
 }
 
 TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
