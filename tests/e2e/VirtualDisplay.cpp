@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -39,10 +40,12 @@ VirtualDisplay::VirtualDisplay(const fs::path& xvfb, const fs::path& logDir, int
                                      std::to_string(width) + "x" + std::to_string(height) + "x24",
                                      "-nolisten", "tcp"},
             std::map<std::string, std::string>{}, logDir / ("xvfb" + display.substr(1) + ".log"));
-        if (waitForSocket(n)) {
+        if (waitForSocket(n) && ownsLock(n, server_->pid())) {
             display_ = display;
         } else {
-            server_.reset();  // lost a race for the number, or failed: try the next
+            // Lost a race for the number to a server started at the same moment (its socket is
+            // there, but the lock names the other server), or failed: try the next.
+            server_.reset();
         }
     }
 }
@@ -56,6 +59,13 @@ bool VirtualDisplay::waitForSocket(int n) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+bool VirtualDisplay::ownsLock(int n, pid_t server) {
+    // The server that holds the display writes its process id into the lock file.
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    pid_t holder = -1;
+    return static_cast<bool>(lock >> holder) && holder == server;
 }
 
 }  // namespace zorvik::e2e

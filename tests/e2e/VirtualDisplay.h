@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@ class VirtualDisplay {
 
   private:
     static bool waitForSocket(int n);
+    static bool ownsLock(int n, pid_t server);
 
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
