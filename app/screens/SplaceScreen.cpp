@@ -40,6 +40,9 @@ void SplaceScreen::Update() {
 }
 
 void SplaceScreen::Remove() {
+    // Destruction waits for the end of the frame; hidden now, the splash is not drawn over the
+    // screen that cleared it, nor over a capture of it, in this frame's render.
+    gameObject().setActive(false);
     eng::destroy(gameObject());
 }
 
