@@ -39,7 +39,7 @@ BuildCommand::BuildCommand(CLI::App& program)
         ->check(CLI::ExistingFile);
     command().add_option(
         "--preview-jobs", previewJobs_,
-        "Previews made side by side (default: one per usable processor, at most 8)");
+        "Previews made side by side (default: one per usable processor, at most 4)");
 }
 
 int BuildCommand::run() {

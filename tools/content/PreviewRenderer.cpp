@@ -97,21 +97,23 @@ void PreviewRenderer::prepare(const std::vector<const ContentSource::Template*>&
         fs::create_directories(folder_);
         const fs::path work = folder_ / "work";
         fs::remove_all(work);
-        ContentServer server;
-        const int port = server.start(site);
-        const std::string url = fmt::format("http://127.0.0.1:{}/", port);
-        const unsigned jobs = settings_.jobs > 0 ? settings_.jobs : std::min(8u, usableCpus());
+        const unsigned jobs = settings_.jobs > 0 ? settings_.jobs : std::min(4u, usableCpus());
         std::vector<std::vector<const ContentSource::Template*>> lanes(
             std::min<std::size_t>(jobs, missing.size()));
         for (std::size_t i = 0; i < missing.size(); ++i) {
             lanes[i % lanes.size()].push_back(missing[i]);
         }
+        // Each lane has a server of its own: the makes keep their connections open, and makes
+        // sharing one server's workers wait on each other past their time-outs.
         runInParallel(lanes.size(), [&](std::size_t lane) {
+            ContentServer server;
+            const int port = server.start(site);
+            const std::string url = fmt::format("http://127.0.0.1:{}/", port);
             for (const ContentSource::Template* item : lanes[lane]) {
                 render(*item, url, work / std::to_string(lane), fileOf(*item));
             }
+            server.stop();
         });
-        server.stop();
         fs::remove_all(work);
         rendered_ += static_cast<int>(missing.size());
     }

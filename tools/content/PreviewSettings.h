@@ -20,7 +20,7 @@ struct PreviewSettings {
     std::filesystem::path app;                  // the zorvik program
     std::vector<std::filesystem::path> photos;  // in slot order, up to six
     // How many makes run side by side; 0: one per processor this process may use, at most
-    // eight (a make keeps about one processor busy: on two, two makes side by side take 60 % of
+    // four (a make keeps about one processor busy: on two, two makes side by side take 60 % of
     // the time of one after the other; more than one per processor starve each other's
     // real-time waits).
     unsigned jobs = 0;
