@@ -40,7 +40,9 @@ void MediaPlayerControler::startWithTemplate() {
 }
 
 void MediaPlayerControler::stopWithTemplate() {
-    if (mediaPlayer && mediaPlayer->isPlaying()) {
+    // Also while the file is still being opened: its automatic start must not come after the
+    // template has stopped.
+    if (mediaPlayer) {
         mediaPlayer->pause();
     }
 }

@@ -56,7 +56,7 @@ bool isKeyGreen(const Rgb& c) {
 }
 
 struct FrameComparison {
-    int keyGreen = 0;  // pixels of the key colour left in the first frame
+    int keyGreen = 0;   // pixels of the key colour left in the first frame
     int differing = 0;  // pixels that differ clearly between the two frames
     int total = 0;
 };
@@ -134,7 +134,8 @@ class TemplateVideoE2E : public ZorvikE2ETest {
         const fs::path shot = dir / (name + ".png");
         const fs::path script = write(name + ".script", R"(wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 30
-type //searchExistingVideoNameInput ")" + std::string(kNeonNights) + R"("
+type //searchExistingVideoNameInput ")" + std::string(kNeonNights) +
+                                                            R"("
 wait-until )" + tile + R"( shown 10
 tap )" + tile + R"(
 wait-until //downLoadVideoDataPopup shown 10
@@ -149,11 +150,11 @@ screenshot )" + shot.string() + R"(
 quit
 )");
         const fs::path data = dir / (name + "-data");
-        const int code = ChildProcess::run(
-            {kZorvik.string(), "--data-dir", data.string(), "--videos-dir",
-             (dir / (name + "-videos")).string(), "--headless", "--server", server, "--script",
-             script.string()},
-            {}, dir / (name + ".log"));
+        const int code =
+            ChildProcess::run({kZorvik.string(), "--data-dir", data.string(), "--videos-dir",
+                               (dir / (name + "-videos")).string(), "--headless", "--server",
+                               server, "--script", script.string()},
+                              {}, dir / (name + ".log"));
         EXPECT_EQ(code, 0) << readFile(dir / (name + ".log"));
         return shot;
     }
@@ -161,22 +162,14 @@ quit
     // A 2 s recording of Neon Nights, its frame at 1.5 s as a picture.
     fs::path recordedFrame(const std::string& server, const std::string& name) {
         const fs::path video = dir / (name + ".mp4");
-        std::vector<std::string> argv{kZorvik.string(),
-                                      "make",
-                                      "--template",
-                                      kNeonNights,
-                                      "--photo",
-                                      photo_,
-                                      "--server",
-                                      server,
-                                      "--data-dir",
-                                      (dir / (name + "-data")).string(),
-                                      "--videos-dir",
-                                      (dir / (name + "-videos")).string(),
-                                      "--out",
-                                      video.string(),
-                                      "--seconds",
-                                      "2",
+        std::vector<std::string> argv{kZorvik.string(), "make",
+                                      "--template",     kNeonNights,
+                                      "--photo",        photo_,
+                                      "--server",       server,
+                                      "--data-dir",     (dir / (name + "-data")).string(),
+                                      "--videos-dir",   (dir / (name + "-videos")).string(),
+                                      "--out",          video.string(),
+                                      "--seconds",      "2",
                                       "--quiet"};
         const int code = ChildProcess::run(argv, {}, dir / (name + ".log"));
         EXPECT_EQ(code, 0) << readFile(dir / (name + ".log"));
@@ -194,7 +187,8 @@ TEST_F(TemplateVideoE2E, OnTheHomeScreenATappedThumbnailPlaysItsPreviewAndBackLe
     if (!ZORVIK_SITE_HAS_PREVIEWS) {
         GTEST_SKIP() << "this build's sample site has no preview videos (ZORVIK_SITE_PREVIEWS)";
     }
-    const std::string thumbnail = "\"//Love_ContentScroll/Content/CellViewRow/Golden Hour/Thumbnail\"";
+    const std::string thumbnail =
+        "\"//Love_ContentScroll/Content/CellViewRow/Golden Hour/Thumbnail\"";
     const fs::path shot = dir / "preview.png";
     const fs::path script = write("preview.script", R"(wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 30
@@ -224,11 +218,10 @@ quit
     for (int y = frame->height() / 4; y < frame->height() * 3 / 4; y += 16) {
         for (int x = 16; x < frame->width() - 16; x += 16) {
             const Rgb c = pixel(*frame, x, y);
-            distinct += std::abs(c.r - first.r) + std::abs(c.g - first.g) +
-                                    std::abs(c.b - first.b) >
-                                30
-                            ? 1
-                            : 0;
+            distinct +=
+                std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 30
+                    ? 1
+                    : 0;
         }
     }
     EXPECT_GT(distinct, 50) << "the player shows a picture with something in it";

@@ -40,9 +40,9 @@ class PreviewBuild : public ::testing::Test {
     fs::path site() const { return folder_ / "site"; }
 
     ChildProcess::Result build() {
-        return ChildProcess::run({ZORVIK_CONTENT_TOOL, "build", content().string(),
-                                  site().string(), "--app", ZORVIK_APP, "--preview-photo", photo_,
-                                  "--preview-jobs", "2"});
+        return ChildProcess::run({ZORVIK_CONTENT_TOOL, "build", content().string(), site().string(),
+                                  "--app", ZORVIK_APP, "--preview-photo", photo_, "--preview-jobs",
+                                  "2"});
     }
     ChildProcess::Result validate() {
         return ChildProcess::run(
@@ -75,8 +75,7 @@ TEST_F(PreviewBuild, PreviewsAreRenderedOnceAndAgainOnlyForTheTemplateThatChange
     const std::string before = TempFolder::read(site() / kPreviews / "golden_hour_theme");
     const ChildProcess::Result changed = build();
     ASSERT_EQ(changed.exitCode, 0) << changed.err;
-    EXPECT_NE(changed.out.find("previews rendered 1, reused 1"), std::string::npos)
-        << changed.out;
+    EXPECT_NE(changed.out.find("previews rendered 1, reused 1"), std::string::npos) << changed.out;
     EXPECT_EQ(TempFolder::read(site() / kPreviews / "golden_hour_theme"), before)
         << "the unchanged template keeps its preview";
     EXPECT_TRUE(fs::is_directory(folder_ / "site.cache" / "previews"));

@@ -13,6 +13,7 @@
 #include "tools/content/MakeProcess.h"
 #include "tools/content/OutputTree.h"
 #include "tools/content/ParallelWork.h"
+#include "tools/content/SiteLayout.h"
 
 namespace zorvik::content {
 
@@ -67,25 +68,31 @@ PreviewRenderer::PreviewRenderer(PreviewSettings settings, fs::path cacheFolder)
     photosDigest_ = Checksum::sha256Hex(text);
 }
 
-std::string PreviewRenderer::keyOf(const ContentSource::Template& item) const {
-    const fs::path folder = item.file.parent_path();
-    auto found = keys_.find(folder);
-    if (found == keys_.end()) {
-        const std::string identity =
-            fmt::format("preview v{} {}s {}x{}|{}|{}|{}", PreviewSettings::kFormatVersion,
-                        PreviewSettings::kSeconds, PreviewSettings::kWidth,
-                        PreviewSettings::kHeight, item.name, folderDigest(folder), photosDigest_);
-        found = keys_.emplace(folder, Checksum::sha256Hex(identity).substr(0, 32)).first;
-    }
-    return found->second;
+std::string PreviewRenderer::keyOf(const ContentSource::Template& item,
+                                   const fs::path& site) const {
+    // The bundle and the archive are what the make downloads; their bytes also change when the
+    // build draws the theme's pictures or makes its video differently.
+    const std::string built =
+        Checksum::sha256Hex(
+            OutputTree::readFile(site / SiteLayout::themeBundleFolder() / item.theme.bundle)) +
+        Checksum::sha256Hex(
+            OutputTree::readFile(site / SiteLayout::archiveFolder() / item.song.archive));
+    const std::string identity =
+        fmt::format("preview v{} {}s {}x{}|{}|{}|{}|{}", PreviewSettings::kFormatVersion,
+                    PreviewSettings::kSeconds, PreviewSettings::kWidth, PreviewSettings::kHeight,
+                    item.name, folderDigest(item.file.parent_path()), built, photosDigest_);
+    return Checksum::sha256Hex(identity).substr(0, 32);
 }
 
 fs::path PreviewRenderer::fileOf(const ContentSource::Template& item) const {
-    return folder_ / (keyOf(item) + kExtension);
+    return folder_ / (keys_.at(item.file) + kExtension);
 }
 
 void PreviewRenderer::prepare(const std::vector<const ContentSource::Template*>& templates,
                               const fs::path& site) {
+    for (const ContentSource::Template* item : templates) {
+        keys_[item->file] = keyOf(*item, site);
+    }
     std::vector<const ContentSource::Template*> missing;
     for (const ContentSource::Template* item : templates) {
         std::error_code error;

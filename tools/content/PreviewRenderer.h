@@ -13,9 +13,10 @@ namespace zorvik::content {
 // The templates' preview videos, made by the app itself: `zorvik make` opens each template from
 // the site being built (served on 127.0.0.1 for the purpose), fills it with the sample photos
 // and records a short, small clip. Previews are kept in a cache folder named by a hash of what
-// shapes them (the template's source files, the photos' bytes, the preview format version), so a
-// build renders only the previews whose inputs changed; the app's own bytes are left out on
-// purpose, or every build of the app would render every preview again. A preview is written
+// shapes them (the template's source files, its built bundle and archive, the photos' bytes, the
+// preview format version), so a build renders only the previews whose inputs changed; the app's
+// own bytes are left out on purpose, or every build of the app would render every preview
+// again. A preview is written
 // under a temporary name and renamed when complete.
 class PreviewRenderer {
   public:
@@ -32,7 +33,7 @@ class PreviewRenderer {
     int rendered() const { return rendered_; }
 
   private:
-    std::string keyOf(const ContentSource::Template& item) const;
+    std::string keyOf(const ContentSource::Template& item, const std::filesystem::path& site) const;
     void render(const ContentSource::Template& item, const std::string& serverUrl,
                 const std::filesystem::path& work, const std::filesystem::path& target) const;
     void dropUnused(const std::vector<const ContentSource::Template*>& templates) const;
@@ -40,7 +41,7 @@ class PreviewRenderer {
     PreviewSettings settings_;
     std::filesystem::path folder_;
     std::string photosDigest_;
-    mutable std::map<std::filesystem::path, std::string> keys_;
+    std::map<std::filesystem::path, std::string> keys_;  // by template file, set by prepare
     int rendered_ = 0;
 };
 

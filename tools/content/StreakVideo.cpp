@@ -21,8 +21,8 @@ using Json = nlohmann::json;
 namespace {
 
 // Bump when the drawing changes: cached videos are made again.
-constexpr int kPainterVersion = 1;
-constexpr int kStreaks = 9;
+constexpr int kPainterVersion = 2;
+constexpr int kStreaks = 18;
 constexpr int kSampleRate = 48000;
 // Flat colour and a few strokes compress well; this keeps the streaks' edges clean at 360 x 640.
 constexpr std::int64_t kBitrate = 800'000;
@@ -47,8 +47,8 @@ std::vector<Streak> streaksFor(std::uint32_t seed) {
         s.x0 = unit(random);
         s.y0 = unit(random);
         s.speed = 0.25 + 0.35 * unit(random);
-        s.length = 0.25 + 0.3 * unit(random);
-        s.width = 7.0 + 9.0 * unit(random);
+        s.length = 0.3 + 0.3 * unit(random);
+        s.width = 12.0 + 12.0 * unit(random);
         s.hue = unit(random);
     }
     return streaks;
@@ -68,11 +68,13 @@ void drawFrame(cairo_t* cr, int width, int height, double t, const std::vector<S
     const double dx = 0.5;
     const double dy = -1.0;
     const double norm = std::hypot(dx, dy);
-    const double span = height * 1.6;  // the path a head travels before it wraps
+    // A head enters below the bottom edge and leaves above the top one, tail and all, before it
+    // wraps; starting points spread over the width the slant sweeps.
+    const double span = height * 1.9 / (-dy / norm);
     for (const Streak& s : streaks) {
         const double travelled = std::fmod(s.y0 * span + t * s.speed * height, span);
-        const double headX = s.x0 * width - 0.3 * width + travelled * dx / norm;
-        const double headY = height * 1.2 - travelled * (-dy) / norm;
+        const double headX = (s.x0 * 2.0 - 1.1) * width + travelled * dx / norm;
+        const double headY = height * 1.1 - travelled * (-dy) / norm;
         const double tail = s.length * height;
         // The tail as pieces that narrow and darken towards its end.
         constexpr int kPieces = 8;

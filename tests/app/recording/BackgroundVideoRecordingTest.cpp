@@ -9,12 +9,14 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/editor/FetchServerData.h"
 #include "app/recording/MediaPlayerControler.h"
 #include "engine/core/Object.h"
 #include "engine/media/MediaPlayer.h"
+#include "engine/ui/RawImage.h"
 #include "tests/app/recording/RecordingFixture.h"
 #include "tests/app/recording/TestVideos.h"
 
@@ -65,7 +67,23 @@ class BackgroundVideoRecording : public RecordingTest {
         writeFile(folder + "lyrics.json", lyricsFile({{"One", 0.5}, {"Two", songSeconds}}));
         writeFile(root() + "/magic/" + kBundle, zipWith(themeWithVideo(videoSeconds)));
         controller().setVideoData(folder, "v.jpg", kBundle, "0");
-        return runUntil([this] { return playing() && player() && player()->isPlaying(); }, 30);
+        return runUntilOpened([this] { return playing() && player() && player()->isPlaying(); });
+    }
+    // Frames until the condition holds, as the app's host runs them: no frame while a video is
+    // still being opened (the player opens on a worker in real time).
+    bool runUntilOpened(const std::function<bool()>& condition, int seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            if (eng::media::MediaPlayer::openingCount() > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            frame();
+        }
+        return true;
     }
     eng::media::MediaPlayer* player() {
         eng::Object* theme = controller().currentThemeBundleObject.get();
@@ -78,6 +96,11 @@ TEST_F(BackgroundVideoRecording, TheVideoStartsAndStopsWithTheTemplate) {
     ASSERT_TRUE(openWithVideo(3.0, 4));
     EXPECT_EQ(controller().themeVideos().size(), 1u);
     frames(30);
+    // The keyed image shows the player's picture as soon as there is one.
+    const auto* keyed = player()->gameObject().getComponent<eng::ui::RawImage>();
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_NE(keyed->texture, nullptr);
+    EXPECT_EQ(keyed->texture, player()->currentTexture());
     const double playedMs = player()->currentTimeMs();
     EXPECT_GT(playedMs, 500.0);
 
@@ -86,7 +109,7 @@ TEST_F(BackgroundVideoRecording, TheVideoStartsAndStopsWithTheTemplate) {
     EXPECT_FALSE(player()->isPlaying()) << "stops with the template";
 
     controller().playMusicPlayer();
-    ASSERT_TRUE(runUntil([this] { return player()->isPlaying(); }, 10));
+    ASSERT_TRUE(runUntilOpened([this] { return player()->isPlaying(); }, 10));
     EXPECT_LT(player()->currentTimeMs(), playedMs) << "starts again from its beginning";
 }
 
@@ -97,7 +120,8 @@ TEST_F(BackgroundVideoRecording, ARecordingEndsWithTheSongOrTheVideoWhicheverEnd
         double songSeconds;
         int videoSeconds;
     };
-    for (const Case& c : {Case{"the video ends first", 3.0, 1}, Case{"the song ends first", 1.0, 3}}) {
+    for (const Case& c :
+         {Case{"the video ends first", 3.0, 1}, Case{"the song ends first", 1.0, 3}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(openWithVideo(c.songSeconds, c.videoSeconds));
         putPhotoInFirstSlot({1, 0, 0, 1});
@@ -111,8 +135,7 @@ TEST_F(BackgroundVideoRecording, ARecordingEndsWithTheSongOrTheVideoWhicheverEnd
         }
         ASSERT_EQ(added.size(), 1u);
         const nlohmann::json info = nlohmann::json::parse(
-            run("ffprobe -v error -show_format -of json " + quoted(added.front())), nullptr,
-            false);
+            run("ffprobe -v error -show_format -of json " + quoted(added.front())), nullptr, false);
         ASSERT_FALSE(info.is_discarded());
         EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), 1.0, 0.15);
         // Back to the home screen for the next case.

@@ -317,7 +317,7 @@ def lyric_group(index, row, root):
 
 
 def background_video(bundle, video):
-    """The theme's own video over its backdrop: the build makes it on the key colour, the chroma
+    """The theme's own video: the build makes it on the key colour, the chroma
     key turns that colour transparent, and MediaPlayerControler starts and stops it with the
     template (its end ends a recording that is still running)."""
     path = f"@/{bundle}/BackgroundVideo"
@@ -336,15 +336,15 @@ def prefab(theme_id, row, bundle, has_front, video=None):
     children = [
         {"name": "Backdrop", "rect": stretch(),
          "components": [image("backdrop.png", raycastTarget=False)]},
-    ]
-    if video:
-        children.append(background_video(bundle, video))
-    children += [
         {"name": "DecorationBack", "rect": bleeding(),
          "components": [image("decoration_back.png", raycastTarget=False)]},
         {"name": "Photos", "rect": stretch(),
          "children": [photo_object(i, row["frame"]) for i in range(PHOTO_GROUPS)]},
     ]
+    # The photos fill most of the picture most of the time, so the video runs over them: keyed,
+    # only its streaks show, sweeping across the photos like light through a window.
+    if video:
+        children.append(background_video(bundle, video))
     if has_front:
         children.append({"name": "DecorationFront", "rect": bleeding(),
                          "components": [image("decoration_front.png", raycastTarget=False)]})
