@@ -62,6 +62,16 @@ TEST_F(PreviewBuild, PreviewsAreRenderedOnceAndAgainOnlyForTheTemplateThatChange
     }
     const ChildProcess::Result valid = validate();
     EXPECT_EQ(valid.exitCode, 0) << valid.err;
+    // A preview is the template's first 8 s at 360 x 640.
+    const ChildProcess::Result probe =
+        ChildProcess::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                           "stream=width,height,duration", "-of", "json",
+                           (site() / kPreviews / "velvet_sky_theme").string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    const nlohmann::json stream = nlohmann::json::parse(probe.out)["streams"].at(0);
+    EXPECT_EQ(stream["width"], 360);
+    EXPECT_EQ(stream["height"], 640);
+    EXPECT_NEAR(std::stod(stream["duration"].get<std::string>()), 8.0, 0.1);
 
     const ChildProcess::Result again = build();
     ASSERT_EQ(again.exitCode, 0) << again.err;
