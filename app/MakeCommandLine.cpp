@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <string>
 
 namespace zorvik {
@@ -13,7 +14,7 @@ constexpr const char* kDescription =
     "through the crop screen (centred, zoomed to fill), records the video and prints the path of "
     "the MP4.";
 
-void addOptions(CLI::App& cli, MakeOptions& o) {
+void addOptions(CLI::App& cli, MakeOptions& o, std::string& size) {
     cli.add_option("--template", o.templateName, "Template name as the catalogue lists it")
         ->required();
     cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six")
@@ -29,7 +30,39 @@ void addOptions(CLI::App& cli, MakeOptions& o) {
     cli.add_option("--fps", o.fps, "Frames per second of the video")
         ->check(CLI::Range(1, 120))
         ->capture_default_str();
+    cli.add_option("--seconds", o.seconds,
+                   "End the video after this many seconds of the song (default: the whole song)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--size", size,
+                   "Frame size WIDTHxHEIGHT, even numbers (default: 720x1280); the picture is "
+                   "the recording screen's, scaled");
     cli.add_flag("--quiet", o.quiet, "No progress bar");
+}
+
+// "WIDTHxHEIGHT" with even sizes from 16 to 4096 (the encoder takes 4:2:0 frames); false when
+// it is not that.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    try {
+        std::size_t used = 0;
+        const std::string w = text.substr(0, x);
+        const std::string h = text.substr(x + 1);
+        width = std::stoi(w, &used);
+        if (used != w.size()) {
+            return false;
+        }
+        height = std::stoi(h, &used);
+        if (used != h.size()) {
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    const auto fits = [](int v) { return v >= 16 && v <= 4096 && v % 2 == 0; };
+    return fits(width) && fits(height);
 }
 
 bool hasControlCharacter(const std::string& text) {
@@ -75,7 +108,8 @@ std::string usageError(const MakeOptions& o) {
 MakeCommandLine::Result MakeCommandLine::parse(int argc, const char* const* argv) {
     CLI::App cli{kDescription, "zorvik make"};
     MakeOptions options;
-    addOptions(cli, options);
+    std::string size;
+    addOptions(cli, options, size);
     Result result;
     try {
         cli.parse(argc, argv);
@@ -87,6 +121,14 @@ MakeCommandLine::Result MakeCommandLine::parse(int argc, const char* const* argv
         result.exitCode = 2;
         result.output = std::string("zorvik make: ") + e.what() +
                         "\nRun 'zorvik make --help' for the options.\n";
+        return result;
+    }
+    if (!size.empty() && !parseSize(size, options.width, options.height)) {
+        result.exitCode = 2;
+        result.output =
+            "zorvik make: --size must be WIDTHxHEIGHT with even numbers from 16 to "
+            "4096, got " +
+            size + "\nRun 'zorvik make --help' for the options.\n";
         return result;
     }
     if (const std::string error = usageError(options); !error.empty()) {

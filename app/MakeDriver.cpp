@@ -109,6 +109,7 @@ bool MakeDriver::shownWithin(const char* path, double seconds) {
 }
 
 MakeDriver::Result MakeDriver::run(const MakeOptions& options) {
+    options_ = options;
     try {
         return runSteps(options);
     } catch (const std::invalid_argument& e) {
@@ -139,6 +140,7 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
     if (!options.name.empty()) {
         setNameCaption(options.name);
     }
+    applyFrameSize();
     result.error = recordVideo(result);
     return result;
 }
@@ -198,13 +200,43 @@ void MakeDriver::setNameCaption(const std::string& name) {
     }
 }
 
+void MakeDriver::applyFrameSize() {
+    if (options_.width <= 0 || options_.height <= 0) {
+        return;
+    }
+    if (VideoRecord* recorder = VideoRecord::_instance.get()) {
+        // The same bits per pixel as the recording screen's own size gets.
+        const double share = static_cast<double>(options_.width) * options_.height /
+                             (static_cast<double>(recorder->videoWidth) * recorder->videoHeight);
+        recorder->videoBitrate =
+            static_cast<std::int64_t>(static_cast<double>(recorder->videoBitrate) * share);
+        recorder->videoWidth = options_.width;
+        recorder->videoHeight = options_.height;
+    }
+}
+
 void MakeDriver::watchRecording() {
     if (!isShown(kRecordingScreen)) {
         return;
     }
     if (const auto* song = editorSong()) {
-        progress_.frame(song->time(), song->clip()->length());
+        const double whole = static_cast<double>(song->clip()->length());
+        const double length = options_.seconds > 0.0 ? std::min(options_.seconds, whole) : whole;
+        progress_.frame(std::min(static_cast<double>(song->time()), length), length);
     }
+    endRecordingAfterSeconds();
+}
+
+void MakeDriver::endRecordingAfterSeconds() {
+    FetchServerData* controller = FetchServerData::_instance.get();
+    const auto* song = editorSong();
+    if (options_.seconds <= 0.0 || endRequested_ || controller == nullptr || song == nullptr ||
+        !controller->isStartRecord || !song->isPlaying() ||
+        static_cast<double>(song->time()) < options_.seconds) {
+        return;
+    }
+    endRequested_ = true;
+    controller->stopVideo();
 }
 
 std::string MakeDriver::recordVideo(Result& result) {

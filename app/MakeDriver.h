@@ -45,10 +45,15 @@ class MakeDriver {
     void setNameCaption(const std::string& name);
     std::string recordVideo(Result& result);
     void watchRecording();
+    // A recording asked to be shorter than its song ends the way a finished song ends it.
+    void endRecordingAfterSeconds();
+    void applyFrameSize();
 
     MakeFrameHost& host_;
     eng::host::ScriptRunner& runner_;
     MakeProgressBar& progress_;
+    MakeOptions options_;
+    bool endRequested_ = false;
 };
 
 }  // namespace zorvik

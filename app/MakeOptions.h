@@ -16,6 +16,12 @@ struct MakeOptions {
     std::string dataDir;
     std::string videosDir;
     int fps = 30;
+    // Stop the recording after this many seconds of song (0: the whole song), for short clips
+    // such as the catalogue's template previews.
+    double seconds = 0;
+    // Frame size of the video; 0 x 0: the recording screen's own (720 x 1280).
+    int width = 0;
+    int height = 0;
     bool quiet = false;
 
     // A template has six photo slots.

@@ -5,6 +5,7 @@
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "app/recording/MediaPlayerControler.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -87,6 +88,10 @@ void FetchServerData::playMusicPlayer() {
         if (!m_ClipName.empty()) {
             videoAnimator->Play(m_ClipName, -1, 0.0f);
         }
+    }
+    // A theme's own background video starts with the template.
+    for (MediaPlayerControler* video : themeVideos()) {
+        video->startWithTemplate();
     }
     BUTTON_PlayPause(false);
 }

@@ -39,6 +39,7 @@ namespace zorvik {
 
 class AudioSyncColor;
 class HomeVideo_Data;
+class MediaPlayerControler;
 class LyricalSync;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
@@ -249,9 +250,11 @@ class FetchServerData : public eng::Component {
     eng::Routine WaitForReqForTheme(std::string url);
 
     // ---- editor ------------------------------------------------------------------------------
-    // Stops the preview: lyrics, vector animation, song, theme animation, transitions; shows the
-    // play button and raises SongPaused(true).
+    // Stops the preview: lyrics, vector animation, song, theme animation, transitions, the
+    // theme's background videos; shows the play button and raises SongPaused(true).
     void stopAllVideoActivity();
+    // The background video controllers of the placed theme (none without a theme).
+    std::vector<MediaPlayerControler*> themeVideos() const;
     // The name caption: a tap stops the preview and opens the name editor, whose confirm control
     // stores the name and shows it in the caption.
     void EditText();

@@ -4,6 +4,7 @@
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "app/recording/MediaPlayerControler.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/screens/NavDrawerController.h"
 #include "engine/anim/Animation.h"
@@ -53,8 +54,18 @@ void FetchServerData::stopAllVideoActivity() {
     if (mainAnimator) {
         mainAnimator->Stop();
     }
+    for (MediaPlayerControler* video : themeVideos()) {
+        video->stopWithTemplate();
+    }
     eng::setActive(playBtn, true);
     BUTTON_PlayPause(true);
+}
+
+std::vector<MediaPlayerControler*> FetchServerData::themeVideos() const {
+    if (!currentThemeBundleObject) {
+        return {};
+    }
+    return currentThemeBundleObject->getComponentsInChildren<MediaPlayerControler>(true);
 }
 
 void FetchServerData::BUTTON_PlayPause(bool isCheck) {

@@ -40,7 +40,10 @@ void ChromaKeyBridge::OnEnable() {
     listenedPlayer_ = mediaPlayer;
     listener_ = mediaPlayer->addListener(
         [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event, const std::string&) {
-            if (event == eng::media::MediaPlayerEvent::ReadyToPlay) {
+            // The engine's player has its picture in a texture only from FirstFrameReady on (at
+            // ReadyToPlay it has decoded it, not uploaded it yet), so both hand it over.
+            if (event == eng::media::MediaPlayerEvent::ReadyToPlay ||
+                event == eng::media::MediaPlayerEvent::FirstFrameReady) {
                 handOverTexture();
             }
         });

@@ -1,6 +1,7 @@
 #include "app/recording/MediaPlayerControler.h"
 
 #include "app/editor/FetchServerData.h"
+#include "app/recording/BundleVideo.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Registry.h"
@@ -17,6 +18,32 @@ void MediaPlayerControler::pauseVideo() {
     FetchServerData* controller = FetchServerData::_instance.get();
     if (controller != nullptr && mediaPlayer && mediaPlayer->isPlaying()) {
         controller->stopAllVideoActivity();
+    }
+}
+
+void MediaPlayerControler::startWithTemplate() {
+    if (!mediaPlayer) {
+        return;
+    }
+    const std::string path = video ? video->path() : mediaPlayer->path();
+    if (path.empty()) {
+        return;
+    }
+    if (path != opened_) {
+        opened_ = path;
+        mediaPlayer->setPath(path);
+        mediaPlayer->open(path, true);
+        return;
+    }
+    mediaPlayer->rewind();
+    mediaPlayer->play();
+}
+
+void MediaPlayerControler::stopWithTemplate() {
+    // Also while the file is still being opened: its automatic start must not come after the
+    // template has stopped.
+    if (mediaPlayer) {
+        mediaPlayer->pause();
     }
 }
 
@@ -100,8 +127,10 @@ void MediaPlayerControler::registerType() {
         .field("mediaPlayer", &MediaPlayerControler::mediaPlayer)
         .field("audSource", &MediaPlayerControler::audSource)
         .field("playBtn", &MediaPlayerControler::playBtn)
+        .field("video", &MediaPlayerControler::video)
         .method("playVideo", &MediaPlayerControler::playVideo)
         .method("pauseVideo", &MediaPlayerControler::pauseVideo);
+    BundleVideo::registerLoader();
 }
 
 }  // namespace zorvik

@@ -103,7 +103,7 @@ void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture)
     settings.framesPerSecond = kFramesPerSecond;
     settings.sampleRate = sampleRate;
     settings.channels = channels;
-    settings.videoBitrate = kVideoBitrate;
+    settings.videoBitrate = videoBitrate;
     settings.keyFrameIntervalSeconds = kKeyFrameIntervalSeconds;
     const eng::Ref<VideoRecord> self(this);
     settings.onComplete = [self](const std::string& path) {

@@ -43,6 +43,8 @@ class VideoRecord : public eng::Component {
     // The scene sets the frame size of the render camera's layout (720 x 1280 portrait).
     int videoWidth = 1280;
     int videoHeight = 720;
+    // The app's recordings use kVideoBitrate; `zorvik make` lowers it for smaller frames.
+    std::int64_t videoBitrate = kVideoBitrate;
     eng::Ref<eng::audio::AudioListener> _listner;
     eng::Ref<eng::render::Camera> renderCam;
 

@@ -63,6 +63,12 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
         {{"--template", "Golden Hour", "--photo", a, "--colour", "red"}, 2, "--colour"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "0"}, 2, "--fps"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "many"}, 2, "--fps"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "0"}, 2, "--seconds"},
+        {{"--template", "Golden Hour", "--photo", a, "--size", "361x640"},
+         2,
+         "--size must be WIDTHxHEIGHT with even numbers"},
+        {{"--template", "Golden Hour", "--photo", a, "--size", "360"}, 2, "--size must be"},
+        {{"--template", "Golden Hour", "--photo", a, "--size", "8x8"}, 2, "--size must be"},
         {{"--template", "Golden Hour", "--photo", a, "--out", "video.mov"},
          2,
          "--out must name an .mp4"},
@@ -88,8 +94,9 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
     }
     // The help names every option of the command.
     runMake({"--help"});
-    for (const char* option : {"--template", "--photo", "--name", "--song", "--out", "--server",
-                               "--data-dir", "--videos-dir", "--fps", "--quiet"}) {
+    for (const char* option :
+         {"--template", "--photo", "--name", "--song", "--out", "--server", "--data-dir",
+          "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
         EXPECT_NE(log.find(option), std::string::npos) << option;
     }
 }

@@ -28,6 +28,7 @@
 #include "engine/core/PrefabAssets.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/media/registerMediaComponents.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RegisterTypes.h"
 #include "engine/render/Texture.h"
@@ -388,8 +389,9 @@ TEST_F(ThemeBundleTest, NameCaptionOnEveryThemeAndBeatOverlayOnSome) {
 
 // The app's components in a theme; the content tools know them by name only.
 const std::set<std::string> kAppComponents{
-    "LyricalSync",       "ThemeBundleData", "OverlayColorSet", "AddingText",  "AudioSyncScale",
-    "AudioSyncPosition", "AudioSyncShake",  "AudioSyncGray",   "PartileSync", "EnableParticles"};
+    "LyricalSync",    "ThemeBundleData",   "OverlayColorSet", "AddingText",
+    "AudioSyncScale", "AudioSyncPosition", "AudioSyncShake",  "AudioSyncGray",
+    "PartileSync",    "EnableParticles",   "ChromaKeyBridge", "MediaPlayerControler"};
 
 void withoutAppComponents(Json& node) {
     if (node.contains("components")) {
@@ -429,6 +431,7 @@ TEST_F(ThemeBundleTest, TheEngineLoadsEveryThemeAndItsTimelineShowsOnePhotoAtATi
     eng::render::registerTypes();
     eng::ui::registerTypes();
     eng::anim::registerTypes();
+    eng::media::registerMediaComponents();
     for (const auto& theme : themes_) {
         SCOPED_TRACE(theme->bundle);
         const eng::Prefab prefab = eng::Prefab::fromEntries(engineEntries(*theme), theme->bundle);

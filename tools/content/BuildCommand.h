@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/content/ContentCommand.h"
 
@@ -16,6 +17,9 @@ class BuildCommand : public ContentCommand {
     std::string source_;
     std::string out_;
     std::string cache_;
+    std::string app_;
+    std::vector<std::string> previewPhotos_;
+    unsigned previewJobs_ = 0;
 };
 
 }  // namespace zorvik::content

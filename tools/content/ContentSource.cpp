@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* kPrefabName = "prefab.json";
 // Asset references inside a prefab are file names with one of these extensions.
-constexpr std::array<std::string_view, 7> kAssetExtensions{".png", ".jpg",  ".jpeg", ".mp3",
-                                                           ".wav", ".json", ".ogg"};
+constexpr std::array<std::string_view, 8> kAssetExtensions{".png", ".jpg",  ".jpeg", ".mp3",
+                                                           ".wav", ".json", ".ogg",  ".mp4"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -266,6 +266,14 @@ ContentSource::Theme loadTheme(const fs::path& root, const Json& themeSource,
     }
     if (themeSource.is_object() && themeSource.contains("art")) {
         addThemeArt(themeSource["art"], file, theme, available);
+    }
+    if (themeSource.is_object() && themeSource.contains("video")) {
+        theme.video = StreakVideo::parse(themeSource["video"], file, "theme: video: ");
+        if (!available.insert(theme.video->file).second) {
+            throw ContentError(file, "theme: video: \"" + theme.video->file +
+                                         "\" is made by the build and must not be another asset "
+                                         "of the theme too");
+        }
     }
     std::set<std::string> references;
     collectAssetReferences(prefab, references);

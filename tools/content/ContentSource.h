@@ -8,6 +8,7 @@
 #include "tools/content/LyricsFile.h"
 #include "tools/content/RgbColor.h"
 #include "tools/content/SongRecipe.h"
+#include "tools/content/StreakVideo.h"
 #include "tools/content/ThemeArt.h"
 
 namespace zorvik::content {
@@ -44,6 +45,7 @@ class ContentSource {
         std::optional<std::string> backdrop;
         std::vector<std::filesystem::path> assetFiles;  // every file of the folder but prefab.json
         std::vector<ThemeArt> art;                      // pictures the build draws (theme "art")
+        std::optional<StreakVideo> video;  // a background video the build makes (theme "video")
     };
 
     // A song with its lyrics, packed as one archive with a description file.

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "app/foundation/Const.h"
@@ -18,6 +19,7 @@
 #include "tools/content/Checksum.h"
 #include "tools/content/ImageEncoder.h"
 #include "tools/content/OutputTree.h"
+#include "tools/content/PreviewRenderer.h"
 #include "tools/content/SiteLayout.h"
 #include "tools/content/SongCache.h"
 #include "tools/content/SongSynth.h"
@@ -56,11 +58,13 @@ class ValueCipher {
 class Build {
   public:
     Build(const ContentSource& source, OutputTree& tree, SongCache& songs, ArtCache& art,
-          SiteBuilder::Report& report)
+          PreviewRenderer* previews, fs::path videoCache, SiteBuilder::Report& report)
         : source_(source),
           tree_(tree),
           songs_(songs),
           art_(art),
+          previews_(previews),
+          videoCache_(std::move(videoCache)),
           report_(report),
           value_(Const::test_pass),
           envelope_(Const::homeContent_json_DecriptPass) {}
@@ -72,15 +76,34 @@ class Build {
         writeMusic();
         writeMagic();
         writeLyricsThemes();
-        // Preview videos belong at previewVideoFolder() / <bundle name> ("android_asset", no
-        // extension added), rendered by the engine's recorder from the template itself; until
-        // that renderer exists the build leaves them out and says so.
-        report_.notes.push_back(fmt::format(
-            "preview videos ({}<bundle name>) are not rendered yet; {} templates have none",
-            SiteLayout::previewVideoFolder().generic_string(), source_.templates.size()));
+        writePreviews();
     }
 
   private:
+    // Previews go at previewVideoFolder() / <bundle name> ("android_asset", no extension
+    // added), where the app streams them from. They are made last: the makes download the
+    // templates from the tree written so far.
+    void writePreviews() {
+        if (previews_ == nullptr) {
+            report_.notes.push_back(fmt::format(
+                "preview videos ({}<bundle name>) are not rendered (no app given with --app); {} "
+                "templates have none",
+                SiteLayout::previewVideoFolder().generic_string(), source_.templates.size()));
+            return;
+        }
+        std::vector<const ContentSource::Template*> templates;
+        for (const auto& item : source_.templates) {
+            templates.push_back(&item);
+        }
+        previews_->prepare(templates, tree_.root());
+        for (const auto& item : source_.templates) {
+            tree_.write(SiteLayout::previewVideoFolder() / item.theme.bundle,
+                        OutputTree::readFile(previews_->fileOf(item)));
+        }
+        report_.previewsRendered = static_cast<std::size_t>(previews_->rendered());
+        report_.previewsReused = templates.size() - report_.previewsRendered;
+    }
+
     std::vector<const ContentSource::Song*> allSongs() const {
         std::vector<const ContentSource::Song*> songs;
         for (const auto& item : source_.templates) {
@@ -132,6 +155,24 @@ class Build {
         art_.prepare(jobs);
         report_.picturesDrawn = static_cast<std::size_t>(art_.drawn());
         report_.picturesReused = jobs.size() - report_.picturesDrawn;
+    }
+
+    // A theme's background video, made once for what shapes it and kept in the build cache.
+    fs::path backgroundVideo(const StreakVideo& video, const RgbColor& from, const RgbColor& to) {
+        const auto key = RgbColor::parse(Const::chromaKeyColor);
+        if (!key) {
+            throw std::runtime_error("the build's chroma key colour \"" + Const::chromaKeyColor +
+                                     "\" is not #RRGGBB");
+        }
+        const fs::path file =
+            videoCache_ /
+            (Checksum::sha256Hex(video.identity(*key, from, to)).substr(0, 32) + ".mp4");
+        std::error_code error;
+        if (!fs::is_regular_file(file, error)) {
+            video.encode(file, *key, from, to);
+            ++report_.videosMade;
+        }
+        return file;
     }
 
     std::string encryptedEnvelope(const Json& json) const { return envelope_(json.dump()) + "\n"; }
@@ -204,6 +245,10 @@ class Build {
         }
         for (const ThemeArt& art : theme.art) {
             zip.add(art.file, art_.png(art, from, to), false);
+        }
+        if (theme.video) {
+            zip.add(theme.video->file,
+                    OutputTree::readFile(backgroundVideo(*theme.video, from, to)), false);
         }
         tree_.record(relative);
         report_.filesChanged += zip.commit() ? 1 : 0;
@@ -293,6 +338,8 @@ class Build {
     OutputTree& tree_;
     SongCache& songs_;
     ArtCache& art_;
+    PreviewRenderer* previews_;
+    fs::path videoCache_;
     SiteBuilder::Report& report_;
     ValueCipher value_;
     ValueCipher envelope_;
@@ -300,8 +347,8 @@ class Build {
 
 }  // namespace
 
-SiteBuilder::SiteBuilder(fs::path out, fs::path cache)
-    : out_(std::move(out)), cache_(std::move(cache)) {}
+SiteBuilder::SiteBuilder(fs::path out, fs::path cache, PreviewSettings previews)
+    : out_(std::move(out)), cache_(std::move(cache)), previews_(std::move(previews)) {}
 
 fs::path SiteBuilder::beatTimesFile(const std::string& songName) {
     return SiteLayout::beatTimesFolder() / (songName + ".json");
@@ -312,7 +359,12 @@ SiteBuilder::Report SiteBuilder::build(const ContentSource& source) {
     OutputTree tree(out_, cache_ / "manifest.txt");
     SongCache songs(cache_ / "songs");
     ArtCache art(cache_ / "art");
-    Build(source, tree, songs, art, report).run();
+    std::optional<PreviewRenderer> previews;
+    if (previews_.enabled()) {
+        previews.emplace(previews_, cache_ / "previews");
+    }
+    Build(source, tree, songs, art, previews ? &*previews : nullptr, cache_ / "videos", report)
+        .run();
     report.filesChanged += tree.changedFiles();
     report.filesRemoved = tree.finish();
     return report;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "tools/content/OutputTree.h"
 #include "tools/content/SafeName.h"
 #include "tools/content/SiteLayout.h"
+#include "tools/content/VideoProbe.h"
 #include "tools/content/ZipReader.h"
 
 namespace zorvik::content {
@@ -22,7 +24,8 @@ namespace {
 
 class Check {
   public:
-    explicit Check(fs::path root) : root_(std::move(root)) {}
+    Check(fs::path root, SiteValidator::Options options)
+        : root_(std::move(root)), options_(options) {}
 
     std::vector<std::string> run() {
         homeCatalogue();
@@ -174,6 +177,7 @@ class Check {
             if (!json.is_object() || json.value("name", std::string()) != name) {
                 problem(relative, "the prefab's root object is not named \"" + name + "\"");
             }
+            bundleVideos(relative, zip);
             const std::string actual =
                 std::to_string(Checksum::crc32(OutputTree::readFile(root_ / relative)));
             if (crc && *crc != actual) {
@@ -182,6 +186,39 @@ class Check {
             }
         } catch (const std::exception& error) {
             problem(relative, error.what());
+        }
+    }
+
+    // A template's preview video, streamed by the home screen's preview player.
+    void preview(const fs::path& video, const fs::path& catalogue, std::size_t record) {
+        std::error_code error;
+        if (!fs::is_regular_file(root_ / video, error)) {
+            if (options_.requirePreviews) {
+                problem(catalogue, fmt::format("record {}: the preview video {} is missing", record,
+                                               video.generic_string()));
+            }
+            return;
+        }
+        if (const std::string why = VideoProbe::problem(root_ / video); !why.empty()) {
+            problem(video, "preview video: " + why);
+        }
+    }
+
+    // Videos a theme carries play from the bundle (a background video).
+    void bundleVideos(const fs::path& relative, const ZipReader& zip) {
+        for (const std::string& name : zip.names()) {
+            if (fs::path(name).extension() != ".mp4") {
+                continue;
+            }
+            const auto bytes = zip.read(name);
+            const fs::path copy = fs::temp_directory_path() /
+                                  ("zorvik-validate-" + std::to_string(::getpid()) + ".mp4");
+            OutputTree::writeFileAtomically(copy, *bytes);
+            const std::string why = VideoProbe::problem(copy);
+            fs::remove(copy);
+            if (!why.empty()) {
+                problem(relative, name + ": " + why);
+            }
         }
     }
 
@@ -204,6 +241,9 @@ class Check {
             const auto crc = secretValue(record, "android_crc", relative, i);
             if (requireFile(SiteLayout::themeBundleFolder(), asset, relative, i)) {
                 bundle(SiteLayout::themeBundleFolder() / *asset, *asset, crc);
+            }
+            if (asset && SafeName::isSafe(*asset)) {
+                preview(SiteLayout::previewVideoFolder() / *asset, relative, i);
             }
             const auto category = secretValue(record, "category", relative, i);
             if (category && names.count(*category) == 0) {
@@ -276,13 +316,14 @@ class Check {
     }
 
     fs::path root_;
+    SiteValidator::Options options_;
     std::vector<std::string> problems_;
 };
 
 }  // namespace
 
-std::vector<std::string> SiteValidator::validate(const fs::path& root) {
-    return Check(root).run();
+std::vector<std::string> SiteValidator::validate(const fs::path& root, Options options) {
+    return Check(root, options).run();
 }
 
 }  // namespace zorvik::content

@@ -14,6 +14,7 @@ class ValidateCommand : public ContentCommand {
 
   private:
     std::string dir_;
+    bool requirePreviews_ = false;
 };
 
 }  // namespace zorvik::content

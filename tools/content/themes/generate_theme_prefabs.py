@@ -316,7 +316,22 @@ def lyric_group(index, row, root):
     }, [f"{base}/Shadow#Text", f"{base}/Line#Text"]
 
 
-def prefab(theme_id, row, bundle, has_front):
+def background_video(bundle, video):
+    """The theme's own video: the build makes it on the key colour, the chroma
+    key turns that colour transparent, and MediaPlayerControler starts and stops it with the
+    template (its end ends a recording that is still running)."""
+    path = f"@/{bundle}/BackgroundVideo"
+    return {"name": "BackgroundVideo", "rect": stretch(), "components": [
+        {"type": "MediaPlayer"},
+        {"type": "RawImage", "fields": {"raycastTarget": False}},
+        {"type": "ChromaKeyBridge", "fields": {"keyController": f"{path}#RawImage",
+                                               "mediaPlayer": f"{path}#MediaPlayer"}},
+        {"type": "MediaPlayerControler", "fields": {"mediaPlayer": f"{path}#MediaPlayer",
+                                                    "video": video["file"]}},
+    ]}
+
+
+def prefab(theme_id, row, bundle, has_front, video=None):
     groups = len(row["lyrics"])
     children = [
         {"name": "Backdrop", "rect": stretch(),
@@ -326,6 +341,10 @@ def prefab(theme_id, row, bundle, has_front):
         {"name": "Photos", "rect": stretch(),
          "children": [photo_object(i, row["frame"]) for i in range(PHOTO_GROUPS)]},
     ]
+    # The photos fill most of the picture most of the time, so the video runs over them: keyed,
+    # only its streaks show, sweeping across the photos like light through a window.
+    if video:
+        children.append(background_video(bundle, video))
     if has_front:
         children.append({"name": "DecorationFront", "rect": bleeding(),
                          "components": [image("decoration_front.png", raycastTarget=False)]})
@@ -467,7 +486,8 @@ def main():
         for old in theme.glob("*.json"):
             old.unlink()
         write_json(theme / "prefab.json",
-                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front), template))
+                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
+                                                     template["theme"].get("video")), template))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
                    timeline_clip(theme_id, row, length, has_front))

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zorvik::content {
+
+// Reads what a video file holds, the way the app's player will need it: an MP4 container with
+// an H.264 picture of some length.
+class VideoProbe {
+  public:
+    struct Info {
+        int width = 0;
+        int height = 0;
+        double seconds = 0;
+        std::string codec;   // FFmpeg's codec name, "h264" for the app's videos
+        std::string format;  // FFmpeg's container names, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
+    };
+
+    // Throws std::runtime_error naming the file and the reason when it is not a readable video.
+    static Info read(const std::filesystem::path& file);
+    // Why the file is no video the app plays (an H.264 MP4 with a picture), empty when it is.
+    static std::string problem(const std::filesystem::path& file);
+};
+
+}  // namespace zorvik::content
