@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/media/PictureConverter.h"
 #include "engine/media/VideoDecoder.h"
 #include "engine/render/Texture.h"
 
@@ -40,7 +41,7 @@ const char* toString(MediaPlayerEvent event) {
     return "?";
 }
 
-MediaPlayer::MediaPlayer() = default;
+MediaPlayer::MediaPlayer() : converter_(std::make_unique<PictureConverter>()) {}
 
 MediaPlayer::~MediaPlayer() {
     decoder_.reset();  // joins the worker
@@ -356,9 +357,10 @@ bool MediaPlayer::present() {
     if (!frame) {
         return true;
     }
-    upload(*frame);
+    if (!upload(*frame)) {
+        return false;
+    }
     lastFrameEndMs_ = frame->endMs;
-    decoder_->recycle(std::move(*frame));
     frameShownSinceSeek_ = true;
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
@@ -367,15 +369,19 @@ bool MediaPlayer::present() {
     return true;
 }
 
-void MediaPlayer::upload(const VideoFrame& frame) {
-    if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
-        texture_ = render::Texture::create(frame.width, frame.height);
+bool MediaPlayer::upload(const VideoFrame& frame) {
+    const AVFrame& picture = *frame.picture;
+    if (!texture_ || texture_->width() != picture.width || texture_->height() != picture.height) {
+        texture_ = render::Texture::create(picture.width, picture.height);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
-    for (int y = 0; y < frame.height; ++y) {
-        std::memcpy(texture_->row(y).data(), frame.bgra.data() + rowBytes * y, rowBytes);
+    try {
+        converter_->convert(picture, *texture_);
+    } catch (const std::exception& e) {
+        failWith("video '" + path_ + "' has " + e.what());
+        return false;
     }
     texture_->apply();
+    return true;
 }
 
 bool MediaPlayer::checkEnd() {

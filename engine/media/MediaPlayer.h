@@ -20,14 +20,16 @@ class AudioSource;
 
 namespace eng::media {
 
+class PictureConverter;
 class VideoDecoder;
 struct VideoFrame;
 
 // Plays a video file into a texture, with its sound through the mixer.
 //
 // It is a component and its Update drives it: each frame it takes the picture due at the current
-// position from the decoding worker (VideoDecoder) and copies it into currentTexture() on the main
-// thread, and it delivers the events there too. Times are milliseconds from the file's start.
+// position from the decoding worker (VideoDecoder) and converts it, once, straight into
+// currentTexture() on the main thread (the texture stays the same object for the whole file), and
+// it delivers the events there too. Times are milliseconds from the file's start.
 //
 // Clock: a file without sound advances by the game clock (Time::deltaTime), so a headless run on
 // the fixed-step clock plays exactly one frame step per frame. A file with sound is decoded whole
@@ -127,7 +129,8 @@ class MediaPlayer : public Component {
     void becomeReady();
     void advanceClock();
     bool present();
-    void upload(const VideoFrame& frame);
+    // Converts the frame into the texture; false when it failed (the player then failed).
+    bool upload(const VideoFrame& frame);
     bool checkEnd();
     void startPlayback();
     void failWith(const std::string& reason);
@@ -139,6 +142,7 @@ class MediaPlayer : public Component {
     void openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing, bool autoStart);
 
     std::unique_ptr<VideoDecoder> decoder_;
+    std::unique_ptr<PictureConverter> converter_;
     std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;

@@ -8,6 +8,7 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <sched.h>
 #include <stdexcept>
 #include <utility>
 
@@ -21,11 +22,6 @@ namespace {
 
 using audio::ffmpeg::FormatContext;
 
-struct ScalerDeleter {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
-
 class OpenError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -33,13 +29,21 @@ class OpenError : public std::runtime_error {
 
 std::atomic<int> opening{0};
 
-constexpr int kDecodeThreads = 4;
-// Room behind a converted picture for the scaler's block writes (64 pixels of BGRA).
-constexpr std::size_t kScalerOverrunBytes = 64 * 4;
+constexpr int kMaxDecodeThreads = 4;
+
+// The cores this process may run on (its affinity, not the machine's count).
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return std::max(1, CPU_COUNT(&cores));
+    }
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
-// The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
+// The FFmpeg side of the worker: demuxer and decoder of one file's video stream.
 class VideoDecoder::Worker {
   public:
     Worker(const std::filesystem::path& path, std::stop_token stop,
@@ -80,10 +84,13 @@ class VideoDecoder::Worker {
         hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
-        if (decoder_) {
-            // A few decoding threads: a seek decodes up to a key interval forward at once.
-            decoder_->thread_count = kDecodeThreads;
+        if (const int threads = std::min(usableCores(), kMaxDecodeThreads); decoder_ && threads > 1) {
+            // Decoding threads where there are cores for them: a seek decodes up to a key
+            // interval forward at once. On one core they would only take turns, at a cost.
+            decoder_->thread_count = threads;
             decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        } else if (decoder_) {
+            decoder_->thread_count = 1;
         }
         if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), stream->codecpar) < 0 ||
             avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
@@ -167,24 +174,16 @@ class VideoDecoder::Worker {
                    : frameMs_;
     }
 
-    // Converts the current picture into BGRA rows of width * 4 bytes.
-    void convert(std::vector<std::uint8_t>& out) {
-        const int w = picture_->width;
-        const int h = picture_->height;
-        scaler_.reset(sws_getCachedContext(
-            scaler_.release(), w, h, static_cast<AVPixelFormat>(picture_->format), w, h,
-            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler_) {
-            throw std::runtime_error(describe("has pictures that cannot be converted"));
+    // Hands the current picture over (the decoder's planes, shared, not copied).
+    audio::ffmpeg::Frame takePicture() {
+        audio::ffmpeg::Frame taken(av_frame_alloc());
+        if (!taken) {
+            throw std::runtime_error(describe("cannot be decoded: out of memory"));
         }
-        // The scaler's vector code writes whole blocks of pixels, past the end of a row whose
-        // width is not a multiple of the block: the last row needs room behind it.
-        out.resize(static_cast<std::size_t>(w) * h * 4 + kScalerOverrunBytes);
-        std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, h, planes, strides);
+        av_frame_move_ref(taken.get(), picture_.get());
+        return taken;
     }
-    // Keeps the current picture aside instead of converting it (passed over on the way to a
+    // Keeps the current picture aside instead of queuing it (passed over on the way to a
     // seek target), in case the stream ends before the target.
     void holdPicture() {
         av_frame_unref(held_.get());
@@ -199,8 +198,6 @@ class VideoDecoder::Worker {
         av_frame_move_ref(picture_.get(), held_.get());
         return true;
     }
-    int pictureWidth() const { return picture_->width; }
-    int pictureHeight() const { return picture_->height; }
 
   private:
     std::string describe(const std::string& what) const {
@@ -259,7 +256,6 @@ class VideoDecoder::Worker {
     std::unique_ptr<GrowingFileReader> reader_;
     FormatContext format_;
     ffmpeg::CodecContext decoder_;
-    Scaler scaler_;
     ffmpeg::Packet packet_;
     ffmpeg::Frame picture_;
     ffmpeg::Frame held_;
@@ -323,9 +319,6 @@ void VideoDecoder::fail(const std::string& reason) {
 
 void VideoDecoder::seek(double positionMs) {
     std::lock_guard lock(mutex_);
-    for (VideoFrame& frame : queue_) {
-        spare_.push_back(std::move(frame.bgra));
-    }
     queue_.clear();
     ++generation_;
     seekTarget_ = positionMs;
@@ -344,9 +337,6 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
     while (true) {
         while (!queue_.empty() &&
                (queue_.front().startMs <= positionMs + kSlackMs || (takeEarly && !due))) {
-            if (due) {
-                spare_.push_back(std::move(due->bgra));
-            }
             due = std::move(queue_.front());
             queue_.pop_front();
             changed_.notify_all();
@@ -372,13 +362,6 @@ bool VideoDecoder::starved() const {
 bool VideoDecoder::finished() const {
     std::lock_guard lock(mutex_);
     return endOfStream_ && queue_.empty();
-}
-
-void VideoDecoder::recycle(VideoFrame frame) {
-    std::lock_guard lock(mutex_);
-    if (spare_.size() < kQueueFrames + 2) {
-        spare_.push_back(std::move(frame.bgra));
-    }
 }
 
 void VideoDecoder::run(std::stop_token stop) {
@@ -450,23 +433,13 @@ void VideoDecoder::run(std::stop_token stop) {
                 continue;
             }
             VideoFrame frame;
-            {
-                std::lock_guard lock(mutex_);
-                if (!spare_.empty()) {
-                    frame.bgra = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            worker->convert(frame.bgra);
+            frame.picture = worker->takePicture();
             frame.startMs = startMs;
             frame.endMs = endMs;
-            frame.width = worker->pictureWidth();
-            frame.height = worker->pictureHeight();
             frame.generation = generation;
             std::unique_lock lock(mutex_);
             changed_.wait(lock, stop, [&] { return queue_.size() < kQueueFrames || seekPending_; });
             if (stop.stop_requested() || seekPending_ || generation != generation_) {
-                spare_.push_back(std::move(frame.bgra));
                 continue;
             }
             queue_.push_back(std::move(frame));
