@@ -148,6 +148,7 @@ void MediaPlayer::close() {
     durationMs_ = 0;
     lastFrameEndMs_ = 0;
     frameMs_ = 0;
+    lastProgress_ = 0;
     pendingError_.clear();
 }
 
@@ -183,6 +184,10 @@ bool MediaPlayer::isBuffering() const {
     return decoder_ != nullptr && (!ready_ || decoder_->waitingForData());
 }
 
+bool MediaPlayer::isStalled() const {
+    return decoder_ != nullptr && ready_ && decoder_->starved();
+}
+
 float MediaPlayer::bufferingProgress() const {
     if (!growing_) {
         return ready_ ? 1.0f : 0.0f;
@@ -194,10 +199,12 @@ float MediaPlayer::bufferingProgress() const {
     std::error_code error;
     const auto have = std::filesystem::file_size(path_, error);
     if (error || expected <= 0) {
-        return 0.0f;
+        // Between the writer's rename and its finish() the file has no name for a moment.
+        return lastProgress_;
     }
-    return std::clamp(static_cast<float>(static_cast<double>(have) / static_cast<double>(expected)),
-                      0.0f, 1.0f);
+    lastProgress_ = std::clamp(
+        static_cast<float>(static_cast<double>(have) / static_cast<double>(expected)), 0.0f, 1.0f);
+    return lastProgress_;
 }
 
 MediaPlayer::TimeRange MediaPlayer::bufferedRange(int index) const {
@@ -288,6 +295,11 @@ void MediaPlayer::Update() {
     }
     if (!decoder_) {
         return;
+    }
+    if (growing_) {
+        if (std::string renamed = growing_->renamedPath(); !renamed.empty()) {
+            path_ = std::move(renamed);
+        }
     }
     const VideoDecoder::State state = decoder_->state();
     if (state == VideoDecoder::State::Failed) {

@@ -62,7 +62,8 @@ class MediaPlayer : public Component {
     // Opens a file that is still being written (a download arriving): playback waits where the
     // data ends and goes on when more has arrived; isBuffering() tells while it waits. A file
     // with sound is played once it is complete (its sound is decoded whole). The writer's fail()
-    // or 30 s without new data end in the Error event.
+    // or 30 s without new data end in the Error event. When the writer renames the finished
+    // file (GrowingFile::renamedTo), path() follows.
     void openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
                      bool autoStart = true);
     // Plays from the current position (from the start after the end). Before the file is ready
@@ -88,6 +89,8 @@ class MediaPlayer : public Component {
     // of the file on the device (1 for a complete file); the one buffered range runs from the
     // start over that part of the duration.
     bool isBuffering() const;
+    // Playback holds: a growing file's data ran out with nothing decoded left to show.
+    bool isStalled() const;
     float bufferingProgress() const;
     int bufferedRangeCount() const { return ready_ ? 1 : 0; }
     TimeRange bufferedRange(int index) const;
@@ -164,6 +167,7 @@ class MediaPlayer : public Component {
     double durationMs_ = 0;
     double lastFrameEndMs_ = 0;
     double frameMs_ = 0;
+    mutable float lastProgress_ = 0;
 
     std::vector<Entry> listeners_;
     ListenerId lastListenerId_ = 0;

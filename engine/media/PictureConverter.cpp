@@ -40,8 +40,8 @@ void PictureConverter::convert(const AVFrame& picture, render::Texture& texture)
     // The body ends on a chroma boundary and leaves at least its last row to the tail.
     const int bodyRows = (h - 1) / step * step;
     const int rowBytes = texture.stridePixels() * 4;
-    convertBand(body_, picture, 0, bodyRows,
-                reinterpret_cast<std::uint8_t*>(texture.data()), rowBytes);
+    convertBand(body_, picture, 0, bodyRows, reinterpret_cast<std::uint8_t*>(texture.data()),
+                rowBytes);
     convertThroughScratch(picture, bodyRows, h - bodyRows, texture);
 }
 
@@ -73,8 +73,7 @@ void PictureConverter::convertThroughScratch(const AVFrame& picture, int firstRo
                                              render::Texture& texture) {
     const int rowBytes = picture.width * 4;
     scratch_.resize(static_cast<std::size_t>(rowBytes) * rows + kOverrunBytes);
-    convertBand(firstRow == 0 ? body_ : tail_, picture, firstRow,
-                rows, scratch_.data(), rowBytes);
+    convertBand(firstRow == 0 ? body_ : tail_, picture, firstRow, rows, scratch_.data(), rowBytes);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(texture.row(firstRow + y).data(),
                     scratch_.data() + static_cast<std::size_t>(rowBytes) * y, rowBytes);

@@ -4,11 +4,11 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <sched.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <sched.h>
 #include <stdexcept>
 #include <utility>
 
@@ -84,7 +84,8 @@ class VideoDecoder::Worker {
         hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
-        if (const int threads = std::min(usableCores(), kMaxDecodeThreads); decoder_ && threads > 1) {
+        if (const int threads = std::min(usableCores(), kMaxDecodeThreads);
+            decoder_ && threads > 1) {
             // Decoding threads where there are cores for them: a seek decodes up to a key
             // interval forward at once. On one core they would only take turns, at a cost.
             decoder_->thread_count = threads;
@@ -383,7 +384,9 @@ void VideoDecoder::run(std::stop_token stop) {
                     "video '" + path_.string() + "' stopped arriving (nothing new for " +
                     std::to_string(GrowingFileReader::kStallLimit.count()) + " s)"));
             }
-            info_.sound = audio::AudioClip::decode(path_, soundFormat_, stop);
+            const std::string renamed = growing_ ? growing_->renamedPath() : std::string();
+            info_.sound = audio::AudioClip::decode(
+                renamed.empty() ? path_ : std::filesystem::path(renamed), soundFormat_, stop);
         }
     } catch (const std::exception& e) {
         fail(describeGrowing(e.what()));
