@@ -51,12 +51,12 @@ bool playWhileArriving(const std::string& file, std::shared_ptr<eng::media::Grow
     return true;
 }
 
-// The user waits on the loading screen for a preview that will not come: tell them, with a way
-// back, instead of a buffering line that never moves.
+// The user waits on the loading screen for a preview that will not come, or watched it arrive
+// until it stopped: tell them, with a way back, instead of a buffering line that never moves.
 void sayNotAvailableWhenWaiting() {
     VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
-    if (screen != nullptr && screen->isLoadingShown()) {
-        screen->showPreviewNotAvailable();
+    if (screen != nullptr && screen->isShown()) {
+        screen->showPreviewFailed();
     }
 }
 

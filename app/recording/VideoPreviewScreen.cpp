@@ -176,6 +176,16 @@ void VideoPreviewScreen::showPreviewNotAvailable() {
     eng::setActive(previewNotAvailable, true);
 }
 
+void VideoPreviewScreen::showPreviewFailed() {
+    onbackBtnClick();
+    eng::setActive(loadingScreen, true);
+    showPreviewNotAvailable();
+}
+
+bool VideoPreviewScreen::isShown() const {
+    return isLoadingShown() || (mediaPlayerScreen && mediaPlayerScreen->activeInHierarchy());
+}
+
 bool VideoPreviewScreen::isLoadingShown() const {
     return loadingScreen && loadingScreen->activeInHierarchy();
 }

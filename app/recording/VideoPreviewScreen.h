@@ -59,6 +59,11 @@ class VideoPreviewScreen : public eng::Component {
     // The preview will not come (missing, error page, time-out, not playable): the loading
     // screen says so and keeps only its back control.
     void showPreviewNotAvailable();
+    // The preview stopped arriving while the user waited for it or watched it arrive: the
+    // player lets go of it and the loading screen says it is not available, with its way back.
+    void showPreviewFailed();
+    // The user is on this screen: its loading screen or its player is shown.
+    bool isShown() const;
 
     // The player's events, as the control panel hands them over while it is enabled.
     void OnMediaPlayerEvent(eng::media::MediaPlayerEvent event);

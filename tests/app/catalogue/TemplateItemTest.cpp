@@ -636,10 +636,12 @@ TEST_F(TemplateItems, APreviewThatStopsArrivingEndsWithTheUserAbleToLeaveAndNoPa
         }
         if (c.connectionDrops) {
             slow_.release();
-            ASSERT_TRUE(runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::Error); }));
+            ASSERT_TRUE(runUntilSlowly([&] { return screen.previewNotAvailable->activeSelf(); }))
+                << "a message, not a spinner";
             EXPECT_TRUE(screen.isLoadingShown());
-            EXPECT_TRUE(screen.previewNotAvailable->activeSelf()) << "a message, not a spinner";
             EXPECT_FALSE(screen.loadingSpinner->activeSelf());
+            EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf()) << "the player let go of it";
+            EXPECT_FALSE(screen.mediaPlayer->isPlaying());
             // Its way back is the loading screen's back control.
             controller().previewLoadingVideoBackBtn();
             screen.onbackBtnClick();
