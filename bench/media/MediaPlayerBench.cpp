@@ -4,7 +4,8 @@
 //     vs  the ffmpeg command decoding the same file to nowhere with as many threads as the
 //         player's decoder takes on the cores it may use
 //   seek to a time and show its frame (key frame before it, decoded forward), per seek over
-//   five times, three of them just before a key frame (the most decoding)
+//   five times, three of them just before a key frame (the most decoding); and a forward scrub
+//   inside a key interval (each seek decodes on from the one before)
 //     vs  the ffmpeg command seeking accurately to the same times and decoding one frame (this
 //         includes its start-up and opening the file, so it is an upper reference)
 // The program ends with each case's median as a ratio of the ffmpeg decode's. frames_per_second
@@ -157,6 +158,32 @@ void PlayerSeekAndShow720x1280(benchmark::State& state) {
     state.counters["ms_per_seek"] = msPerSeek(state, started);
 }
 BENCHMARK(PlayerSeekAndShow720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A slider dragged forward while paused: a seek every 200 ms of the file, from just after one
+// key frame to just before the next, so each seek decodes on from the one before.
+void PlayerScrubForward720x1280(benchmark::State& state) {
+    const std::string& video = portraitVideo();
+    eng::testing::FrameDriver driver(1.0 / 30.0);
+    auto& player =
+        eng::Object::create("Player", &driver.scene().root()).addComponent<MediaPlayer>();
+    player.open(video, false);
+    while (!player.isReady()) {
+        frame(driver);
+    }
+    constexpr int kSteps = 13;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int step = 0; step < kSteps; ++step) {
+            player.seek(3100.0 + 200.0 * step);
+            frame(driver);
+        }
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    state.counters["ms_per_seek"] = ms / (static_cast<double>(state.iterations()) * kSteps);
+}
+BENCHMARK(PlayerScrubForward720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void FfmpegCommandSeekAndDecodeOne720x1280(benchmark::State& state) {
     const std::string& video = portraitVideo();

@@ -123,22 +123,38 @@ class VideoDecoder::Worker {
 
     // Moves to the key frame at or before positionMs and forgets what the decoder holds.
     void seek(double positionMs) {
-        const std::int64_t ticks =
-            startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
-                                       AVRational{1, 1000000}, timeBase_);
+        const std::int64_t ticks = ticksOf(positionMs);
         if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
             // Before the first key frame: start over from the beginning.
             av_seek_frame(format_.get(), stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
         }
         avcodec_flush_buffers(decoder_.get());
         av_frame_unref(held_.get());
-        // Pictures that end a frame before the target (and before the last picture, which a
-        // seek past the end shows) are never shown: the decoder may leave out those that no
-        // other picture refers to, which halves the work of a seek in a stream with B-frames.
-        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
         draining_ = false;
         drained_ = false;
+        lastStartMs_ = -1;
+        lastEndMs_ = -1;
+        discardUpTo(positionMs);
     }
+
+    // Whether decoding on from where the decoder is reaches positionMs at no more cost than a
+    // seek: its picture has not come out yet, and no key frame lies between the last picture
+    // and it (a seek would start from that same key interval or an earlier one). The index
+    // gives a key frame's decoding time, a little before its showing time, so a target just
+    // before a key frame may seek where decoding on would do. Decoding on is exact either way;
+    // only the cost differs.
+    bool decodesOnTo(double positionMs) const {
+        if (draining_ || drained_ || lastStartMs_ < 0 || positionMs < lastEndMs_) {
+            return false;
+        }
+        AVStream* stream = format_->streams[stream_];
+        const int entry =
+            av_index_search_timestamp(stream, ticksOf(positionMs), AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key = entry >= 0 ? avformat_index_get_entry(stream, entry) : nullptr;
+        return key != nullptr && key->timestamp <= ticksOf(lastStartMs_);
+    }
+    // Goes on decoding towards positionMs without moving in the file.
+    void decodeOnTo(double positionMs) { discardUpTo(positionMs); }
 
     // The next decoded picture, or false at the end of the stream. Throws std::runtime_error
     // when the file cannot be read on (cut short, damaged).
@@ -146,6 +162,8 @@ class VideoDecoder::Worker {
         while (true) {
             const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
             if (received == 0) {
+                lastStartMs_ = startMs();
+                lastEndMs_ = lastStartMs_ + lengthMs();
                 return true;
             }
             if (received == AVERROR_EOF) {
@@ -203,6 +221,18 @@ class VideoDecoder::Worker {
   private:
     std::string describe(const std::string& what) const {
         return "video '" + path_.string() + "' " + what;
+    }
+
+    std::int64_t ticksOf(double positionMs) const {
+        return startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
+                                          AVRational{1, 1000000}, timeBase_);
+    }
+
+    // Pictures that end a frame before the target (and before the last picture, which a seek
+    // past the end shows) are never shown: the decoder may leave out those that no other
+    // picture refers to, which halves the work of a seek in a stream with B-frames.
+    void discardUpTo(double positionMs) {
+        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
     }
 
     bool endsBeforeDiscardLimit(const AVPacket& packet) const {
@@ -267,6 +297,9 @@ class VideoDecoder::Worker {
     double frameMs_ = 0;
     double durationMs_ = 0;
     double discardBeforeMs_ = -1;
+    // The last picture that came out of the decoder since the last seek; -1 before one did.
+    double lastStartMs_ = -1;
+    double lastEndMs_ = -1;
     bool draining_ = false;
     bool drained_ = false;
 };
@@ -406,7 +439,11 @@ void VideoDecoder::run(std::stop_token stop) {
                     generation = generation_;
                     target = seekTarget_;
                     lock.unlock();
-                    worker->seek(target);
+                    if (worker->decodesOnTo(target)) {
+                        worker->decodeOnTo(target);
+                    } else {
+                        worker->seek(target);
+                    }
                     pushedSinceSeek = false;
                     continue;
                 }

@@ -257,6 +257,10 @@ TEST_F(MediaPlayerTest, ASeekShowsTheFrameOfTheAskedTime) {
         {9000, 270, "on a key frame"},
         {2000, 60, "backwards, across key frames"},
         {0, 0, "the start"},
+        {500, 15, "forward inside a key interval: decoded on from where the decoder is"},
+        {2900, 87, "on, nearly to the next key frame"},
+        {2500, 75, "back inside the same interval"},
+        {6100, 183, "forward across a key frame"},
         {11990, 359, "the last frame"},
         {20000, 359, "past the end: the last frame, at the end"},
     };
