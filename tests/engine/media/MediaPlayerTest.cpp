@@ -305,6 +305,38 @@ TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd
     EXPECT_EQ(player_->currentTexture()->height(), 40);
 }
 
+TEST_F(MediaPlayerTest, EveryRowOfThePictureIsConvertedWhateverItsPixelFormat) {
+    // The picture is converted straight into the texture, its last rows apart; a wrong plane
+    // offset or a short last band shows as bottom rows unlike the rest.
+    struct Case {
+        const char* format;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"yuv420p", "96x50"}, {"yuv422p", "96x50"}, {"yuv444p", "96x49"},
+        {"nv12", "96x50"},    {"gray", "72x33"},    {"yuv420p", "40x20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.size);
+        const fs::path file = files_->folder / (std::string(c.format) + "-" + c.size + ".nut");
+        ffmpeg(std::string("-f lavfi -i \"color=c=0x50A0F0:s=") + c.size +
+               ":r=30:d=0.2\" -c:v rawvideo -pix_fmt " + c.format + " \"" + file.string() + "\"");
+        heard_.clear();
+        openPaused(file);
+        const auto& texture = *player_->currentTexture();
+        const eng::Color middle = texture.getPixel(texture.width() / 2, texture.height() / 2);
+        for (const int y : {0, texture.height() - 2, texture.height() - 1}) {
+            for (const int x : {0, texture.width() - 1}) {
+                const eng::Color c2 = texture.getPixel(x, y);
+                EXPECT_NEAR(c2.r, middle.r, 0.03f) << x << "," << y;
+                EXPECT_NEAR(c2.g, middle.g, 0.03f) << x << "," << y;
+                EXPECT_NEAR(c2.b, middle.b, 0.03f) << x << "," << y;
+                EXPECT_FLOAT_EQ(c2.a, 1.0f) << x << "," << y;
+            }
+        }
+    }
+}
+
 // Writes a copy of from at to in the background: 60 % at once (the index and some seconds),
 // then, once released, the rest in pieces, and says it finished; or, with failEarly, gives up
 // after the first part.
