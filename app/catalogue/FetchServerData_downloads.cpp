@@ -55,6 +55,16 @@ void attachFileHandler(WebRequest& request, const std::string& path) {
     request.downloadHandler = std::make_unique<ToFileDownloadHandler>(path);
 }
 
+// The answer being received is the file asked for, as far as its headers tell while the body
+// still arrives (its status is known only at the end): not a web page sent in its place.
+bool answersWithTheFile(const WebRequest& request) {
+    if (request.GetResponseHeaders().empty()) {
+        return false;
+    }
+    const std::string type = request.GetResponseHeader("Content-Type").value_or("");
+    return type.rfind("text/", 0) != 0;
+}
+
 // A file of the cache can be written there: a read-only or full data folder is told as such,
 // not as a network fault.
 bool canWriteIn(const std::string& folder) {
@@ -321,7 +331,8 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
 }
 
 eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url,
-                                                    bool /*isDirectPreview*/) {
+                                                    bool /*isDirectPreview*/,
+                                                    std::function<void()> eachFrame) {
     auto show = [this](float ratio) { showBufferingProgress(ratio); };
     totalData = 0;
     show(0.0f);
@@ -329,6 +340,9 @@ eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url
     TransferWatch watch;
     while (!uwr->isDone() && !isBackLoadingPreview) {
         watch.check(*uwr);
+        if (eachFrame) {
+            eachFrame();
+        }
         co_await eng::nextFrame();
         if (totalData != 0) {
             show(static_cast<float>(uwr->downloadedBytes()) / static_cast<float>(totalData));
@@ -339,18 +353,42 @@ eng::Routine FetchServerData::DownloadVideoProgress(Request uwr, std::string url
 
 eng::Routine FetchServerData::FireWebRequestForVideoDownload(
     std::string path, std::string url, std::function<void(const std::string&)> onReadyToPlay,
-    std::function<void()> onFailed) {
+    std::function<void()> onFailed, PreviewArriving onArriving) {
     Request request = standardRequest(url);
     const std::string arriving = CacheNaming::downloadingPathOf(path);
-    attachFileHandler(*request, arriving);
+    auto handler = std::make_unique<ToFileDownloadHandler>(arriving);
+    const ToFileDownloadHandler& file = *handler;
+    request->downloadHandler = std::move(handler);
     _dhVideo = request;
     isBackLoadingPreview = false;
     request->SendWebRequest();
-    co_await DownloadVideoProgress(request, url, false);
-    if (request->isDone() && TransferWatch::failedFileDownload(*request)) {
+    // Handed to the player once the body starts to arrive; the player holds it while it plays.
+    std::shared_ptr<eng::media::GrowingFile> growing;
+    bool abandoned = false;
+    auto streamOrNotice = [&] {
+        if (growing) {
+            abandoned = growing.use_count() == 1;
+            if (abandoned) {
+                request->Abort();
+            }
+            return;
+        }
+        if (onArriving && file.received > 0 && answersWithTheFile(*request)) {
+            auto handedOver = std::make_shared<eng::media::GrowingFile>();
+            handedOver->setExpectedBytes(file.expected);
+            if (onArriving(file.partPath().string(), handedOver)) {
+                growing = std::move(handedOver);
+            }
+        }
+    };
+    co_await DownloadVideoProgress(request, url, false, streamOrNotice);
+    if (request->isDone() && !abandoned && TransferWatch::failedFileDownload(*request)) {
         request->Abort();
         std::error_code ec;
         std::filesystem::remove(arriving, ec);
+        if (growing) {
+            growing->fail(request->error());
+        }
         // The error page's bytes were counted as the preview's: it must not read as buffered.
         showBufferingProgress(0.0f);
         eng::Log::warning("preview video " + url + " not available: " + request->error());
@@ -359,8 +397,18 @@ eng::Routine FetchServerData::FireWebRequestForVideoDownload(
         }
         co_return;
     }
-    if (request->isDone() && CacheNaming::moveIntoPlace(arriving, path) && onReadyToPlay) {
-        onReadyToPlay(path);
+    if (request->isDone() && !abandoned) {
+        const bool kept = CacheNaming::moveIntoPlace(arriving, path);
+        if (growing && kept) {
+            growing->renamedTo(path);
+            growing->finish();
+        } else if (growing) {
+            growing->fail("the downloaded file could not be kept");
+        } else if (kept && onReadyToPlay) {
+            onReadyToPlay(path);
+        }
+    } else if (growing) {
+        growing->fail("the download was cancelled");
     }
     // Letting go of an unfinished request stops it, and its handler deletes the partial file.
     request.reset();

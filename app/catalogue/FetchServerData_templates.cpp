@@ -39,12 +39,24 @@ void playWhenStillWaiting(const std::string& file) {
     }
 }
 
-// The user waits on the loading screen for a preview that will not come: tell them, with a way
-// back, instead of a buffering line that never moves.
+// Starts the preview player on a preview that is still arriving, if the user is still waiting
+// for it: the picture comes as soon as the player can read it.
+bool playWhileArriving(const std::string& file, std::shared_ptr<eng::media::GrowingFile> growing) {
+    VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
+    if (screen == nullptr || !screen->isLoadingShown()) {
+        return false;
+    }
+    screen->setVideoPath(file);
+    screen->setupArrivingVideoPlayer(std::move(growing));
+    return true;
+}
+
+// The user waits on the loading screen for a preview that will not come, or watched it arrive
+// until it stopped: tell them, with a way back, instead of a buffering line that never moves.
 void sayNotAvailableWhenWaiting() {
     VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get();
-    if (screen != nullptr && screen->isLoadingShown()) {
-        screen->showPreviewNotAvailable();
+    if (screen != nullptr && screen->isShown()) {
+        screen->showPreviewFailed();
     }
 }
 
@@ -107,7 +119,8 @@ eng::Routine FetchServerData::downloadHomeVideo(const std::string& url, HomeVide
         return nothingToDo();
     }
     return FireWebRequestForVideoDownload(FetchServerData::homeVideoFolder() + name, url,
-                                          &playWhenStillWaiting, &sayNotAvailableWhenWaiting);
+                                          &playWhenStillWaiting, &sayNotAvailableWhenWaiting,
+                                          &playWhileArriving);
 }
 
 void FetchServerData::previewLoadingVideoBackBtn() {

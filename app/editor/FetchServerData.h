@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/media/GrowingFile.h"
 #include "engine/net/WebRequest.h"
 
 namespace eng::ui {
@@ -187,8 +188,10 @@ class FetchServerData : public eng::Component {
     eng::Routine FireWebRequest(std::string path, std::string url, Request www,
                                 bool isDownloadToWait, bool isDownloadVideoThumbnail,
                                 std::function<void(const std::string&)> onThumbnail = {});
-    // Waits for a preview video request, showing "Buffering... " progress.
-    eng::Routine DownloadVideoProgress(Request uwr, std::string url, bool isDirectPreview);
+    // Waits for a preview video request, showing "Buffering... " progress; eachFrame runs once
+    // per frame while it waits.
+    eng::Routine DownloadVideoProgress(Request uwr, std::string url, bool isDirectPreview,
+                                       std::function<void()> eachFrame = {});
     // Template archive: download into path + fileName, extract into the folder named without
     // ".zip", delete the archive; downloadBtnTxt shows the download or play picture after.
     // onFinished(true) when the folder is ready.
@@ -196,13 +199,20 @@ class FetchServerData : public eng::Component {
                                                    std::string url,
                                                    eng::Ref<eng::ui::Image> downloadBtnTxt = {},
                                                    std::function<void(bool)> onFinished = {});
-    // Preview video into path; onReadyToPlay(path) when it arrived (the caller starts the
-    // preview player if its loading screen is still up); onFailed when it cannot be fetched
-    // while the user still waits for it.
+    // Called once the first bytes of a preview video have arrived (the answer is the file, not an
+    // error page) with the file they are written to and its state; true when a player took it.
+    using PreviewArriving = std::function<bool(const std::string& file,
+                                               std::shared_ptr<eng::media::GrowingFile> growing)>;
+    // Preview video into path; onReadyToPlay(path) when it arrived whole and no player took it
+    // while it arrived (the caller starts the preview player if its loading screen is still
+    // up); onFailed when it cannot be fetched while the user still waits for it. With
+    // onArriving the preview plays while it downloads: the player reads the file under its
+    // temporary name and keeps reading it across the rename to path. A player that lets go of
+    // the arriving file (the user left the preview) ends the download and its partial file.
     eng::Routine FireWebRequestForVideoDownload(
         std::string path, std::string url,
         std::function<void(const std::string&)> onReadyToPlay = {},
-        std::function<void()> onFailed = {});
+        std::function<void()> onFailed = {}, PreviewArriving onArriving = {});
     // Asked when a thumbnail is on disk and about to be shown: true marks the asking item's
     // thumbnail present and lets the picture be shown; false (the item shows another template
     // by now) leaves the image alone. Empty: always shown.

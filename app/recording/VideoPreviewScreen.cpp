@@ -29,16 +29,53 @@ std::string VideoPreviewScreen::videoPath() const {
 }
 
 void VideoPreviewScreen::setupVideoPlayer() {
+    openAndShowPlayer(nullptr);
+}
+
+void VideoPreviewScreen::setupArrivingVideoPlayer(
+    std::shared_ptr<eng::media::GrowingFile> growing) {
+    openAndShowPlayer(std::move(growing));
+}
+
+void VideoPreviewScreen::openAndShowPlayer(std::shared_ptr<eng::media::GrowingFile> growing) {
     eng::setActive(mediaPlayerScreen, true);
     eng::setActive(previewControlScreen, true);
+    stalledFrames_ = 0;
+    showingStall_ = false;
     if (mediaPlayer) {
         const std::string path = mediaPlayer->path();
-        eng::Log::log("preview video opened: " + path);
-        mediaPlayer->open(path, true);
+        if (growing) {
+            eng::Log::log("preview video opened while it downloads: " + path);
+            mediaPlayer->openGrowing(path, std::move(growing), true);
+        } else {
+            eng::Log::log("preview video opened: " + path);
+            mediaPlayer->open(path, true);
+        }
     }
     eng::setActive(playBtn, false);
     eng::setActive(pauseBtn, true);
     startFadeOutTimer();
+}
+
+void VideoPreviewScreen::Update() {
+    followStalls();
+}
+
+void VideoPreviewScreen::followStalls() {
+    // A few frames of grace, so a wait that ends at once does not flash the screen.
+    constexpr int kStallFramesBeforeShowing = 3;
+    const bool stalled = mediaPlayer && mediaPlayer->isStalled() && mediaPlayer->isPlaying();
+    stalledFrames_ = stalled ? stalledFrames_ + 1 : 0;
+    if (stalled && !showingStall_ && stalledFrames_ >= kStallFramesBeforeShowing &&
+        !isLoadingShown()) {
+        showingStall_ = true;
+        showLoading();
+    } else if (!stalled && showingStall_) {
+        showingStall_ = false;
+        if (mediaPlayer && mediaPlayer->isReady()) {
+            eng::setActive(loadingScreen, false);
+        }
+    }
 }
 
 void VideoPreviewScreen::playVideo() {
@@ -91,6 +128,8 @@ eng::Routine VideoPreviewScreen::fadeOutLater() {
 
 void VideoPreviewScreen::onbackBtnClick() {
     stopRoutine(kFadeOutTimer);
+    stalledFrames_ = 0;
+    showingStall_ = false;
     if (mediaPlayer) {
         mediaPlayer->setPath("");
         mediaPlayer->stop();
@@ -115,6 +154,7 @@ void VideoPreviewScreen::OnMediaPlayerEvent(eng::media::MediaPlayerEvent event) 
         case Event::Error:
             // A preview that arrived but cannot be played: the loading screen says so and
             // keeps its way back, instead of waiting for a first picture that never comes.
+            showingStall_ = false;
             eng::setActive(loadingScreen, true);
             showPreviewNotAvailable();
             break;
@@ -134,6 +174,16 @@ void VideoPreviewScreen::showPreviewNotAvailable() {
     eng::setActive(loadingSpinner, false);
     eng::setActive(loadingProgress, false);
     eng::setActive(previewNotAvailable, true);
+}
+
+void VideoPreviewScreen::showPreviewFailed() {
+    onbackBtnClick();
+    eng::setActive(loadingScreen, true);
+    showPreviewNotAvailable();
+}
+
+bool VideoPreviewScreen::isShown() const {
+    return isLoadingShown() || (mediaPlayerScreen && mediaPlayerScreen->activeInHierarchy());
 }
 
 bool VideoPreviewScreen::isLoadingShown() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/media/GrowingFile.h"
 #include "engine/media/MediaPlayer.h"
 
 namespace eng {
@@ -39,6 +41,10 @@ class VideoPreviewScreen : public eng::Component {
 
     // Shows the player and its controls and opens the current path.
     void setupVideoPlayer();
+    // The same for a file that is still being downloaded: it plays while it arrives, and the
+    // loading screen comes back with the download's progress whenever playback has to wait
+    // for data.
+    void setupArrivingVideoPlayer(std::shared_ptr<eng::media::GrowingFile> growing);
     void playVideo();
     void pauseVideo();
     void activateControlInPanel();
@@ -53,17 +59,29 @@ class VideoPreviewScreen : public eng::Component {
     // The preview will not come (missing, error page, time-out, not playable): the loading
     // screen says so and keeps only its back control.
     void showPreviewNotAvailable();
+    // The preview stopped arriving while the user waited for it or watched it arrive: the
+    // player lets go of it and the loading screen says it is not available, with its way back.
+    void showPreviewFailed();
+    // The user is on this screen: its loading screen or its player is shown.
+    bool isShown() const;
 
     // The player's events, as the control panel hands them over while it is enabled.
     void OnMediaPlayerEvent(eng::media::MediaPlayerEvent event);
 
     void Awake() override;
+    void Update() override;
 
     static void registerType();
 
   private:
     eng::Routine fadeOutLater();
     void startFadeOutTimer();
+    void openAndShowPlayer(std::shared_ptr<eng::media::GrowingFile> growing);
+    // Brings the loading screen back while playback waits for data, and takes it away again.
+    void followStalls();
+
+    int stalledFrames_ = 0;
+    bool showingStall_ = false;
 };
 
 }  // namespace zorvik

@@ -1,24 +1,32 @@
 // Playing a 720 x 1280 H.264 file (10 s, 30 fps, a key frame every 3 s), next to a reference
-// measured in the same run:
+// measured in the same run (run under taskset: one core for the decode budget, two for seeks):
 //   decode + convert + present every frame through MediaPlayer on the fixed-step clock
-//     vs  the ffmpeg command decoding the same file to nowhere on one thread
-//   seek to a time and show its frame (key frame before it, decoded forward)
+//     vs  the ffmpeg command decoding the same file to nowhere with as many threads as the
+//         player's decoder takes on the cores it may use
+//   seek to a time and show its frame (key frame before it, decoded forward), per seek over
+//   five times, three of them just before a key frame (the most decoding); and a forward scrub
+//   inside a key interval (each seek decodes on from the one before)
 //     vs  the ffmpeg command seeking accurately to the same times and decoding one frame (this
 //         includes its start-up and opening the file, so it is an upper reference)
-// Compare the ratio of the first pair; frames_per_second counts video frames shown (or decoded),
-// main_thread_ms_per_frame is the CPU time the main thread spends per shown frame (taking the
-// frame from the worker and copying it into the texture).
+// The program ends with each case's median as a ratio of the ffmpeg decode's. frames_per_second
+// counts video frames shown (or decoded); main_thread_ms_per_frame is the CPU time the main
+// thread spends per shown frame (taking the frame from the worker and converting it into the
+// texture).
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "bench/support/MedianRatioReporter.h"
 #include "engine/core/Object.h"
 #include "engine/media/MediaPlayer.h"
 #include "engine/render/Texture.h"
@@ -46,6 +54,16 @@ const std::string& portraitVideo() {
         return file;
     }();
     return path;
+}
+
+// What the player's decoder takes: a thread per usable core, at most four.
+int decoderThreads() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+        return 1;
+    }
+    return std::clamp(CPU_COUNT(&cores), 1, 4);
 }
 
 double threadCpuSeconds() {
@@ -97,22 +115,29 @@ void PlayerDecodeAndPresent720x1280(benchmark::State& state) {
 }
 BENCHMARK(PlayerDecodeAndPresent720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The player's decoder runs 4 threads; the reference gets the same.
 void FfmpegCommandDecode720x1280(benchmark::State& state) {
     const std::string& video = portraitVideo();
     const std::string command = "ffmpeg -loglevel error -threads " +
-                                std::to_string(state.range(0)) + " -i " + video + " -f null -";
+                                std::to_string(decoderThreads()) + " -i " + video + " -f null -";
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::system(command.c_str()));
     }
     state.counters["frames_per_second"] =
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(FfmpegCommandDecode720x1280)
-    ->Arg(4)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(FfmpegCommandDecode720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Times just before the next key frame cost the most: nearly 3 s decoded forward.
+constexpr double kSeekTargetsMs[] = {8966.0, 2966.0, 5966.0, 1500.0, 7400.0};
+constexpr const char* kSeekTargetsText[] = {"8.966", "2.966", "5.966", "1.5", "7.4"};
+constexpr int kSeeks = static_cast<int>(std::size(kSeekTargetsMs));
+
+double msPerSeek(const benchmark::State& state, std::chrono::steady_clock::time_point started) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    return ms / (static_cast<double>(state.iterations()) * kSeeks);
+}
 
 void PlayerSeekAndShow720x1280(benchmark::State& state) {
     const std::string& video = portraitVideo();
@@ -123,29 +148,74 @@ void PlayerSeekAndShow720x1280(benchmark::State& state) {
     while (!player.isReady()) {
         frame(driver);
     }
-    // Times just before the next key frame cost the most: nearly 3 s decoded forward.
-    const double targets[] = {8966.0, 2966.0, 5966.0, 1500.0, 7400.0};
-    std::size_t next = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        player.seek(targets[next++ % std::size(targets)]);
-        frame(driver);
+        for (const double target : kSeekTargetsMs) {
+            player.seek(target);
+            frame(driver);
+        }
     }
+    state.counters["ms_per_seek"] = msPerSeek(state, started);
 }
 BENCHMARK(PlayerSeekAndShow720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A slider dragged forward while paused: a seek every 200 ms of the file, from just after one
+// key frame to just before the next, so each seek decodes on from the one before.
+void PlayerScrubForward720x1280(benchmark::State& state) {
+    const std::string& video = portraitVideo();
+    eng::testing::FrameDriver driver(1.0 / 30.0);
+    auto& player =
+        eng::Object::create("Player", &driver.scene().root()).addComponent<MediaPlayer>();
+    player.open(video, false);
+    while (!player.isReady()) {
+        frame(driver);
+    }
+    constexpr int kSteps = 13;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int step = 0; step < kSteps; ++step) {
+            player.seek(3100.0 + 200.0 * step);
+            frame(driver);
+        }
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    state.counters["ms_per_seek"] = ms / (static_cast<double>(state.iterations()) * kSteps);
+}
+BENCHMARK(PlayerScrubForward720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void FfmpegCommandSeekAndDecodeOne720x1280(benchmark::State& state) {
     const std::string& video = portraitVideo();
-    const char* targets[] = {"8.966", "2.966", "5.966", "1.5", "7.4"};
-    std::size_t next = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const std::string command = "ffmpeg -loglevel error -threads 4 -ss " +
-                                    std::string(targets[next++ % std::size(targets)]) + " -i " +
-                                    video + " -frames:v 1 -f null -";
-        benchmark::DoNotOptimize(std::system(command.c_str()));
+        for (const char* target : kSeekTargetsText) {
+            const std::string command = "ffmpeg -loglevel error -threads " +
+                                        std::to_string(decoderThreads()) + " -ss " + target +
+                                        " -i " + video + " -frames:v 1 -f null -";
+            benchmark::DoNotOptimize(std::system(command.c_str()));
+        }
     }
+    state.counters["ms_per_seek"] = msPerSeek(state, started);
 }
 BENCHMARK(FfmpegCommandSeekAndDecodeOne720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    std::printf("decoder threads: %d\n", decoderThreads());
+    zorvik::bench::MedianRatioReporter reporter("FfmpegCommandDecode720x1280");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printRatios();
+    const auto seek = reporter.time("PlayerSeekAndShow720x1280");
+    const auto ffmpegSeek = reporter.time("FfmpegCommandSeekAndDecodeOne720x1280");
+    if (seek && ffmpegSeek && *ffmpegSeek > 0) {
+        std::printf("  player seek / ffmpeg command seek          %8.2f x\n", *seek / *ffmpegSeek);
+    }
+    return 0;
+}

@@ -20,6 +20,19 @@ class GrowingFile {
     void finish() { finished_.store(true); }
     bool finished() const { return finished_.load(); }
 
+    // The writer gave the complete file its final name; call it before finish(). Readers keep
+    // what they opened (an open file survives its rename), and what opens the file again by
+    // name once it is finished (a file's sound is decoded from its name) takes this one.
+    void renamedTo(std::string path) {
+        std::lock_guard lock(mutex_);
+        renamedTo_ = std::move(path);
+    }
+    // Empty while the file keeps the name it was opened by.
+    std::string renamedPath() const {
+        std::lock_guard lock(mutex_);
+        return renamedTo_;
+    }
+
     // The writer gave up; readers fail with the reason.
     void fail(std::string reason) {
         std::lock_guard lock(mutex_);
@@ -38,6 +51,7 @@ class GrowingFile {
     std::atomic<bool> failed_{false};
     mutable std::mutex mutex_;
     std::string failure_;
+    std::string renamedTo_;
 };
 
 }  // namespace eng::media

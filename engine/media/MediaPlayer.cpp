@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/media/PictureConverter.h"
 #include "engine/media/VideoDecoder.h"
 #include "engine/render/Texture.h"
 
@@ -40,7 +41,7 @@ const char* toString(MediaPlayerEvent event) {
     return "?";
 }
 
-MediaPlayer::MediaPlayer() = default;
+MediaPlayer::MediaPlayer() : converter_(std::make_unique<PictureConverter>()) {}
 
 MediaPlayer::~MediaPlayer() {
     decoder_.reset();  // joins the worker
@@ -147,6 +148,7 @@ void MediaPlayer::close() {
     durationMs_ = 0;
     lastFrameEndMs_ = 0;
     frameMs_ = 0;
+    lastProgress_ = 0;
     pendingError_.clear();
 }
 
@@ -182,6 +184,10 @@ bool MediaPlayer::isBuffering() const {
     return decoder_ != nullptr && (!ready_ || decoder_->waitingForData());
 }
 
+bool MediaPlayer::isStalled() const {
+    return decoder_ != nullptr && ready_ && decoder_->starved();
+}
+
 float MediaPlayer::bufferingProgress() const {
     if (!growing_) {
         return ready_ ? 1.0f : 0.0f;
@@ -193,10 +199,12 @@ float MediaPlayer::bufferingProgress() const {
     std::error_code error;
     const auto have = std::filesystem::file_size(path_, error);
     if (error || expected <= 0) {
-        return 0.0f;
+        // Between the writer's rename and its finish() the file has no name for a moment.
+        return lastProgress_;
     }
-    return std::clamp(static_cast<float>(static_cast<double>(have) / static_cast<double>(expected)),
-                      0.0f, 1.0f);
+    lastProgress_ = std::clamp(
+        static_cast<float>(static_cast<double>(have) / static_cast<double>(expected)), 0.0f, 1.0f);
+    return lastProgress_;
 }
 
 MediaPlayer::TimeRange MediaPlayer::bufferedRange(int index) const {
@@ -288,6 +296,11 @@ void MediaPlayer::Update() {
     if (!decoder_) {
         return;
     }
+    if (growing_) {
+        if (std::string renamed = growing_->renamedPath(); !renamed.empty()) {
+            path_ = std::move(renamed);
+        }
+    }
     const VideoDecoder::State state = decoder_->state();
     if (state == VideoDecoder::State::Failed) {
         failWith(decoder_->error());
@@ -356,9 +369,10 @@ bool MediaPlayer::present() {
     if (!frame) {
         return true;
     }
-    upload(*frame);
+    if (!upload(*frame)) {
+        return false;
+    }
     lastFrameEndMs_ = frame->endMs;
-    decoder_->recycle(std::move(*frame));
     frameShownSinceSeek_ = true;
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
@@ -367,15 +381,19 @@ bool MediaPlayer::present() {
     return true;
 }
 
-void MediaPlayer::upload(const VideoFrame& frame) {
-    if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
-        texture_ = render::Texture::create(frame.width, frame.height);
+bool MediaPlayer::upload(const VideoFrame& frame) {
+    const AVFrame& picture = *frame.picture;
+    if (!texture_ || texture_->width() != picture.width || texture_->height() != picture.height) {
+        texture_ = render::Texture::create(picture.width, picture.height);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
-    for (int y = 0; y < frame.height; ++y) {
-        std::memcpy(texture_->row(y).data(), frame.bgra.data() + rowBytes * y, rowBytes);
+    try {
+        converter_->convert(picture, *texture_);
+    } catch (const std::exception& e) {
+        failWith("video '" + path_ + "' has " + e.what());
+        return false;
     }
     texture_->apply();
+    return true;
 }
 
 bool MediaPlayer::checkEnd() {

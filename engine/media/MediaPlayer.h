@@ -20,14 +20,16 @@ class AudioSource;
 
 namespace eng::media {
 
+class PictureConverter;
 class VideoDecoder;
 struct VideoFrame;
 
 // Plays a video file into a texture, with its sound through the mixer.
 //
 // It is a component and its Update drives it: each frame it takes the picture due at the current
-// position from the decoding worker (VideoDecoder) and copies it into currentTexture() on the main
-// thread, and it delivers the events there too. Times are milliseconds from the file's start.
+// position from the decoding worker (VideoDecoder) and converts it, once, straight into
+// currentTexture() on the main thread (the texture stays the same object for the whole file), and
+// it delivers the events there too. Times are milliseconds from the file's start.
 //
 // Clock: a file without sound advances by the game clock (Time::deltaTime), so a headless run on
 // the fixed-step clock plays exactly one frame step per frame. A file with sound is decoded whole
@@ -60,7 +62,8 @@ class MediaPlayer : public Component {
     // Opens a file that is still being written (a download arriving): playback waits where the
     // data ends and goes on when more has arrived; isBuffering() tells while it waits. A file
     // with sound is played once it is complete (its sound is decoded whole). The writer's fail()
-    // or 30 s without new data end in the Error event.
+    // or 30 s without new data end in the Error event. When the writer renames the finished
+    // file (GrowingFile::renamedTo), path() follows.
     void openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
                      bool autoStart = true);
     // Plays from the current position (from the start after the end). Before the file is ready
@@ -86,6 +89,8 @@ class MediaPlayer : public Component {
     // of the file on the device (1 for a complete file); the one buffered range runs from the
     // start over that part of the duration.
     bool isBuffering() const;
+    // Playback holds: a growing file's data ran out with nothing decoded left to show.
+    bool isStalled() const;
     float bufferingProgress() const;
     int bufferedRangeCount() const { return ready_ ? 1 : 0; }
     TimeRange bufferedRange(int index) const;
@@ -127,7 +132,8 @@ class MediaPlayer : public Component {
     void becomeReady();
     void advanceClock();
     bool present();
-    void upload(const VideoFrame& frame);
+    // Converts the frame into the texture; false when it failed (the player then failed).
+    bool upload(const VideoFrame& frame);
     bool checkEnd();
     void startPlayback();
     void failWith(const std::string& reason);
@@ -139,6 +145,7 @@ class MediaPlayer : public Component {
     void openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing, bool autoStart);
 
     std::unique_ptr<VideoDecoder> decoder_;
+    std::unique_ptr<PictureConverter> converter_;
     std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;
@@ -160,6 +167,7 @@ class MediaPlayer : public Component {
     double durationMs_ = 0;
     double lastFrameEndMs_ = 0;
     double frameMs_ = 0;
+    mutable float lastProgress_ = 0;
 
     std::vector<Entry> listeners_;
     ListenerId lastListenerId_ = 0;

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <sched.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,11 +22,6 @@ namespace {
 
 using audio::ffmpeg::FormatContext;
 
-struct ScalerDeleter {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
-
 class OpenError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -33,13 +29,21 @@ class OpenError : public std::runtime_error {
 
 std::atomic<int> opening{0};
 
-constexpr int kDecodeThreads = 4;
-// Room behind a converted picture for the scaler's block writes (64 pixels of BGRA).
-constexpr std::size_t kScalerOverrunBytes = 64 * 4;
+constexpr int kMaxDecodeThreads = 4;
+
+// The cores this process may run on (its affinity, not the machine's count).
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return std::max(1, CPU_COUNT(&cores));
+    }
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
-// The FFmpeg side of the worker: demuxer, decoder and converter of one file's video stream.
+// The FFmpeg side of the worker: demuxer and decoder of one file's video stream.
 class VideoDecoder::Worker {
   public:
     Worker(const std::filesystem::path& path, std::stop_token stop,
@@ -80,10 +84,14 @@ class VideoDecoder::Worker {
         hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
-        if (decoder_) {
-            // A few decoding threads: a seek decodes up to a key interval forward at once.
-            decoder_->thread_count = kDecodeThreads;
+        if (const int threads = std::min(usableCores(), kMaxDecodeThreads);
+            decoder_ && threads > 1) {
+            // Decoding threads where there are cores for them: a seek decodes up to a key
+            // interval forward at once. On one core they would only take turns, at a cost.
+            decoder_->thread_count = threads;
             decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        } else if (decoder_) {
+            decoder_->thread_count = 1;
         }
         if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), stream->codecpar) < 0 ||
             avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
@@ -115,22 +123,38 @@ class VideoDecoder::Worker {
 
     // Moves to the key frame at or before positionMs and forgets what the decoder holds.
     void seek(double positionMs) {
-        const std::int64_t ticks =
-            startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
-                                       AVRational{1, 1000000}, timeBase_);
+        const std::int64_t ticks = ticksOf(positionMs);
         if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
             // Before the first key frame: start over from the beginning.
             av_seek_frame(format_.get(), stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
         }
         avcodec_flush_buffers(decoder_.get());
         av_frame_unref(held_.get());
-        // Pictures that end a frame before the target (and before the last picture, which a
-        // seek past the end shows) are never shown: the decoder may leave out those that no
-        // other picture refers to, which halves the work of a seek in a stream with B-frames.
-        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
         draining_ = false;
         drained_ = false;
+        lastStartMs_ = -1;
+        lastEndMs_ = -1;
+        discardUpTo(positionMs);
     }
+
+    // Whether decoding on from where the decoder is reaches positionMs at no more cost than a
+    // seek: its picture has not come out yet, and no key frame lies between the last picture
+    // and it (a seek would start from that same key interval or an earlier one). The index
+    // gives a key frame's decoding time, a little before its showing time, so a target just
+    // before a key frame may seek where decoding on would do. Decoding on is exact either way;
+    // only the cost differs.
+    bool decodesOnTo(double positionMs) const {
+        if (draining_ || drained_ || lastStartMs_ < 0 || positionMs < lastEndMs_) {
+            return false;
+        }
+        AVStream* stream = format_->streams[stream_];
+        const int entry =
+            av_index_search_timestamp(stream, ticksOf(positionMs), AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key = entry >= 0 ? avformat_index_get_entry(stream, entry) : nullptr;
+        return key != nullptr && key->timestamp <= ticksOf(lastStartMs_);
+    }
+    // Goes on decoding towards positionMs without moving in the file.
+    void decodeOnTo(double positionMs) { discardUpTo(positionMs); }
 
     // The next decoded picture, or false at the end of the stream. Throws std::runtime_error
     // when the file cannot be read on (cut short, damaged).
@@ -138,6 +162,8 @@ class VideoDecoder::Worker {
         while (true) {
             const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
             if (received == 0) {
+                lastStartMs_ = startMs();
+                lastEndMs_ = lastStartMs_ + lengthMs();
                 return true;
             }
             if (received == AVERROR_EOF) {
@@ -167,24 +193,16 @@ class VideoDecoder::Worker {
                    : frameMs_;
     }
 
-    // Converts the current picture into BGRA rows of width * 4 bytes.
-    void convert(std::vector<std::uint8_t>& out) {
-        const int w = picture_->width;
-        const int h = picture_->height;
-        scaler_.reset(sws_getCachedContext(
-            scaler_.release(), w, h, static_cast<AVPixelFormat>(picture_->format), w, h,
-            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler_) {
-            throw std::runtime_error(describe("has pictures that cannot be converted"));
+    // Hands the current picture over (the decoder's planes, shared, not copied).
+    audio::ffmpeg::Frame takePicture() {
+        audio::ffmpeg::Frame taken(av_frame_alloc());
+        if (!taken) {
+            throw std::runtime_error(describe("cannot be decoded: out of memory"));
         }
-        // The scaler's vector code writes whole blocks of pixels, past the end of a row whose
-        // width is not a multiple of the block: the last row needs room behind it.
-        out.resize(static_cast<std::size_t>(w) * h * 4 + kScalerOverrunBytes);
-        std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, h, planes, strides);
+        av_frame_move_ref(taken.get(), picture_.get());
+        return taken;
     }
-    // Keeps the current picture aside instead of converting it (passed over on the way to a
+    // Keeps the current picture aside instead of queuing it (passed over on the way to a
     // seek target), in case the stream ends before the target.
     void holdPicture() {
         av_frame_unref(held_.get());
@@ -199,12 +217,22 @@ class VideoDecoder::Worker {
         av_frame_move_ref(picture_.get(), held_.get());
         return true;
     }
-    int pictureWidth() const { return picture_->width; }
-    int pictureHeight() const { return picture_->height; }
 
   private:
     std::string describe(const std::string& what) const {
         return "video '" + path_.string() + "' " + what;
+    }
+
+    std::int64_t ticksOf(double positionMs) const {
+        return startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
+                                          AVRational{1, 1000000}, timeBase_);
+    }
+
+    // Pictures that end a frame before the target (and before the last picture, which a seek
+    // past the end shows) are never shown: the decoder may leave out those that no other
+    // picture refers to, which halves the work of a seek in a stream with B-frames.
+    void discardUpTo(double positionMs) {
+        discardBeforeMs_ = std::min(positionMs, durationMs_ - frameMs_) - frameMs_;
     }
 
     bool endsBeforeDiscardLimit(const AVPacket& packet) const {
@@ -259,7 +287,6 @@ class VideoDecoder::Worker {
     std::unique_ptr<GrowingFileReader> reader_;
     FormatContext format_;
     ffmpeg::CodecContext decoder_;
-    Scaler scaler_;
     ffmpeg::Packet packet_;
     ffmpeg::Frame picture_;
     ffmpeg::Frame held_;
@@ -270,6 +297,9 @@ class VideoDecoder::Worker {
     double frameMs_ = 0;
     double durationMs_ = 0;
     double discardBeforeMs_ = -1;
+    // The last picture that came out of the decoder since the last seek; -1 before one did.
+    double lastStartMs_ = -1;
+    double lastEndMs_ = -1;
     bool draining_ = false;
     bool drained_ = false;
 };
@@ -323,9 +353,6 @@ void VideoDecoder::fail(const std::string& reason) {
 
 void VideoDecoder::seek(double positionMs) {
     std::lock_guard lock(mutex_);
-    for (VideoFrame& frame : queue_) {
-        spare_.push_back(std::move(frame.bgra));
-    }
     queue_.clear();
     ++generation_;
     seekTarget_ = positionMs;
@@ -344,9 +371,6 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
     while (true) {
         while (!queue_.empty() &&
                (queue_.front().startMs <= positionMs + kSlackMs || (takeEarly && !due))) {
-            if (due) {
-                spare_.push_back(std::move(due->bgra));
-            }
             due = std::move(queue_.front());
             queue_.pop_front();
             changed_.notify_all();
@@ -374,13 +398,6 @@ bool VideoDecoder::finished() const {
     return endOfStream_ && queue_.empty();
 }
 
-void VideoDecoder::recycle(VideoFrame frame) {
-    std::lock_guard lock(mutex_);
-    if (spare_.size() < kQueueFrames + 2) {
-        spare_.push_back(std::move(frame.bgra));
-    }
-}
-
 void VideoDecoder::run(std::stop_token stop) {
     std::unique_ptr<Worker> worker;
     const auto describeGrowing = [&](const std::string& fallback) {
@@ -400,7 +417,9 @@ void VideoDecoder::run(std::stop_token stop) {
                     "video '" + path_.string() + "' stopped arriving (nothing new for " +
                     std::to_string(GrowingFileReader::kStallLimit.count()) + " s)"));
             }
-            info_.sound = audio::AudioClip::decode(path_, soundFormat_, stop);
+            const std::string renamed = growing_ ? growing_->renamedPath() : std::string();
+            info_.sound = audio::AudioClip::decode(
+                renamed.empty() ? path_ : std::filesystem::path(renamed), soundFormat_, stop);
         }
     } catch (const std::exception& e) {
         fail(describeGrowing(e.what()));
@@ -420,7 +439,11 @@ void VideoDecoder::run(std::stop_token stop) {
                     generation = generation_;
                     target = seekTarget_;
                     lock.unlock();
-                    worker->seek(target);
+                    if (worker->decodesOnTo(target)) {
+                        worker->decodeOnTo(target);
+                    } else {
+                        worker->seek(target);
+                    }
                     pushedSinceSeek = false;
                     continue;
                 }
@@ -450,23 +473,13 @@ void VideoDecoder::run(std::stop_token stop) {
                 continue;
             }
             VideoFrame frame;
-            {
-                std::lock_guard lock(mutex_);
-                if (!spare_.empty()) {
-                    frame.bgra = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            worker->convert(frame.bgra);
+            frame.picture = worker->takePicture();
             frame.startMs = startMs;
             frame.endMs = endMs;
-            frame.width = worker->pictureWidth();
-            frame.height = worker->pictureHeight();
             frame.generation = generation;
             std::unique_lock lock(mutex_);
             changed_.wait(lock, stop, [&] { return queue_.size() < kQueueFrames || seekPending_; });
             if (stop.stop_requested() || seekPending_ || generation != generation_) {
-                spare_.push_back(std::move(frame.bgra));
                 continue;
             }
             queue_.push_back(std::move(frame));

@@ -20,12 +20,13 @@
 namespace eng::media {
 
 // Opens a video file and decodes its picture on a worker thread into a small bounded queue of
-// BGRA frames; the worker waits while the queue is full, so memory stays at a few frames. The
+// decoded frames (the decoder's own pictures, not converted: the player converts the one it
+// shows); the worker waits while the queue is full, so memory stays at a few frames. The
 // sound, if the file has any, is decoded whole on the same worker before the first picture and
 // handed over as a clip (see MediaPlayer for why).
 //
 // The main thread asks for the frame due at a position; a seek empties the queue and restarts the
-// worker at the key frame before the target, which then decodes forward without converting the
+// worker at the key frame before the target, which then decodes forward without queuing the
 // frames before the target. Every frame carries the generation of the seek it belongs to, so
 // nothing from before a seek is shown after it.
 class VideoDecoder {
@@ -74,8 +75,6 @@ class VideoDecoder {
     bool waitingForData() const;
     // Waiting for data with nothing decoded left to show: playback has to hold.
     bool starved() const;
-    // Gives a shown frame's memory back for reuse.
-    void recycle(VideoFrame frame);
 
   private:
     class Worker;
@@ -98,7 +97,6 @@ class VideoDecoder {
     State state_ = State::Opening;
     std::string error_;
     std::deque<VideoFrame> queue_;
-    std::vector<std::vector<std::uint8_t>> spare_;
     std::uint64_t generation_ = 0;
     double seekTarget_ = 0;
     bool seekPending_ = false;

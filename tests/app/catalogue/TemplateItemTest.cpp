@@ -9,7 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,6 +24,7 @@
 #include "app/foundation/Const.h"
 #include "app/foundation/CryptoHelper.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/host/ObjectPath.h"
 #include "engine/platform/RecordingToastService.h"
@@ -87,6 +90,54 @@ class HeldBody {
     std::atomic<bool> released_{false};
 };
 
+// Previews on a slow link: the first part of a body at once, then nothing until released; then
+// the rest, or, for a body that drops, the connection closes with the body unfinished. Bodies are
+// added by the tests after the server started.
+class SlowPreviews {
+  public:
+    ~SlowPreviews() { release(); }
+    void release() { released_ = true; }
+    void add(const std::string& path, std::string bytes, bool drops) {
+        const std::lock_guard lock(mutex_);
+        bodies_[path] = {std::move(bytes), drops};
+    }
+    void serveOn(httplib::Server& server, const std::string& pattern) {
+        server.Get(pattern, [this](const httplib::Request& request, httplib::Response& response) {
+            Body body;
+            {
+                const std::lock_guard lock(mutex_);
+                const auto found = bodies_.find(request.path);
+                if (found == bodies_.end()) {
+                    response.status = 404;
+                    return;
+                }
+                body = found->second;
+            }
+            response.set_content_provider(
+                body.bytes.size(), "video/mp4",
+                [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write(body.bytes.data(), body.bytes.size() / 2);
+                    }
+                    while (!released_) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    return !body.drops &&
+                           sink.write(body.bytes.data() + offset, body.bytes.size() - offset);
+                });
+        });
+    }
+
+  private:
+    struct Body {
+        std::string bytes;
+        bool drops = false;
+    };
+    std::atomic<bool> released_{false};
+    std::mutex mutex_;
+    std::map<std::string, Body> bodies_;
+};
+
 class TemplateItems : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -120,10 +171,52 @@ class TemplateItems : public ::testing::Test {
                       std::string(40'000, 'p'));
         held_.serveOn(server_.server(), "/images/home_contents/thumbs/Slow.jpg",
                       pngOf({0, 0, 1, 1}));
+        slow_.serveOn(server_.server(),
+                      R"(/uploads/previewvideo/home_contents/(Slow|Loud|Cut\d)_theme)");
         server_.start();
         seedCatalogue({"Abba", "Quick"});
     }
-    void TearDown() override { held_.release(); }
+    void TearDown() override {
+        held_.release();
+        slow_.release();
+    }
+
+    // A real 4 s preview (a key frame every second), optionally with sound, made once per test.
+    std::string slowPreviewVideo(bool withSound) {
+        const fs::path file = fs::temp_directory_path() /
+                              ("zorvik-slow-preview-" + std::to_string(::getpid()) + ".mp4");
+        EXPECT_TRUE(zorvik::testing::makeTestVideo(file, 4, withSound));
+        const std::string bytes = readAll(file);
+        fs::remove(file);
+        return bytes;
+    }
+    // A tile made to show a template that is on the device, whose preview comes from the slow
+    // server under name.
+    HomeVideo_Data& tileWithSlowPreview(const std::string& name) {
+        return tileWithSlowPreview(item("Abba"), name);
+    }
+    HomeVideo_Data& tileWithSlowPreview(HomeVideo_Data& tile, const std::string& name) {
+        fs::create_directories(videoFolder() + name);
+        tile.setData("", name, name + "_theme", name + ".zip", "1");
+        return tile;
+    }
+    bool heard(eng::media::MediaPlayerEvent event) const {
+        return std::find(heard_.begin(), heard_.end(), event) != heard_.end();
+    }
+    void listenToThePreviewPlayer() {
+        zorvik::VideoPreviewScreen::_instance->mediaPlayer->addListener(
+            [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event,
+                   const std::string&) { heard_.push_back(event); });
+    }
+    // Frames at the pace of the real time the player's worker and the server need.
+    bool runUntilSlowly(const std::function<bool()>& condition) {
+        return driver_->runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return condition();
+            },
+            5000);
+    }
 
     std::string root() const { return env_.dataDir() + "/app_cacheFile"; }
     std::string videoFolder() const { return root() + "/00HomeData_Video/"; }
@@ -238,7 +331,9 @@ class TemplateItems : public ::testing::Test {
     std::mutex pathsMutex_;
     std::vector<std::string> requestedPaths_;
     std::string previewVideo_;
+    std::vector<eng::media::MediaPlayerEvent> heard_;
     HeldBody held_;
+    SlowPreviews slow_;
     eng::testing::LocalHttpServer server_;
     zorvik::testing::AppTestEnvironment env_{"template-items"};
     eng::testing::FrameDriver* driver_ = nullptr;
@@ -449,6 +544,123 @@ TEST_F(TemplateItems, APreviewDownloadsThenPlaysAndACachedPreviewPlaysAtOnce) {
     driver_->frames(1);
     EXPECT_EQ(screen.videoPath(), preview) << "the cached preview plays without a request";
     EXPECT_EQ(getsOf(previewAddress), 1u);
+}
+
+TEST_F(TemplateItems, APreviewPlaysWhileItDownloadsAndGoesOnAcrossItsRename) {
+    const std::string video = slowPreviewVideo(false);
+    slow_.add("/uploads/previewvideo/home_contents/Slow_theme", video, false);
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    listenToThePreviewPlayer();
+    const std::string preview = videoFolder() + "Slow_theme";
+    const std::string partial = preview + ".download.part";
+
+    tileWithSlowPreview("Slow").playOrDownload();
+    ASSERT_TRUE(runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::Started); }));
+    EXPECT_FALSE(fs::exists(preview)) << "playing before the download is complete";
+    EXPECT_EQ(screen.videoPath(), partial);
+    EXPECT_FALSE(screen.isLoadingShown());
+
+    // The first half runs out: the loading screen comes back with the download's progress.
+    ASSERT_TRUE(runUntilSlowly([&] { return screen.isLoadingShown(); }));
+    EXPECT_TRUE(screen.mediaPlayer->isStalled());
+    EXPECT_TRUE(screen.loadingProgress->activeSelf());
+    EXPECT_EQ(controller().DownloadVideoProgressText->text, "Buffering... 50.0 %");
+    const double heldAt = screen.mediaPlayer->currentTimeMs();
+    EXPECT_GT(heldAt, 0.0);
+    EXPECT_LT(heldAt, 4000.0);
+
+    slow_.release();
+    ASSERT_TRUE(runUntilSlowly([&] { return !screen.isLoadingShown(); }))
+        << "playback goes on once the data is there";
+    ASSERT_TRUE(
+        runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::FinishedPlaying); }));
+    EXPECT_FALSE(heard(eng::media::MediaPlayerEvent::Error));
+    EXPECT_NEAR(screen.mediaPlayer->currentTimeMs(), 4000.0, 50.0);
+    EXPECT_EQ(screen.videoPath(), preview) << "the player follows the file to its final name";
+    EXPECT_EQ(readAll(preview), video);
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(getsOf("/uploads/previewvideo/home_contents/Slow_theme"), 1u);
+}
+
+TEST_F(TemplateItems, APreviewWithSoundArrivingSlowlyPlaysWithItsSoundOnceWhole) {
+    // The sound is decoded whole, so such a preview waits for its last byte, then plays from
+    // the file's final name.
+    const std::string video = slowPreviewVideo(true);
+    slow_.add("/uploads/previewvideo/home_contents/Loud_theme", video, false);
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    listenToThePreviewPlayer();
+    tileWithSlowPreview("Loud").playOrDownload();
+    ASSERT_TRUE(runUntilSlowly([&] { return screen.mediaPlayer->isBuffering(); }));
+    driver_->frames(10);
+    EXPECT_TRUE(screen.isLoadingShown());
+    slow_.release();
+    ASSERT_TRUE(runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::Started); }));
+    EXPECT_FALSE(heard(eng::media::MediaPlayerEvent::Error));
+    EXPECT_EQ(screen.videoPath(), videoFolder() + "Loud_theme");
+    EXPECT_FALSE(screen.isLoadingShown());
+    EXPECT_NE(screen.mediaPlayer->getComponent<eng::audio::AudioSource>(), nullptr);
+}
+
+TEST_F(TemplateItems, APreviewThatStopsArrivingEndsWithTheUserAbleToLeaveAndNoPartialFile) {
+    struct Case {
+        const char* why;
+        bool connectionDrops;  // else the user leaves
+        bool throughTheLoadingScreen;
+    };
+    const Case cases[] = {
+        {"the player's own back control while it plays", false, false},
+        {"the loading screen's back control while it waits for data", false, true},
+        {"the connection drops half way", true, false},
+    };
+    const std::string video = slowPreviewVideo(false);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        slow_.add("/uploads/previewvideo/home_contents/Cut" + std::to_string(i) + "_theme", video,
+                  cases[i].connectionDrops);
+    }
+    startOffline(server_.baseUrl());
+    auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    listenToThePreviewPlayer();
+    HomeVideo_Data& tile = item("Abba");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.why);
+        heard_.clear();
+        const std::string name = "Cut" + std::to_string(i);
+        const std::string partial = videoFolder() + name + "_theme.download.part";
+        tileWithSlowPreview(tile, name).playOrDownload();
+        ASSERT_TRUE(runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::Started); }));
+        if (c.throughTheLoadingScreen) {
+            ASSERT_TRUE(runUntilSlowly([&] { return screen.isLoadingShown(); }));
+        }
+        if (c.connectionDrops) {
+            slow_.release();
+            ASSERT_TRUE(runUntilSlowly([&] { return screen.previewNotAvailable->activeSelf(); }))
+                << "a message, not a spinner";
+            EXPECT_TRUE(screen.isLoadingShown());
+            EXPECT_FALSE(screen.loadingSpinner->activeSelf());
+            EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf()) << "the player let go of it";
+            EXPECT_FALSE(screen.mediaPlayer->isPlaying());
+            // Its way back is the loading screen's back control.
+            controller().previewLoadingVideoBackBtn();
+            screen.onbackBtnClick();
+        } else if (c.throughTheLoadingScreen) {
+            controller().previewLoadingVideoBackBtn();
+            screen.onbackBtnClick();
+        } else {
+            screen.onbackBtnClick();
+        }
+        driver_->frames(3);
+        EXPECT_TRUE(controller()._dhVideo.expired());
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_FALSE(fs::exists(videoFolder() + name + "_theme"));
+        EXPECT_FALSE(fs::exists(videoFolder() + name + "_theme.download"));
+        EXPECT_TRUE(screen.videoPath().empty());
+        EXPECT_FALSE(screen.mediaPlayerScreen->activeSelf());
+        eng::setActive(screen.loadingScreen, false);
+    }
+    slow_.release();
 }
 
 TEST_F(TemplateItems, AMissingPreviewKeepsTheLoadingScreenWithoutClaimingItBuffered) {

@@ -257,6 +257,10 @@ TEST_F(MediaPlayerTest, ASeekShowsTheFrameOfTheAskedTime) {
         {9000, 270, "on a key frame"},
         {2000, 60, "backwards, across key frames"},
         {0, 0, "the start"},
+        {500, 15, "forward inside a key interval: decoded on from where the decoder is"},
+        {2900, 87, "on, nearly to the next key frame"},
+        {2500, 75, "back inside the same interval"},
+        {6100, 183, "forward across a key frame"},
         {11990, 359, "the last frame"},
         {20000, 359, "past the end: the last frame, at the end"},
     };
@@ -299,6 +303,38 @@ TEST_F(MediaPlayerTest, APictureWhoseWidthIsNotAWholeNumberOfBlocksPlaysToItsEnd
     ASSERT_NE(player_->currentTexture(), nullptr);
     EXPECT_EQ(player_->currentTexture()->width(), 72);
     EXPECT_EQ(player_->currentTexture()->height(), 40);
+}
+
+TEST_F(MediaPlayerTest, EveryRowOfThePictureIsConvertedWhateverItsPixelFormat) {
+    // The picture is converted straight into the texture, its last rows apart; a wrong plane
+    // offset or a short last band shows as bottom rows unlike the rest.
+    struct Case {
+        const char* format;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"yuv420p", "96x50"}, {"yuv422p", "96x50"}, {"yuv444p", "96x49"},
+        {"nv12", "96x50"},    {"gray", "72x33"},    {"yuv420p", "40x20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.size);
+        const fs::path file = files_->folder / (std::string(c.format) + "-" + c.size + ".nut");
+        ffmpeg(std::string("-f lavfi -i \"color=c=0x50A0F0:s=") + c.size +
+               ":r=30:d=0.2\" -c:v rawvideo -pix_fmt " + c.format + " \"" + file.string() + "\"");
+        heard_.clear();
+        openPaused(file);
+        const auto& texture = *player_->currentTexture();
+        const eng::Color middle = texture.getPixel(texture.width() / 2, texture.height() / 2);
+        for (const int y : {0, texture.height() - 2, texture.height() - 1}) {
+            for (const int x : {0, texture.width() - 1}) {
+                const eng::Color c2 = texture.getPixel(x, y);
+                EXPECT_NEAR(c2.r, middle.r, 0.03f) << x << "," << y;
+                EXPECT_NEAR(c2.g, middle.g, 0.03f) << x << "," << y;
+                EXPECT_NEAR(c2.b, middle.b, 0.03f) << x << "," << y;
+                EXPECT_FLOAT_EQ(c2.a, 1.0f) << x << "," << y;
+            }
+        }
+    }
 }
 
 // Writes a copy of from at to in the background: 60 % at once (the index and some seconds),
