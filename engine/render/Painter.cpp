@@ -186,6 +186,7 @@ Painter::~Painter() {
         cairo_pattern_destroy(pattern);
     }
     stacks_->masks.clear();
+    stacks_->roundedMasks.clear();
     stacks_->alpha.clear();
     unusedStacks().push_back(std::move(stacks_));
 }
@@ -242,19 +243,19 @@ void Painter::setSourceColor(Color c) {
     cairo_set_source_rgba(cr_, c.r, c.g, c.b, f64(c.a) * f64(alpha_));
 }
 
-void Painter::roundedRectPath(Rect r, float radius) {
+void Painter::appendRoundedRect(cairo_t* cr, Rect r, float radius) {
     const double rad = std::min(f64(radius), f64(std::min(r.width(), r.height())) * 0.5);
     const double x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
     if (rad <= 0.0) {
-        cairo_rectangle(cr_, r.min.x, r.min.y, r.width(), r.height());
+        cairo_rectangle(cr, r.min.x, r.min.y, r.width(), r.height());
         return;
     }
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x1 - rad, y1 - rad, rad, 0, kPi / 2);
-    cairo_arc(cr_, x0 + rad, y1 - rad, rad, kPi / 2, kPi);
-    cairo_arc(cr_, x0 + rad, y0 + rad, rad, kPi, 3 * kPi / 2);
-    cairo_arc(cr_, x1 - rad, y0 + rad, rad, 3 * kPi / 2, 2 * kPi);
-    cairo_close_path(cr_);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, kPi / 2);
+    cairo_arc(cr, x0 + rad, y1 - rad, rad, kPi / 2, kPi);
+    cairo_arc(cr, x0 + rad, y0 + rad, rad, kPi, 3 * kPi / 2);
+    cairo_arc(cr, x1 - rad, y0 + rad, rad, 3 * kPi / 2, 2 * kPi);
+    cairo_close_path(cr);
 }
 
 void Painter::fillRect(Rect local, Color color, float cornerRadius) {
@@ -266,7 +267,7 @@ void Painter::fillRect(Rect local, Color color, float cornerRadius) {
         return;
     }
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     setSourceColor(color);
     cairo_fill(cr_);
 }
@@ -320,7 +321,7 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
 
     cairo_save(cr_);
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     // An opaque draw fills its outline with the picture. A clip would do the same, but a turned
     // outline makes Cairo rasterise a clip mask (cleared and filled) before every paint, which
     // costs more than the picture itself; only a translucent draw still needs the clip.
@@ -534,7 +535,7 @@ void Painter::clipRect(Rect local, float cornerRadius) {
         return;
     }
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     cairo_clip(cr_);
 }
 
@@ -706,6 +707,44 @@ void Painter::popLayerMasked() {
         cairo_mask(cr_, mask.get());
     }
     cairo_restore(cr_);
+}
+
+bool Painter::pushRoundedRectMask(Rect local, float cornerRadius) {
+    const Affine2D& m = localToDevice_;
+    const bool axisAligned = m.b == 0.0f && m.c == 0.0f;
+    if (!axisAligned || local.width() <= 0.0f || local.height() <= 0.0f) {
+        return false;
+    }
+    note(Op::PushRoundedMask, localToDevice_, local, cornerRadius);
+    if (recording()) {
+        return true;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    if (cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_data(target) == nullptr) {
+        return false;
+    }
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const RoundedMask& mask = stacks_->roundedMasks.emplace_back(
+        target, offsetX, offsetY, localToDevice_, local, cornerRadius);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, mask.x0(), mask.y0(), mask.x1() - mask.x0(), mask.y1() - mask.y0());
+    cairo_clip(cr_);
+    return true;
+}
+
+void Painter::popRoundedRectMask() {
+    note(Op::PopRoundedMask);
+    if (recording() || stacks_->roundedMasks.empty()) {
+        return;
+    }
+    cairo_restore(cr_);
+    stacks_->roundedMasks.back().apply();
+    stacks_->roundedMasks.pop_back();
 }
 
 void Painter::drawThroughMaterial(const Material& material, Rect local,

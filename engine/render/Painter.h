@@ -13,6 +13,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/RoundedMask.h"
 
 namespace eng::render {
 
@@ -110,6 +111,15 @@ class Painter {
     void beginMaskShape();
     void endMaskShape();
     void popLayerMasked();
+    // The same picture as a layer masked by a rounded rectangle (fillRect's shape, opaque) at the
+    // cost of its corners: see RoundedMask. Pairs with popRoundedRectMask. False (and nothing
+    // pushed) when the transform is turned or the target is not an ARGB32 image drawn with OVER.
+    bool pushRoundedRectMask(Rect local, float cornerRadius);
+    void popRoundedRectMask();
+
+    // fillRect's outline: a rectangle with corners of that radius (limited to half its shorter
+    // side), appended to cr's path in its current user space.
+    static void appendRoundedRect(cairo_t* cr, Rect local, float radius);
 
     // Draws an element through a material's shader: draw(painter) paints the element into an
     // offscreen copy of its bounds, the shader rewrites it, and the result is composed here.
@@ -135,6 +145,8 @@ class Painter {
         ClipFill,
         PushLayer,
         PushTextureMask,
+        PushRoundedMask,
+        PopRoundedMask,
         EndMaskShape,
         PopLayer,
         Material
@@ -153,7 +165,6 @@ class Painter {
     bool blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,
                     TextureDrawCache& tints, float alpha);
     void applyLocalMatrix();
-    void roundedRectPath(Rect local, float radius);
 
     cairo_t* cr_;
     Affine2D worldToDevice_;
@@ -165,6 +176,7 @@ class Painter {
     struct Stacks {
         std::vector<float> alpha;
         std::vector<cairo_pattern_t*> masks;
+        std::vector<RoundedMask> roundedMasks;
     };
     static std::vector<std::unique_ptr<Stacks>>& unusedStacks();
     static std::unique_ptr<Stacks> takeStacks();
