@@ -58,7 +58,7 @@ void CameraInput::capture() {
             frame_ = render::Texture::create(width_, height_);
         }
         for (render::Camera* camera : drawing) {
-            camera->render(*frame_);
+            camera->render(*frame_, true);
         }
         recorder_.commitFrame(reinterpret_cast<const std::uint8_t*>(frame_->data()),
                               frame_->stridePixels() * 4, clock_.now());
@@ -73,7 +73,7 @@ void CameraInput::capture() {
         const auto target = render::Texture::wrapPixels(reinterpret_cast<std::uint32_t*>(pixels),
                                                         width_, height_, width_ * 4);
         for (render::Camera* camera : drawing) {
-            camera->render(*target);
+            camera->render(*target, true);
         }
     }
     recorder_.commitDrawnFrame(clock_.now());

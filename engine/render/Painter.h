@@ -13,6 +13,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/OcclusionPlan.h"
 #include "engine/render/RoundedMask.h"
 
 namespace eng::render {
@@ -117,6 +118,11 @@ class Painter {
     bool pushRoundedRectMask(Rect local, float cornerRadius);
     void popRoundedRectMask();
 
+    // Leaving out hidden draws (see OcclusionPlan): a recording painter fills the plan as it
+    // goes; a drawing painter of the same frame given the filled plan skips what it marks.
+    void recordOcclusion(OcclusionPlan& plan) { planning_ = &plan; }
+    void useOcclusionPlan(const OcclusionPlan& plan) { plan_ = &plan; }
+
     // fillRect's outline: a rectangle with corners of that radius (limited to half its shorter
     // side), appended to cr's path in its current user space.
     static void appendRoundedRect(cairo_t* cr, Rect local, float radius);
@@ -166,7 +172,21 @@ class Painter {
                     TextureDrawCache& tints, float alpha);
     void applyLocalMatrix();
 
+    // Planning: records the draw just noted.
+    void planDraw(Rect local, bool opaque);
+    void planWholeClip();
+    enum class Planned { Whole, Clipped, Hidden };
+    // Drawing: the plan's word on the draw just noted; Clipped has saved the context and clipped
+    // it to what shows (restore when done).
+    Planned plannedDraw();
+    void planKeep();
+    void planFence();
+    bool axisAligned() const { return localToDevice_.b == 0.0f && localToDevice_.c == 0.0f; }
+
     cairo_t* cr_;
+    OcclusionPlan* planning_ = nullptr;
+    const OcclusionPlan* plan_ = nullptr;
+    std::size_t planStep_ = 0;
     Affine2D worldToDevice_;
     Affine2D localToDevice_;
     float alpha_ = 1.0f;
