@@ -15,7 +15,8 @@ CameraInput::CameraInput(Mp4Recorder& recorder, const MediaClock& clock,
     : recorder_(recorder),
       clock_(clock),
       cameras_(std::move(cameras)),
-      frame_(render::Texture::create(width, height)) {
+      width_(width),
+      height_(height) {
     // Depth order, ties in the order given (an insertion sort: the list is a camera or two).
     const auto depth = [](const Ref<render::Camera>& c) { return c ? c->depth : 0.0f; };
     for (std::size_t i = 1; i < cameras_.size(); ++i) {
@@ -40,19 +41,42 @@ void CameraInput::dispose() {
 }
 
 void CameraInput::capture() {
-    bool drawn = false;
+    std::vector<render::Camera*>& drawing = drawingCameras_;
+    drawing.clear();
     for (const Ref<render::Camera>& camera : cameras_) {
         if (camera && camera->isActiveAndEnabled()) {
-            camera->render(*frame_);
-            drawn = true;
+            drawing.push_back(camera.get());
         }
     }
-    if (!drawn) {
+    if (drawing.empty()) {
         return;  // nothing to record this frame: the video holds its last picture
     }
-    recorder_.commitFrame(reinterpret_cast<const std::uint8_t*>(frame_->data()),
-                          frame_->stridePixels() * 4, clock_.now());
     ++framesCaptured_;
+    if (!drawing.front()->clearBackground) {
+        // Drawn over the previous frame: that one is kept here, not in the recorder's buffers.
+        if (!frame_) {
+            frame_ = render::Texture::create(width_, height_);
+        }
+        for (render::Camera* camera : drawing) {
+            camera->render(*frame_, true);
+        }
+        recorder_.commitFrame(reinterpret_cast<const std::uint8_t*>(frame_->data()),
+                              frame_->stridePixels() * 4, clock_.now());
+        return;
+    }
+    // The cameras draw straight into the recorder's buffer: no copy of the frame.
+    std::uint8_t* pixels = recorder_.frameToDraw();
+    if (pixels == nullptr) {
+        return;  // the recording is closed or failed
+    }
+    {
+        const auto target = render::Texture::wrapPixels(reinterpret_cast<std::uint32_t*>(pixels),
+                                                        width_, height_, width_ * 4);
+        for (render::Camera* camera : drawing) {
+            camera->render(*target, true);
+        }
+    }
+    recorder_.commitDrawnFrame(clock_.now());
 }
 
 }  // namespace eng::media

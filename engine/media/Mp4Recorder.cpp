@@ -53,6 +53,8 @@ struct Mp4Recorder::Impl {
     std::condition_variable changed;
     std::deque<Job> jobs;
     std::vector<std::vector<std::uint8_t>> freeFrames;  // reused pixel buffers
+    std::vector<std::uint8_t> drawing;                  // lent by frameToDraw (main thread)
+    bool lent = false;
     int queuedFrames = 0;
     bool closed = false;  // no more commits
     std::optional<std::string> error;
@@ -196,34 +198,65 @@ Mp4Recorder::~Mp4Recorder() {
 }
 
 void Mp4Recorder::commitFrame(const std::uint8_t* bgra, int stride, double seconds) {
-    const int width = impl_->settings.width;
-    const int height = impl_->settings.height;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    Job job;
-    job.position = std::llround(seconds * impl_->settings.framesPerSecond);
-    {
-        std::unique_lock lock(impl_->mutex);
-        if (impl_->closed || impl_->error) {
-            return;
-        }
-        if (impl_->queuedFrames >= impl_->settings.queuedFrames) {
-            ++impl_->backPressureWaits;
-            impl_->changed.wait(lock,
-                                [&] { return impl_->queuedFrames < impl_->settings.queuedFrames; });
-        }
-        ++impl_->queuedFrames;
-        if (!impl_->freeFrames.empty()) {
-            job.pixels = std::move(impl_->freeFrames.back());
-            impl_->freeFrames.pop_back();
-        }
+    std::uint8_t* pixels = frameToDraw();
+    if (pixels == nullptr) {
+        return;
     }
-    job.pixels.resize(rowBytes * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(job.pixels.data() + rowBytes * static_cast<std::size_t>(y),
+    const std::size_t rowBytes = static_cast<std::size_t>(impl_->settings.width) * 4;
+    for (int y = 0; y < impl_->settings.height; ++y) {
+        std::memcpy(pixels + rowBytes * static_cast<std::size_t>(y),
                     bgra + static_cast<std::ptrdiff_t>(stride) * y, rowBytes);
     }
-    ++impl_->framesCommitted;
-    impl_->push(std::move(job));
+    commitDrawnFrame(seconds);
+}
+
+std::uint8_t* Mp4Recorder::frameToDraw() {
+    Impl& state = *impl_;
+    if (state.lent) {
+        return state.drawing.data();
+    }
+    {
+        std::unique_lock lock(state.mutex);
+        if (state.closed || state.error) {
+            return nullptr;
+        }
+        if (state.queuedFrames >= state.settings.queuedFrames) {
+            ++state.backPressureWaits;
+            state.changed.wait(lock,
+                               [&] { return state.queuedFrames < state.settings.queuedFrames; });
+        }
+        ++state.queuedFrames;
+        if (!state.freeFrames.empty()) {
+            state.drawing = std::move(state.freeFrames.back());
+            state.freeFrames.pop_back();
+        }
+    }
+    state.drawing.resize(static_cast<std::size_t>(state.settings.width) * 4 *
+                         static_cast<std::size_t>(state.settings.height));
+    state.lent = true;
+    return state.drawing.data();
+}
+
+void Mp4Recorder::commitDrawnFrame(double seconds) {
+    Impl& state = *impl_;
+    if (!state.lent) {
+        return;
+    }
+    state.lent = false;
+    Job job;
+    job.pixels = std::move(state.drawing);
+    job.position = std::llround(seconds * state.settings.framesPerSecond);
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.closed || state.error) {  // closed while the frame was drawn: not recorded
+            --state.queuedFrames;
+            state.freeFrames.push_back(std::move(job.pixels));
+            return;
+        }
+        state.jobs.push_back(std::move(job));
+    }
+    ++state.framesCommitted;
+    state.changed.notify_all();
 }
 
 void Mp4Recorder::commitSamples(std::span<const float> interleaved, double seconds) {

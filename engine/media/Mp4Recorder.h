@@ -9,9 +9,10 @@
 namespace eng::media {
 
 // Records frames and samples into an MP4 file. Encoding runs on a worker thread behind a bounded
-// queue: commitFrame copies the frame and returns, waiting only when the queue is full (counted in
-// backPressureWaits). The file is written under settings.workFolder and moved to
-// settings.outputPath only when complete, so no failure or kill leaves a half video there.
+// queue: commitFrame copies the frame (or frameToDraw lends a queue buffer to draw into) and
+// returns, waiting only when the queue is full (counted in backPressureWaits). The file is written
+// under settings.workFolder and moved to settings.outputPath only when complete, so no failure or
+// kill leaves a half video there.
 //
 // Threads: commitFrame and dispose on the main thread; commitSamples from any one thread (the
 // audio device's, in the window). Encoder and disk errors stop the recording: later commits are
@@ -28,6 +29,12 @@ class Mp4Recorder {
     // A frame of premultiplied BGRA at the recording's size, taken at `seconds` on the recording's
     // clock (frames are placed on the 1 / framesPerSecond grid).
     void commitFrame(const std::uint8_t* bgra, int stride, double seconds);
+    // The same without the copy: a buffer for the next frame (tightly packed premultiplied BGRA
+    // rows at the recording's size, holding an older frame's pixels) to draw into and then hand
+    // over with commitDrawnFrame. Waits like commitFrame when the queue is full; null once the
+    // recording is closed or has failed (draw nothing then).
+    std::uint8_t* frameToDraw();
+    void commitDrawnFrame(double seconds);
     // Interleaved float samples whose first sample is heard at `seconds` on the same clock.
     void commitSamples(std::span<const float> interleaved, double seconds);
     // Finishes the file on the worker and then calls one of the settings' callbacks on the main

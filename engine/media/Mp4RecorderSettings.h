@@ -22,6 +22,10 @@ struct Mp4RecorderSettings {
     // superfast encodes in 70 % of veryfast's time at SSIM 0.9935 against 0.9949 (both against
     // the rendered frames); ultrafast's blocky quality is never used.
     std::string preset = "superfast";
+    // libx264's frame threads. Two, for the two cores an export is budgeted: libx264's own
+    // choice (one and a half per core) holds more pictures in flight for no speed while the
+    // renderer shares the cores. bench/export gives FFmpeg the same count.
+    int videoThreads = 2;
     std::int64_t audioBitrate = 192'000;
     // Frames waiting for the encoder before commitFrame waits for room (back-pressure).
     int queuedFrames = 6;

@@ -94,7 +94,7 @@ void Mp4Writer::openVideo() {
     c->gop_size = keyInterval;
     c->keyint_min = keyInterval;
     c->max_b_frames = 2;
-    c->thread_count = 0;  // libx264 picks its own
+    c->thread_count = std::max(0, settings_.videoThreads);  // 0: libx264 picks its own
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

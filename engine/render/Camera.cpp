@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/CairoHandles.h"
+#include "engine/render/OcclusionPlan.h"
+#include "engine/render/Painter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -83,7 +85,7 @@ const Object* Camera::subtreeRoot() const {
     return scene != nullptr ? &scene->root() : nullptr;
 }
 
-void Camera::render(Texture& target) const {
+void Camera::render(Texture& target, bool leaveOutHidden) const {
     if (target.isDestroyed()) {
         return;
     }
@@ -97,7 +99,20 @@ void Camera::render(Texture& target) const {
     }
     if (const Object* subtree = subtreeRoot()) {
         const Vector2 size{static_cast<float>(target.width()), static_cast<float>(target.height())};
-        Renderer::renderSubtree(*subtree, cr.get(), worldToTarget(size));
+        const Affine2D worldToDevice = worldToTarget(size);
+        thread_local OcclusionPlan plan;
+        Painter painter(cr.get(), worldToDevice);
+        if (leaveOutHidden) {
+            plan.begin(target.width(), target.height());
+            {
+                Painter planner(worldToDevice);
+                planner.recordOcclusion(plan);
+                Renderer::renderSubtree(*subtree, planner);
+            }
+            plan.finish();
+            painter.useOcclusionPlan(plan);
+        }
+        Renderer::renderSubtree(*subtree, painter);
     }
     cr.reset();
     target.apply();

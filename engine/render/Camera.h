@@ -39,7 +39,10 @@ class Camera : public eng::Component {
     Affine2D worldToTarget(Vector2 targetSize) const;
 
     // Draws the subtree over the whole target (after clearing it to the background colour).
-    void render(Texture& target) const;
+    // leaveOutHidden: a recording pass first finds the draws that later opaque ones hide (a
+    // full-frame photo over a backdrop) and leaves them out; the picture is the same, but what
+    // elements cache for drawing is then made when they show, so only exports use it.
+    void render(Texture& target, bool leaveOutHidden = false) const;
     std::shared_ptr<Texture> renderToTexture(int width, int height) const;
 
     // Screen points are in pixels of the screen with the origin at the bottom-left; z is kept.

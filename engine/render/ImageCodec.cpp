@@ -453,10 +453,11 @@ std::vector<std::uint8_t> ImageCodec::encodePng(const Texture& texture) {
     image.width = static_cast<png_uint_32>(texture.width());
     image.height = static_cast<png_uint_32>(texture.height());
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr) == 0) {
-        throw ImageCodecError(std::string("PNG encoding failed: ") + image.message);
-    }
+    // Encoded once into a buffer of the largest size a PNG of this image can take (asking for
+    // the exact size first would encode it twice). The fast setting trades a somewhat larger
+    // file for a several times quicker deflate: these files are written while the user waits.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<std::uint8_t> out(size);
     if (png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr) == 0) {
         throw ImageCodecError(std::string("PNG encoding failed: ") + image.message);

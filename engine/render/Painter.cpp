@@ -186,12 +186,88 @@ Painter::~Painter() {
         cairo_pattern_destroy(pattern);
     }
     stacks_->masks.clear();
+    stacks_->roundedMasks.clear();
     stacks_->alpha.clear();
     unusedStacks().push_back(std::move(stacks_));
 }
 
 void Painter::setLocalToWorld(const Affine2D& localToWorld) {
     localToDevice_ = worldToDevice_ * localToWorld;
+}
+
+namespace {
+
+// Undoes a cairo_save when a draw is done, on every way out of it.
+struct RestoreWhenDone {
+    RestoreWhenDone(cairo_t* context, bool saved) : cr(context), active(saved) {}
+    RestoreWhenDone(const RestoreWhenDone&) = delete;
+    RestoreWhenDone& operator=(const RestoreWhenDone&) = delete;
+    ~RestoreWhenDone() {
+        if (active) {
+            cairo_restore(cr);
+        }
+    }
+    cairo_t* cr;
+    bool active;
+};
+
+OcclusionPlan::Box planBox(Rect r) {
+    return {r.min.x, r.min.y, r.max.x, r.max.y};
+}
+
+}  // namespace
+
+void Painter::planDraw(Rect local, bool opaque) {
+    if (planning_ != nullptr) {
+        const OcclusionPlan::Box bounds = planBox(deviceBounds(local));
+        planning_->draw(signature_, bounds, opaque ? bounds : OcclusionPlan::Box{});
+    }
+}
+
+void Painter::planWholeClip() {
+    if (planning_ != nullptr) {
+        // Reach unknown in advance (text, lines, particles): as far as the clip lets it.
+        planning_->draw(signature_, {-1e9, -1e9, 1e9, 1e9}, {});
+    }
+}
+
+Painter::Planned Painter::plannedDraw() {
+    if (plan_ == nullptr) {
+        return Planned::Whole;
+    }
+    const OcclusionPlan::Box* visible = plan_->visible(planStep_++, signature_);
+    if (visible == nullptr) {
+        return Planned::Whole;
+    }
+    if (visible->empty()) {
+        return Planned::Hidden;
+    }
+    // Whole pixels: the rest of the draw lies under later opaque ones, so the picture is the
+    // same, only cheaper.
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, visible->x0, visible->y0, visible->x1 - visible->x0,
+                    visible->y1 - visible->y0);
+    cairo_clip(cr_);
+    return Planned::Clipped;
+}
+
+void Painter::planKeep() {
+    if (planning_ != nullptr) {
+        planning_->keep(signature_);
+    }
+    if (plan_ != nullptr) {
+        ++planStep_;
+    }
+}
+
+void Painter::planFence() {
+    if (planning_ != nullptr) {
+        planning_->fence(signature_);
+    }
+    if (plan_ != nullptr) {
+        ++planStep_;
+    }
 }
 
 float Painter::pixelsPerUnit() const {
@@ -242,31 +318,37 @@ void Painter::setSourceColor(Color c) {
     cairo_set_source_rgba(cr_, c.r, c.g, c.b, f64(c.a) * f64(alpha_));
 }
 
-void Painter::roundedRectPath(Rect r, float radius) {
+void Painter::appendRoundedRect(cairo_t* cr, Rect r, float radius) {
     const double rad = std::min(f64(radius), f64(std::min(r.width(), r.height())) * 0.5);
     const double x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
     if (rad <= 0.0) {
-        cairo_rectangle(cr_, r.min.x, r.min.y, r.width(), r.height());
+        cairo_rectangle(cr, r.min.x, r.min.y, r.width(), r.height());
         return;
     }
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x1 - rad, y1 - rad, rad, 0, kPi / 2);
-    cairo_arc(cr_, x0 + rad, y1 - rad, rad, kPi / 2, kPi);
-    cairo_arc(cr_, x0 + rad, y0 + rad, rad, kPi, 3 * kPi / 2);
-    cairo_arc(cr_, x1 - rad, y0 + rad, rad, 3 * kPi / 2, 2 * kPi);
-    cairo_close_path(cr_);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, kPi / 2);
+    cairo_arc(cr, x0 + rad, y1 - rad, rad, kPi / 2, kPi);
+    cairo_arc(cr, x0 + rad, y0 + rad, rad, kPi, 3 * kPi / 2);
+    cairo_arc(cr, x1 - rad, y0 + rad, rad, 3 * kPi / 2, 2 * kPi);
+    cairo_close_path(cr);
 }
 
 void Painter::fillRect(Rect local, Color color, float cornerRadius) {
     note(Op::FillRect, localToDevice_, alpha_, local, color, cornerRadius);
+    planDraw(local, color.a * alpha_ >= 1.0f && cornerRadius <= 0.0f && axisAligned());
     if (recording()) {
         return;
     }
+    const Planned planned = plannedDraw();
+    if (planned == Planned::Hidden) {
+        return;
+    }
+    const RestoreWhenDone planClip{cr_, planned == Planned::Clipped};
     if (color.a * alpha_ <= 0.0f || local.width() <= 0.0f || local.height() <= 0.0f) {
         return;
     }
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     setSourceColor(color);
     cairo_fill(cr_);
 }
@@ -302,9 +384,21 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
                           TextureDrawCache* cache, float cornerRadius) {
     note(Op::DrawTexture, localToDevice_, alpha_, texture.id(), texture.version(), local, uv, tint,
          cornerRadius);
+    if (planning_ != nullptr) {
+        // Drawn with its edge texels padded out to the outline: an opaque picture covers it.
+        const bool opaque = tint.a * alpha_ >= 1.0f && cornerRadius <= 0.0f && axisAligned() &&
+                            uv.width() != 0.0f && uv.height() != 0.0f && !texture.isDestroyed() &&
+                            texture.isOpaque();
+        planDraw(local, opaque);
+    }
     if (recording()) {
         return;
     }
+    const Planned planned = plannedDraw();
+    if (planned == Planned::Hidden) {
+        return;
+    }
+    const RestoreWhenDone planClip{cr_, planned == Planned::Clipped};
     const float alpha = tint.a * alpha_;
     if (texture.isDestroyed() || alpha <= 0.0f || local.width() <= 0.0f || local.height() <= 0.0f ||
         uv.width() == 0.0f || uv.height() == 0.0f) {
@@ -320,7 +414,7 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
 
     cairo_save(cr_);
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     // An opaque draw fills its outline with the picture. A clip would do the same, but a turned
     // outline makes Cairo rasterise a clip mask (cleared and filled) before every paint, which
     // costs more than the picture itself; only a translucent draw still needs the clip.
@@ -401,9 +495,15 @@ void Painter::noteCharacter(int index, Vector2 offset, float scale, float alpha)
 void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea) {
     note(Op::DrawText, localToDevice_, alpha_, &layout, layout.layoutCount(), area, color,
          clipToArea);
+    planWholeClip();
     if (recording()) {
         return;
     }
+    const Planned planned = plannedDraw();
+    if (planned == Planned::Hidden) {
+        return;
+    }
+    const RestoreWhenDone planClip{cr_, planned == Planned::Clipped};
     if (color.a * alpha_ <= 0.0f || layout.pangoLayout() == nullptr) {
         return;
     }
@@ -424,9 +524,15 @@ void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool cl
 void Painter::drawPolyline(std::span<const Vector2> points, float width, Color color, bool loop) {
     note(Op::DrawPolyline, localToDevice_, alpha_, width, color, loop);
     noteBytes(points.data(), points.size_bytes());
+    planWholeClip();
     if (recording()) {
         return;
     }
+    const Planned planned = plannedDraw();
+    if (planned == Planned::Hidden) {
+        return;
+    }
+    const RestoreWhenDone planClip{cr_, planned == Planned::Clipped};
     if (points.size() < 2 || width <= 0.0f || color.a * alpha_ <= 0.0f) {
         return;
     }
@@ -450,9 +556,15 @@ void Painter::drawQuads(const Texture* texture, std::span<const TexturedQuad> qu
     note(Op::DrawQuads, localToDevice_, alpha_, texture, texture != nullptr ? texture->id() : 0,
          texture != nullptr ? texture->version() : 0);
     noteBytes(quads.data(), quads.size_bytes());
+    planWholeClip();
     if (recording()) {
         return;
     }
+    const Planned planned = plannedDraw();
+    if (planned == Planned::Hidden) {
+        return;
+    }
+    const RestoreWhenDone planClip{cr_, planned == Planned::Clipped};
     const bool textured = texture != nullptr && !texture->isDestroyed();
     const Rect unit{{-0.5f, -0.5f}, {0.5f, 0.5f}};
     const Rect whole{{0, 0}, {1, 1}};
@@ -516,6 +628,9 @@ void Painter::drawQuads(const Texture* texture, std::span<const TexturedQuad> qu
 
 void Painter::save() {
     note(Op::Save);
+    if (planning_ != nullptr) {
+        planning_->save();
+    }
     if (!recording()) {
         cairo_save(cr_);
     }
@@ -523,6 +638,9 @@ void Painter::save() {
 
 void Painter::restore() {
     note(Op::Restore);
+    if (planning_ != nullptr) {
+        planning_->restore();
+    }
     if (!recording()) {
         cairo_restore(cr_);
     }
@@ -530,16 +648,22 @@ void Painter::restore() {
 
 void Painter::clipRect(Rect local, float cornerRadius) {
     note(Op::ClipRect, localToDevice_, local, cornerRadius);
+    if (planning_ != nullptr) {
+        planning_->clip(planBox(deviceBounds(local)), cornerRadius <= 0.0f && axisAligned());
+    }
     if (recording()) {
         return;
     }
     applyLocalMatrix();
-    roundedRectPath(local, cornerRadius);
+    appendRoundedRect(cr_, local, cornerRadius);
     cairo_clip(cr_);
 }
 
 void Painter::clipFill(Rect r, const FillSettings& fill) {
     note(Op::ClipFill, localToDevice_, r, fill.method, fill.origin, fill.amount, fill.clockwise);
+    if (planning_ != nullptr) {
+        planning_->clip(planBox(deviceBounds(r)), false);
+    }
     if (recording()) {
         return;
     }
@@ -611,6 +735,11 @@ void Painter::clipFill(Rect r, const FillSettings& fill) {
 
 void Painter::pushLayer(Rect clipLocal) {
     note(Op::PushLayer, localToDevice_, clipLocal);
+    if (planning_ != nullptr) {
+        planning_->save();
+        planning_->clip(planBox(deviceBounds(clipLocal)), false);
+        planning_->enterLayer();
+    }
     if (recording()) {
         return;
     }
@@ -635,6 +764,11 @@ bool Painter::pushTextureMaskLayer(const Texture& texture, Rect local, Rect uv,
         return false;
     }
     note(Op::PushTextureMask, localToDevice_, texture.id(), texture.version(), local, uv);
+    if (planning_ != nullptr) {
+        planning_->save();
+        planning_->clip(planBox(deviceBounds(local)), false);
+        planning_->enterLayer();
+    }
     if (recording()) {
         stacks_->masks.push_back(nullptr);  // popped by popLayerMasked, like a real mask
         return true;
@@ -689,6 +823,11 @@ void Painter::endMaskShape() {
 
 void Painter::popLayerMasked() {
     note(Op::PopLayer);
+    if (planning_ != nullptr) {
+        planning_->leaveLayer();
+        planning_->restore();
+    }
+    planKeep();
     if (recording()) {
         if (!stacks_->masks.empty()) {
             stacks_->masks.pop_back();
@@ -708,12 +847,71 @@ void Painter::popLayerMasked() {
     cairo_restore(cr_);
 }
 
+bool Painter::pushRoundedRectMask(Rect local, float cornerRadius) {
+    const Affine2D& m = localToDevice_;
+    const bool axisAligned = m.b == 0.0f && m.c == 0.0f;
+    if (!axisAligned || local.width() <= 0.0f || local.height() <= 0.0f) {
+        return false;
+    }
+    note(Op::PushRoundedMask, localToDevice_, local, cornerRadius);
+    planFence();
+    if (planning_ != nullptr) {
+        planning_->save();
+        planning_->clip(planBox(deviceBounds(local)), true);
+    }
+    if (recording()) {
+        return true;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    if (cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_data(target) == nullptr) {
+        return false;
+    }
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const RoundedMask& mask = stacks_->roundedMasks.emplace_back(
+        target, offsetX, offsetY, localToDevice_, local, cornerRadius);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, mask.x0(), mask.y0(), mask.x1() - mask.x0(), mask.y1() - mask.y0());
+    cairo_clip(cr_);
+    return true;
+}
+
+void Painter::popRoundedRectMask() {
+    note(Op::PopRoundedMask);
+    if (planning_ != nullptr) {
+        planning_->restore();
+    }
+    planKeep();
+    if (recording() || stacks_->roundedMasks.empty()) {
+        return;
+    }
+    cairo_restore(cr_);
+    stacks_->roundedMasks.back().apply();
+    stacks_->roundedMasks.pop_back();
+}
+
 void Painter::drawThroughMaterial(const Material& material, Rect local,
                                   const std::function<void(Painter&)>& draw) {
     note(Op::Material, &material, material.version(), localToDevice_, local);
+    planKeep();
     const std::shared_ptr<const Shader>& shader = material.shader();
-    if (recording() || !shader || shader->isPassThrough(material)) {
+    if (!shader || shader->isPassThrough(material)) {
         draw(*this);
+        return;
+    }
+    if (recording()) {
+        // The shader rewrites what is drawn (a key makes it transparent): it hides nothing.
+        if (planning_ != nullptr) {
+            planning_->enterLayer();
+        }
+        draw(*this);
+        if (planning_ != nullptr) {
+            planning_->leaveLayer();
+        }
         return;
     }
     // The element's bounds on the target, limited to what the current clip lets through.

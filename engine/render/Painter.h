@@ -13,6 +13,8 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/OcclusionPlan.h"
+#include "engine/render/RoundedMask.h"
 
 namespace eng::render {
 
@@ -110,6 +112,20 @@ class Painter {
     void beginMaskShape();
     void endMaskShape();
     void popLayerMasked();
+    // The same picture as a layer masked by a rounded rectangle (fillRect's shape, opaque) at the
+    // cost of its corners: see RoundedMask. Pairs with popRoundedRectMask. False (and nothing
+    // pushed) when the transform is turned or the target is not an ARGB32 image drawn with OVER.
+    bool pushRoundedRectMask(Rect local, float cornerRadius);
+    void popRoundedRectMask();
+
+    // Leaving out hidden draws (see OcclusionPlan): a recording painter fills the plan as it
+    // goes; a drawing painter of the same frame given the filled plan skips what it marks.
+    void recordOcclusion(OcclusionPlan& plan) { planning_ = &plan; }
+    void useOcclusionPlan(const OcclusionPlan& plan) { plan_ = &plan; }
+
+    // fillRect's outline: a rectangle with corners of that radius (limited to half its shorter
+    // side), appended to cr's path in its current user space.
+    static void appendRoundedRect(cairo_t* cr, Rect local, float radius);
 
     // Draws an element through a material's shader: draw(painter) paints the element into an
     // offscreen copy of its bounds, the shader rewrites it, and the result is composed here.
@@ -135,6 +151,8 @@ class Painter {
         ClipFill,
         PushLayer,
         PushTextureMask,
+        PushRoundedMask,
+        PopRoundedMask,
         EndMaskShape,
         PopLayer,
         Material
@@ -153,9 +171,22 @@ class Painter {
     bool blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,
                     TextureDrawCache& tints, float alpha);
     void applyLocalMatrix();
-    void roundedRectPath(Rect local, float radius);
+
+    // Planning: records the draw just noted.
+    void planDraw(Rect local, bool opaque);
+    void planWholeClip();
+    enum class Planned { Whole, Clipped, Hidden };
+    // Drawing: the plan's word on the draw just noted; Clipped has saved the context and clipped
+    // it to what shows (restore when done).
+    Planned plannedDraw();
+    void planKeep();
+    void planFence();
+    bool axisAligned() const { return localToDevice_.b == 0.0f && localToDevice_.c == 0.0f; }
 
     cairo_t* cr_;
+    OcclusionPlan* planning_ = nullptr;
+    const OcclusionPlan* plan_ = nullptr;
+    std::size_t planStep_ = 0;
     Affine2D worldToDevice_;
     Affine2D localToDevice_;
     float alpha_ = 1.0f;
@@ -165,6 +196,7 @@ class Painter {
     struct Stacks {
         std::vector<float> alpha;
         std::vector<cairo_pattern_t*> masks;
+        std::vector<RoundedMask> roundedMasks;
     };
     static std::vector<std::unique_ptr<Stacks>>& unusedStacks();
     static std::unique_ptr<Stacks> takeStacks();

@@ -159,6 +159,24 @@ void Texture::apply() {
     mips_.reset();  // made again from the new pixels when next needed
 }
 
+bool Texture::isOpaque() const {
+    if (!surface_) {
+        return false;
+    }
+    if (opaqueVersion_ != version_) {
+        opaqueVersion_ = version_;
+        opaque_ = true;
+        for (int y = 0; y < height_ && opaque_; ++y) {
+            std::uint32_t alphas = 0xFF000000u;
+            for (const std::uint32_t pixel : row(y)) {
+                alphas &= pixel;
+            }
+            opaque_ = alphas == 0xFF000000u;
+        }
+    }
+    return opaque_;
+}
+
 std::shared_ptr<const MipPyramid> Texture::mips() const {
     if (!surface_) {
         return nullptr;

@@ -70,6 +70,10 @@ class Texture {
     // Publishes pixel changes to drawing and to caches of derived images.
     void apply();
 
+    // Whether every pixel has full alpha (what a draw over it hides), as of the last apply();
+    // worked out once per version.
+    bool isOpaque() const;
+
     // The surface for drawing (null once destroyed).
     cairo_surface_t* surface() const { return surface_.get(); }
 
@@ -98,6 +102,8 @@ class Texture {
     std::uint64_t id_;
     std::uint64_t version_ = 1;
     mutable std::shared_ptr<const MipPyramid> mips_;
+    mutable std::uint64_t opaqueVersion_ = 0;  // the version isOpaque_ was worked out for
+    mutable bool opaque_ = false;
 };
 
 }  // namespace eng::render

@@ -29,6 +29,11 @@ bool Image::isPlainRect() const {
     return !sprite && !filled && cornerRadius <= 0.0f && !material;
 }
 
+bool Image::isOpaqueRoundedRect() const {
+    const bool filled = type == Type::Filled && fillAmount < 1.0f;
+    return !sprite && !filled && cornerRadius > 0.0f && !material && drawColor().a >= 1.0f;
+}
+
 bool Image::pushAsTextureMask(render::Painter& painter) {
     const bool filled = type == Type::Filled && fillAmount < 1.0f;
     std::shared_ptr<render::Texture> picture = texture();

@@ -38,6 +38,8 @@ class Image : public render::Graphic {
 
     // A solid square rectangle (masks clip to it directly).
     bool isPlainRect() const;
+    // A solid opaque rectangle with rounded corners (a mask shapes by it without a layer).
+    bool isOpaqueRoundedRect() const;
     // Starts a mask layer shaped by this image's picture when that is a plain textured image
     // (the fast path of Mask); false when the image needs to be drawn as the mask shape.
     bool pushAsTextureMask(render::Painter& painter);

@@ -34,6 +34,11 @@ void Mask::beforeChildren(render::Painter& painter) {
         active_ = Active::Clip;
         return;
     }
+    if (image != nullptr && image->isOpaqueRoundedRect() &&
+        painter.pushRoundedRectMask(rect, image->cornerRadius)) {
+        active_ = Active::RoundedRect;
+        return;
+    }
     if (image != nullptr && image->pushAsTextureMask(painter)) {
         active_ = Active::Layer;
         return;
@@ -48,6 +53,8 @@ void Mask::beforeChildren(render::Painter& painter) {
 void Mask::afterChildren(render::Painter& painter) {
     if (active_ == Active::Clip) {
         painter.restore();
+    } else if (active_ == Active::RoundedRect) {
+        painter.popRoundedRectMask();
     } else if (active_ == Active::Layer) {
         painter.popLayerMasked();
     }
