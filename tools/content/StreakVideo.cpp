@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <fmt/format.h>
-#include <sched.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -93,39 +92,6 @@ void drawFrame(cairo_t* cr, int width, int height, double t, const std::vector<S
     }
 }
 
-// Runs the calling thread on one processor while it lives. libx264 sizes its thread pool by the
-// processors the calling thread may use, and its threaded rate control does not give the same
-// bytes twice; one thread does, so the same sources build the same bundle.
-class OneProcessor {
-  public:
-    OneProcessor() {
-        CPU_ZERO(&saved_);
-        restore_ = sched_getaffinity(0, sizeof(saved_), &saved_) == 0;
-        if (restore_) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-                if (CPU_ISSET(cpu, &saved_)) {
-                    CPU_SET(cpu, &one);
-                    break;
-                }
-            }
-            restore_ = sched_setaffinity(0, sizeof(one), &one) == 0;
-        }
-    }
-    ~OneProcessor() {
-        if (restore_) {
-            sched_setaffinity(0, sizeof(saved_), &saved_);
-        }
-    }
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
-
-  private:
-    cpu_set_t saved_;
-    bool restore_ = false;
-};
-
 }  // namespace
 
 StreakVideo StreakVideo::parse(const Json& entry, const fs::path& sourceFile,
@@ -190,8 +156,10 @@ void StreakVideo::encode(const fs::path& target, const RgbColor& key, const RgbC
     settings.channels = 1;
     settings.videoBitrate = kBitrate;
     settings.keyFrameIntervalSeconds = kKeyFrameSeconds;
+    // libx264's threaded rate control does not give the same bytes twice; one thread does, so
+    // the same sources build the same bundle.
+    settings.videoThreads = 1;
     try {
-        const OneProcessor oneProcessor;
         eng::media::Mp4Writer writer(part.string(), settings);
         const eng::render::CairoSurfacePtr surface(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
