@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ContentServerProcess.h"
 #include "VirtualDisplay.h"
 #include "ZorvikE2ETest.h"
 
@@ -24,37 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kScreenshots = fs::path(ZORVIK_BINARY_DIR) / "screenshots";
-
-// `zorvik-content serve` on the sample site, keeping song requests in a database of the test's.
-class RequestServer {
-  public:
-    RequestServer(const fs::path& dir, const fs::path& database) : log_(dir / "serve.log") {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ZORVIK_CONTENT_TOOL, "serve", ZORVIK_SAMPLE_SITE_DIR, "--port",
-                                     "0", "--requests", database.string()},
-            std::map<std::string, std::string>{}, log_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = readFile(log_);
-            if (const auto at = text.find("http://"); at != std::string::npos) {
-                if (const auto end = text.find('\n', at); end != std::string::npos) {
-                    url_ = text.substr(at, end - at);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!url_.empty() && url_.back() != '/') {
-            url_ += '/';
-        }
-    }
-    const std::string& url() const { return url_; }
-    std::string log() const { return readFile(log_); }
-
-  private:
-    fs::path log_;
-    std::unique_ptr<ChildProcess> process_;
-    std::string url_;
-};
 
 class DrawerE2E : public ZorvikE2ETest {
   protected:
@@ -157,7 +127,8 @@ TEST_F(DrawerE2E, EachItemDoesWhatItOffers) {
 
 TEST_F(DrawerE2E, ASongRequestFromTheFormIsStoredAndListedByTheContentTool) {
     const fs::path database = dir / "requests.sqlite";
-    RequestServer server(dir, database);
+    const ContentServerProcess server(ZORVIK_SAMPLE_SITE_DIR, dir / "serve.log",
+                                      {"--requests", database.string()});
     ASSERT_FALSE(server.url().empty()) << server.log();
     const std::string text = std::string(kHomeUp) + kOpenDrawer +
                              "tap \"//navDrawer/Request a song\"\n"

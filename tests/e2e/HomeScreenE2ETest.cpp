@@ -19,41 +19,13 @@
 #include <memory>
 #include <thread>
 
+#include "ContentServerProcess.h"
 #include "ZorvikE2ETest.h"
 
 namespace zorvik::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// `zorvik-content serve` on the sample site, sending file bodies slowly enough for a script to
-// watch a download move and to cancel it half-way.
-class SlowSampleServer {
-  public:
-    SlowSampleServer(const fs::path& dir, int bytesPerSecond) : log_(dir / "serve.log") {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ZORVIK_CONTENT_TOOL, "serve", ZORVIK_SAMPLE_SITE_DIR, "--port",
-                                     "0", "--rate", std::to_string(bytesPerSecond)},
-            std::map<std::string, std::string>{}, log_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = readFile(log_);
-            if (const auto at = text.find("http://"); at != std::string::npos) {
-                if (const auto end = text.find('\n', at); end != std::string::npos) {
-                    url_ = text.substr(at, end - at);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    const std::string& url() const { return url_; }
-    std::string log() const { return readFile(log_); }
-
-  private:
-    fs::path log_;
-    std::unique_ptr<ChildProcess> process_;
-    std::string url_;
-};
 
 // Where the download popup's bar and the first template tile's action icon sit in a 720 x 1280
 // screenshot of the Love list.
@@ -165,7 +137,8 @@ wait-until "//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellVie
 }
 
 TEST_F(HomeScreenE2E, ATemplateDownloadsWithItsProgressThenOpensOnTheLoadingScreenWithSixSlots) {
-    SlowSampleServer server(dir, 150'000);
+    const ContentServerProcess server(ZORVIK_SAMPLE_SITE_DIR, dir / "serve.log",
+                                      {"--rate", "150000"});
     ASSERT_FALSE(server.url().empty()) << server.log();
     const std::string script = toGoldenHour(shot("before.png")) + R"(wait 8
 screenshot )" + shot("early.png") +
@@ -206,7 +179,8 @@ quit
 }
 
 TEST_F(HomeScreenE2E, ADownloadCancelledHalfWayLeavesNoFileAndOffersTheDownloadAgain) {
-    SlowSampleServer server(dir, 100'000);
+    const ContentServerProcess server(ZORVIK_SAMPLE_SITE_DIR, dir / "serve.log",
+                                      {"--rate", "100000"});
     ASSERT_FALSE(server.url().empty()) << server.log();
     const std::string script = toGoldenHour(shot("before.png")) + R"(wait 15
 tap //downLoadVideoDataPopup/Card/CancelButton

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/ContentServerProcess.h"
 #include "tests/e2e/ZorvikE2ETest.h"
 
 namespace zorvik::e2e {
@@ -23,32 +23,6 @@ namespace fs = std::filesystem;
 constexpr const char* kNeonNights = "Neon Nights";
 constexpr const char* kBundle = "neon_nights_theme";
 constexpr const char* kVideoEntry = "light_streaks.mp4";
-
-// `zorvik-content serve` on a site folder, on a free port.
-class SiteServer {
-  public:
-    SiteServer(const fs::path& site, const fs::path& log) : log_(log) {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ZORVIK_CONTENT_TOOL, "serve", site.string(), "--port", "0"},
-            std::map<std::string, std::string>{}, log_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = readFile(log_);
-            if (const auto at = text.find("http://"); at != std::string::npos) {
-                if (const auto end = text.find('\n', at); end != std::string::npos) {
-                    url_ = text.substr(at, end - at);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    const std::string& url() const { return url_; }
-
-  private:
-    fs::path log_;
-    std::unique_ptr<ChildProcess> process_;
-    std::string url_;
-};
 
 // A pixel the chroma key should have removed: the build's key colour, pure green, or near it.
 bool isKeyGreen(const Rgb& c) {
@@ -236,8 +210,8 @@ TEST_F(TemplateVideoE2E, NeonNightsStreaksAreKeyedOverTheThemeInTheEditorAndInIt
         << "the sample photos are not installed";
     photo_ = readFile(list).substr(0, readFile(list).find('\n'));
 
-    const SiteServer streaks(ZORVIK_SAMPLE_SITE_DIR, dir / "serve-streaks.log");
-    const SiteServer blank(siteWithBlankVideo(), dir / "serve-blank.log");
+    const ContentServerProcess streaks(ZORVIK_SAMPLE_SITE_DIR, dir / "serve-streaks.log");
+    const ContentServerProcess blank(siteWithBlankVideo(), dir / "serve-blank.log");
     ASSERT_FALSE(streaks.url().empty());
     ASSERT_FALSE(blank.url().empty());
 
