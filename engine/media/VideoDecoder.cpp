@@ -264,6 +264,14 @@ class VideoDecoder::Worker {
                                                   ffmpeg::errorText(read)));
             }
             const bool ours = packet_->stream_index == stream_;
+            if (ours && (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+                // The file ends inside this picture's data. A single decoding thread reports
+                // the broken picture itself; frame threads may pass over it without a word.
+                av_packet_unref(packet_.get());
+                throw std::runtime_error(
+                    describe("is cut short or damaged (a picture's data is "
+                             "incomplete)"));
+            }
             int sent = 0;
             if (ours) {
                 decoder_->skip_frame =
