@@ -557,8 +557,13 @@ TEST_F(PhotoSlots, LeavingTheEditorFreesEveryPictureItMade) {
         ASSERT_TRUE(fill(1, Blue));
         ASSERT_TRUE(pick(2, photo(Yellow)));  // left in the crop view
         controller().backBtnClickToEditScreen();
-        for (int i = 0; i < 10; ++i) {
+        // Until the count holds for a few frames: drawn copies of the home screen's pictures
+        // come and go over frames after the editor has gone, whatever the editor left.
+        std::int64_t last = -1;
+        for (int i = 0, steady = 0; i < 300 && steady < 5; ++i) {
             renderedFrame();
+            steady = Texture::liveCount() == last ? steady + 1 : 0;
+            last = Texture::liveCount();
         }
     };
     // A first visit draws the editor's own controls, so what they keep for drawing them at their
