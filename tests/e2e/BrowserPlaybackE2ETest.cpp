@@ -40,7 +40,10 @@ class BrowserPlaybackE2E : public ::testing::Test {
     }
     void TearDown() override {
         if (!dir.empty() && !HasFailure()) {
-            fs::remove_all(dir);
+            // Chromium's helper processes may still be dropping files of its profile as they
+            // exit; what is left behind is only a temporary folder, not a failure of the test.
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
         }
     }
 
