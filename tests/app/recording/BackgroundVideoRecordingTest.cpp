@@ -58,13 +58,7 @@ class BackgroundVideoRecording : public RecordingTest {
     // videoSeconds, and waits until it plays.
     bool openWithVideo(double songSeconds, int videoSeconds) {
         const std::string folder = root() + "/00HomeData_Video/v/";
-        const nlohmann::json description = {
-            {"MUSIC_CONTENT",
-             {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
-               {"music_mp3_file", CatalogueFixture::encryptValue("song.wav")}}}}};
-        writeFile(folder + "system_log.json", description.dump());
-        writeFile(folder + "song.wav", toneWav(songSeconds));
-        writeFile(folder + "lyrics.json", lyricsFile({{"One", 0.5}, {"Two", songSeconds}}));
+        writeTemplateFolder(folder, songSeconds, 0.5);
         writeFile(root() + "/magic/" + kBundle, zipWith(themeWithVideo(videoSeconds)));
         controller().setVideoData(folder, "v.jpg", kBundle, "0");
         return runUntilOpened([this] { return playing() && player() && player()->isPlaying(); });

@@ -106,16 +106,22 @@ class RecordingTest : public ::testing::Test {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
-    // A downloaded template with a tone of songSeconds, two lyric lines and a theme, opened.
-    bool openTemplate(double songSeconds = kSongSeconds) {
-        const std::string folder = root() + "/00HomeData_Video/t/";
+    // A downloaded template's folder: its description, a tone of songSeconds and two lyric
+    // lines, the first ending at firstLineEnd.
+    void writeTemplateFolder(const std::string& folder, double songSeconds, double firstLineEnd) {
         const nlohmann::json description = {
             {"MUSIC_CONTENT",
              {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
                {"music_mp3_file", CatalogueFixture::encryptValue("song.wav")}}}}};
         writeFile(folder + "system_log.json", description.dump());
         writeFile(folder + "song.wav", toneWav(songSeconds));
-        writeFile(folder + "lyrics.json", lyricsFile({{"One", 0.8}, {"Two", songSeconds}}));
+        writeFile(folder + "lyrics.json",
+                  lyricsFile({{"One", firstLineEnd}, {"Two", songSeconds}}));
+    }
+    // A downloaded template with a tone of songSeconds, two lyric lines and a theme, opened.
+    bool openTemplate(double songSeconds = kSongSeconds) {
+        const std::string folder = root() + "/00HomeData_Video/t/";
+        writeTemplateFolder(folder, songSeconds, 0.8);
         writeFile(root() + "/magic/t_theme", zipWith(themeEntries("t_theme", ThemeRecipe{})));
         controller().setVideoData(folder, "t.jpg", "t_theme", "0");
         return runUntil([this] { return playing(); }, 20);
