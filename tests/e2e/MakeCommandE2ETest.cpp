@@ -201,7 +201,8 @@ TEST_F(MakeCommandE2E, OnATerminalTheProgressBarCountsUpToTheSongsEnd) {
     EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" fps"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ETA "), std::string::npos) << shown;
-    const std::string quiet = onTerminal(" --quiet", "quiet.out");
+    // A short clip is enough to show that --quiet draws no bar.
+    const std::string quiet = onTerminal(" --quiet --seconds 2", "quiet.out");
     EXPECT_EQ(quiet.find("ETA "), std::string::npos) << quiet;
 }
 

@@ -74,23 +74,18 @@ PictureSize jpegSize(const std::string& bytes) {
     return size;
 }
 
+// Reads the tree that the build made with the real program (the sample_site target), so the
+// checks below share one content build instead of making their own; the rebuild test makes its
+// own trees.
 class SampleSiteTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // Any base works: only the paths after it matter.
         Const::configure("http://content.test/", "");
-        folder_ = std::make_unique<TempFolder>();
-        const ChildProcess::Result built =
-            runTool({"build", ZORVIK_SOURCE_DIR "/content", site().string()});
-        ASSERT_EQ(built.exitCode, 0) << built.err;
-        buildOutput_ = built.out;
     }
-    static void TearDownTestSuite() {
-        folder_.reset();
-        Const::restoreBuildSettings();
-    }
+    static void TearDownTestSuite() { Const::restoreBuildSettings(); }
 
-    static fs::path site() { return folder_->path() / "site"; }
+    static fs::path site() { return ZORVIK_SAMPLE_SITE_DIR; }
     static fs::path at(const std::string& address) { return site() / relativeOf(address); }
     static Json plain(const std::string& address) {
         return Json::parse(TempFolder::read(at(address)));
@@ -99,13 +94,7 @@ class SampleSiteTest : public ::testing::Test {
         return Json::parse(CryptoHelper::encryptName(TempFolder::read(at(address)),
                                                      Const::homeContent_json_DecriptPass));
     }
-
-    static std::unique_ptr<TempFolder> folder_;
-    static std::string buildOutput_;
 };
-
-std::unique_ptr<TempFolder> SampleSiteTest::folder_;
-std::string SampleSiteTest::buildOutput_;
 
 TEST_F(SampleSiteTest, HomeCatalogueNamesFilesThatExist) {
     const Json categories = plain(Const::home_cat_icon_json).at("HOME_CATEGORY");
@@ -343,16 +332,21 @@ std::map<std::string, std::string> treeBytes(const fs::path& root) {
     return files;
 }
 
-TEST_F(SampleSiteTest, RebuildsReuseSongsAndGiveTheSameBytes) {
-    const auto before = treeBytes(site());
+TEST(SampleSiteBuild, RebuildsReuseSongsAndGiveTheSameBytes) {
+    const TempFolder folder;
+    const fs::path site = folder.path() / "site";
+    const ChildProcess::Result first =
+        runTool({"build", ZORVIK_SOURCE_DIR "/content", site.string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto before = treeBytes(site);
     const ChildProcess::Result again =
-        runTool({"build", ZORVIK_SOURCE_DIR "/content", site().string()});
+        runTool({"build", ZORVIK_SOURCE_DIR "/content", site.string()});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("songs encoded 0, reused 22"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("files changed 0"), std::string::npos) << again.out;
 
     // A fresh tree with a fresh cache: same sources, same bytes.
-    const fs::path other = folder_->path() / "other";
+    const fs::path other = folder.path() / "other";
     const ChildProcess::Result fresh =
         runTool({"build", ZORVIK_SOURCE_DIR "/content", other.string()});
     ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
@@ -367,7 +361,8 @@ TEST_F(SampleSiteTest, ValidateAcceptsTheTreeAndNamesWhatIsMissing) {
     const ChildProcess::Result valid = runTool({"validate", site().string()});
     EXPECT_EQ(valid.exitCode, 0) << valid.err;
 
-    const fs::path copy = folder_->path() / "damaged";
+    const TempFolder folder;
+    const fs::path copy = folder.path() / "damaged";
     fs::copy(site(), copy, fs::copy_options::recursive);
     const fs::path thumbnail = copy / relativeOf(Const::home_video_thumbanail) / "golden_hour.jpg";
     ASSERT_TRUE(fs::remove(thumbnail));
