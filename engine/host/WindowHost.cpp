@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -49,6 +50,29 @@ constexpr float kPinchStepFactor = 1.1f;
 constexpr double kPinchIdleSeconds = 0.25;
 // Without vsync the loop sleeps so that it does not run faster than this.
 constexpr double kMinimumFrameSeconds = 1.0 / 60.0;
+
+// Whether the renderer's OpenGL driver rasterises on the CPU (llvmpipe, softpipe, swrast: what a
+// virtual display or a machine without a graphics driver gets). Such a driver runs the window's
+// one textured quad through a shader compiler and a tiled rasteriser, several times the cost of
+// SDL's own software renderer, which copies the frame straight into the window's shared memory.
+bool rasterisesGlOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos) {
+        return false;
+    }
+    // The renderer's context is current after its creation; GL_RENDERER is 0x1F01.
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(0x1F01) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view driver(reinterpret_cast<const char*>(name));
+    return driver.find("llvmpipe") != std::string_view::npos ||
+           driver.find("softpipe") != std::string_view::npos ||
+           driver.find("Software Rasterizer") != std::string_view::npos;
+}
 
 Key keyFor(SDL_Keycode code) {
     switch (code) {
@@ -132,6 +156,12 @@ WindowHost::WindowHost(Options options, FrameHooks hooks)
     }
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer_ && rasterisesGlOnTheCpu(renderer_.get())) {
+        Log::log("the display's OpenGL draws on the CPU: the window uses SDL's software renderer");
+        renderer_.reset();
+        // Or SDL would put the window's own surface through OpenGL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) {
         // A display without acceleration (a virtual one) still gets a picture.
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
