@@ -56,14 +56,16 @@ const std::string& portraitVideo() {
     return path;
 }
 
-// What the player's decoder takes: a thread per usable core, at most four.
+// What the player's decoder takes: one thread on one core, else one more than the usable cores,
+// at most four.
 int decoderThreads() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
         return 1;
     }
-    return std::clamp(CPU_COUNT(&cores), 1, 4);
+    const int count = CPU_COUNT(&cores);
+    return count <= 1 ? 1 : std::min(count + 1, 4);
 }
 
 double threadCpuSeconds() {
@@ -149,13 +151,19 @@ void PlayerSeekAndShow720x1280(benchmark::State& state) {
         frame(driver);
     }
     const auto started = std::chrono::steady_clock::now();
+    double slowestMs = 0;
     for (auto _ : state) {
         for (const double target : kSeekTargetsMs) {
+            const auto seekStarted = std::chrono::steady_clock::now();
             player.seek(target);
             frame(driver);
+            slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - seekStarted)
+                                                .count());
         }
     }
     state.counters["ms_per_seek"] = msPerSeek(state, started);
+    state.counters["slowest_seek_ms"] = slowestMs;
 }
 BENCHMARK(PlayerSeekAndShow720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
