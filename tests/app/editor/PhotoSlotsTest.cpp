@@ -557,11 +557,13 @@ TEST_F(PhotoSlots, LeavingTheEditorFreesEveryPictureItMade) {
         ASSERT_TRUE(fill(1, Blue));
         ASSERT_TRUE(pick(2, photo(Yellow)));  // left in the crop view
         controller().backBtnClickToEditScreen();
-        // Until the count holds for a few frames: drawn copies of the home screen's pictures
-        // come and go over frames after the editor has gone, whatever the editor left.
+        // Until the count holds for a fifth of a second of frames: drawn copies of the home
+        // screen's pictures come and go over frames after the editor has gone, whatever the
+        // editor left, and pictures decoded on the workers land when a busy machine gets to them.
         std::int64_t last = -1;
-        for (int i = 0, steady = 0; i < 300 && steady < 5; ++i) {
+        for (int i = 0, steady = 0; i < 300 && steady < 10; ++i) {
             renderedFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             steady = Texture::liveCount() == last ? steady + 1 : 0;
             last = Texture::liveCount();
         }
