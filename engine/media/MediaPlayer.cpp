@@ -105,6 +105,7 @@ void MediaPlayer::play() {
 void MediaPlayer::startPlayback() {
     playing_ = true;
     finished_ = false;
+    soundHeld_ = false;
     if (hasSound_) {
         startSound();
     }
@@ -136,6 +137,7 @@ void MediaPlayer::pause() {
         return;
     }
     playing_ = false;
+    soundHeld_ = false;
     if (hasSound_) {
         sound().Pause();
     }
@@ -159,6 +161,7 @@ void MediaPlayer::close() {
     growing_.reset();
     texture_.reset();
     hasSound_ = false;
+    soundHeld_ = false;
     ready_ = false;
     playing_ = false;
     playRequested_ = false;
@@ -196,6 +199,7 @@ void MediaPlayer::seek(double positionMs) {
         // What was decoded ahead belongs to the old position: a new stream starts at the new one
         // (at once, so a paused player has it filled by the time it plays).
         sound().setStream(soundDecoder_->restartAt(positionMs_));
+        soundHeld_ = false;
         if (playing_) {
             sound().Play();
         }
@@ -351,6 +355,21 @@ void MediaPlayer::Update() {
     }
 }
 
+void MediaPlayer::holdSound(bool hold) {
+    if (!hasSound_ || !sound_ || hold == soundHeld_) {
+        return;
+    }
+    if (hold && !sound_->isPlaying()) {
+        return;  // nothing to hold: ended, or not started
+    }
+    if (hold) {
+        sound_->Pause();
+    } else {
+        sound_->UnPause();
+    }
+    soundHeld_ = hold;
+}
+
 void MediaPlayer::keepSoundAhead() {
     // Headless, the frame's sound is mixed on this thread right after the frame: it waits here
     // until the stream holds all of it, so the output does not depend on the worker's pace. A
@@ -389,9 +408,15 @@ void MediaPlayer::becomeReady() {
 }
 
 void MediaPlayer::advanceClock() {
+    if (!playing_) {
+        return;
+    }
     // Nothing decoded is left while a growing file's data runs out: the clock holds until
-    // the picture can follow it again.
-    if (!playing_ || decoder_->starved()) {
+    // the picture can follow it again, and the sound waits with it instead of running ahead. A
+    // sound that runs dry holds the clock by itself (its mixed position stays).
+    const bool pictureStarved = decoder_->starved();
+    holdSound(pictureStarved);
+    if (pictureStarved) {
         return;
     }
     if (soundDrivesClock()) {

@@ -149,6 +149,8 @@ class MediaPlayer : public Component {
     // there (a new one unless the last seek made it).
     void startSound();
     std::int64_t soundFrameAt(double positionMs) const;
+    // Pauses the sound while the picture waits for data, and goes on once it can follow.
+    void holdSound(bool hold);
     void keepSoundAhead();
     bool soundStarved() const;
     void failWith(const std::string& reason);
@@ -166,6 +168,7 @@ class MediaPlayer : public Component {
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;
     bool hasSound_ = false;
+    bool soundHeld_ = false;  // paused by holdSound, not by the user
 
     std::string path_;
     std::string error_;
