@@ -122,7 +122,8 @@ void Mixer::playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const Vo
     }
     Command command = makeCommand(CommandKind::Play, id);
     command.channels = stream->channels();
-    command.frame = stream->startFrame();
+    // A stream is read once: playing it again goes on where its reading stopped.
+    command.frame = stream->startFrame() + stream->framesRead();
     command.stream = std::move(stream);
     command.params = params;
     const std::int64_t start = command.frame;
@@ -279,7 +280,7 @@ void Mixer::apply(Command& command) {
             v->channels = command.channels;
             if (v->stream) {
                 v->frames = 0;
-                v->position = command.frame;
+                v->position = v->stream->startFrame() + v->stream->framesRead();
             } else {
                 v->frames = static_cast<std::int64_t>(v->samples->size()) / v->channels;
                 v->position = std::min(command.frame, v->frames);

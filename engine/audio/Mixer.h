@@ -69,9 +69,10 @@ class Mixer {
     // Starts (or restarts) the voice at startFrame of the samples.
     void play(VoiceId id, std::shared_ptr<const Samples> samples, int channels,
               std::int64_t startFrame, const VoiceParams& params);
-    // Starts (or restarts) the voice on a stream, at the stream's start frame. The voice's
-    // position counts frames of the stream's source; it cannot seek (a seek is a new stream) and
-    // does not loop; it ends once the stream has been drained.
+    // Starts (or restarts) the voice on a stream, at the stream's start frame (a stream is read
+    // once, by one voice: one partly played goes on where it stopped). The voice's position
+    // counts frames of the stream's source; it cannot seek (a seek is a new stream) and does not
+    // loop; it ends once the stream has been drained.
     void playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const VoiceParams& params);
     void stop(VoiceId id);
     void pause(VoiceId id);

@@ -336,7 +336,8 @@ void MediaPlayer::Update() {
         failWith(decoder_->error());
         return;
     }
-    const SoundDecoder::State soundState = soundDecoder_->state();
+    const SoundDecoder::State soundState =
+        soundDecoder_ ? soundDecoder_->state() : SoundDecoder::State::NoSound;
     if (soundState == SoundDecoder::State::Failed) {
         failWith(soundDecoder_->error());
         return;
@@ -387,9 +388,14 @@ void MediaPlayer::becomeReady() {
     durationMs_ = info.durationMs;
     frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
-    hasSound_ = soundDecoder_->state() == SoundDecoder::State::Ready;
+    // Without a running audio engine nothing would mix the sound (nor let go of the streams
+    // handed to the mixer): the file plays silently on the game clock.
+    hasSound_ =
+        soundDecoder_->state() == SoundDecoder::State::Ready && audio::AudioEngine::isRunning();
     if (hasSound_) {
         sound().setStream(soundDecoder_->stream());
+    } else {
+        soundDecoder_.reset();
     }
     if (!emit(MediaPlayerEvent::ReadyToPlay) || !present()) {
         return;

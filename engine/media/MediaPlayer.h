@@ -40,8 +40,11 @@ struct VideoFrame;
 // Clock: a file without sound advances by the game clock (Time::deltaTime), so a headless run on
 // the fixed-step clock plays exactly one frame step per frame. While a file's sound plays, the
 // position is the mixed position of its source and the picture follows it; once the sound has
-// ended (a sound shorter than the picture) the game clock takes over. Headless, each frame waits
-// until the stream holds the frame's sound, so the mixed output is the same on every run.
+// ended (a sound shorter than the picture), or when no audio engine runs, the game clock takes
+// over. On a growing file a sound that runs dry plays silence and its position holds, and the
+// sound pauses while the picture has nothing left to show: playback holds where either ran out.
+// Headless, each frame waits until the stream holds the frame's sound, so the mixed output is
+// the same on every run.
 //
 // Events, in this order for an opened file: ReadyToPlay (open, first picture decoded),
 // FirstFrameReady (that picture is in the texture), then Started whenever playback begins

@@ -28,6 +28,7 @@ constexpr double kCutShortSeconds = 0.1;
 // Longest silence put in where a stream's sound starts after the position asked for.
 constexpr double kMaxGapSeconds = 10.0;
 constexpr auto kFullRetry = std::chrono::milliseconds(10);
+constexpr auto kWaitPoll = std::chrono::milliseconds(5);
 
 }  // namespace
 
@@ -347,11 +348,16 @@ std::shared_ptr<audio::SoundStream> SoundDecoder::restartAt(double positionMs) {
 void SoundDecoder::waitAhead(std::int64_t frames, int maxWaitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [&] {
+    const auto enough = [&] {
         return state_ == State::Failed || state_ == State::NoSound || waitingForData_.load() ||
                stream_->ended() ||
                stream_->available() >= std::min(frames, stream_->capacityFrames());
-    });
+    };
+    // Writes and failures are signalled; the reader's wait for data is not, so look again
+    // every few milliseconds.
+    while (!enough() && std::chrono::steady_clock::now() < deadline) {
+        changed_.wait_for(lock, kWaitPoll);
+    }
 }
 
 bool SoundDecoder::waitingForData() const {
