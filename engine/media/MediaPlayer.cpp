@@ -120,9 +120,18 @@ void MediaPlayer::startSound() {
     const std::shared_ptr<audio::SoundStream>& stream = source.stream();
     if (!stream || stream != soundDecoder_->stream() || stream->framesRead() > 0 ||
         stream->startFrame() != soundFrameAt(positionMs_)) {
-        source.setStream(soundDecoder_->restartAt(positionMs_));
+        source.setStream(soundStreamAt(positionMs_));
     }
     source.Play();
+}
+
+std::shared_ptr<audio::SoundStream> MediaPlayer::soundStreamAt(double positionMs) {
+    if (!audio::AudioEngine::isRunning()) {
+        // Nothing mixes the sound, nor lets go of the streams handed to the mixer: the source
+        // keeps the one it has instead of a new one for every seek.
+        return sound().stream();
+    }
+    return soundDecoder_->restartAt(positionMs);
 }
 
 std::int64_t MediaPlayer::soundFrameAt(double positionMs) const {
@@ -198,7 +207,7 @@ void MediaPlayer::seek(double positionMs) {
     if (hasSound_) {
         // What was decoded ahead belongs to the old position: a new stream starts at the new one
         // (at once, so a paused player has it filled by the time it plays).
-        sound().setStream(soundDecoder_->restartAt(positionMs_));
+        sound().setStream(soundStreamAt(positionMs_));
         soundHeld_ = false;
         if (playing_) {
             sound().Play();
@@ -388,14 +397,11 @@ void MediaPlayer::becomeReady() {
     durationMs_ = info.durationMs;
     frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
-    // Without a running audio engine nothing would mix the sound (nor let go of the streams
-    // handed to the mixer): the file plays silently on the game clock.
-    hasSound_ =
-        soundDecoder_->state() == SoundDecoder::State::Ready && audio::AudioEngine::isRunning();
+    hasSound_ = soundDecoder_->state() == SoundDecoder::State::Ready;
     if (hasSound_) {
         sound().setStream(soundDecoder_->stream());
     } else {
-        soundDecoder_.reset();
+        soundDecoder_.reset();  // no sound: nothing to decode
     }
     if (!emit(MediaPlayerEvent::ReadyToPlay) || !present()) {
         return;

@@ -16,7 +16,8 @@ class Texture;
 }
 namespace eng::audio {
 class AudioSource;
-}
+class SoundStream;
+}  // namespace eng::audio
 
 namespace eng::media {
 
@@ -152,6 +153,8 @@ class MediaPlayer : public Component {
     // there (a new one unless the last seek made it).
     void startSound();
     std::int64_t soundFrameAt(double positionMs) const;
+    // A stream of the sound from positionMs (a new one, while an audio engine runs).
+    std::shared_ptr<audio::SoundStream> soundStreamAt(double positionMs);
     // Pauses the sound while the picture waits for data, and goes on once it can follow.
     void holdSound(bool hold);
     void keepSoundAhead();
