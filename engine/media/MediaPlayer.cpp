@@ -354,7 +354,7 @@ void MediaPlayer::Update() {
     if (!ready_) {
         // Playback starts once the first picture and the first sound are there.
         if (state == VideoDecoder::State::Ready && soundState != SoundDecoder::State::Opening) {
-            becomeReady();
+            becomeReady(soundState == SoundDecoder::State::Ready);
             keepSoundAhead();
         }
         return;
@@ -391,13 +391,13 @@ void MediaPlayer::keepSoundAhead() {
     soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), kMaxFrameWaitMs);
 }
 
-void MediaPlayer::becomeReady() {
+void MediaPlayer::becomeReady(bool withSound) {
     const VideoDecoder::Info& info = decoder_->info();
     ready_ = true;
     durationMs_ = info.durationMs;
     frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
-    hasSound_ = soundDecoder_->state() == SoundDecoder::State::Ready;
+    hasSound_ = withSound;
     if (hasSound_) {
         sound().setStream(soundDecoder_->stream());
     } else {

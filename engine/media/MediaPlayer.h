@@ -142,7 +142,8 @@ class MediaPlayer : public Component {
         Listener listener;
     };
 
-    void becomeReady();
+    // withSound: the sound decoder found sound and has its first piece.
+    void becomeReady(bool withSound);
     void advanceClock();
     bool present();
     // Converts the frame into the texture; false when it failed (the player then failed).
