@@ -126,7 +126,8 @@ class SoundDecoder::Worker {
             }
             if (received != AVERROR(EAGAIN)) {
                 throw std::runtime_error(
-                    describe("has sound that cannot be decoded: " + ffmpeg::errorText(received)));
+                    describe("is cut short or damaged (its sound cannot be decoded: " +
+                             ffmpeg::errorText(received) + ")"));
             }
             feed();
         }
@@ -239,7 +240,8 @@ class SoundDecoder::Worker {
             av_packet_unref(packet_.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 throw std::runtime_error(
-                    describe("has sound that cannot be decoded: " + ffmpeg::errorText(sent)));
+                    describe("is cut short or damaged (its sound cannot be decoded: " +
+                             ffmpeg::errorText(sent) + ")"));
             }
             return;
         }

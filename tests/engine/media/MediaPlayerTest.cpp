@@ -889,18 +889,38 @@ TEST_F(MediaPlayerTest, TheSoundHeldInMemoryIsTheSameFewSecondsHoweverLongTheFil
 
 TEST_F(MediaPlayerTest, SoundCutShortAheadOfThePictureEndsInTheErrorEvent) {
     eng::audio::AudioEngine::startOffline(kFps);
-    eng::Log::Capture log;
-    // Paused at 2.5 s the picture's decoder stops a few frames on; the sound's reads on to 4 s,
-    // past where the file was cut (near 3.5 s).
-    openPaused(files_->folder / "sound-cut-at-70.mp4");
-    player_->seek(2500);
-    ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 5 * kFps));
-    const std::string& error = heardAt(MediaPlayerEvent::Error)->error;
-    EXPECT_NE(error.find("sound-cut-at-70.mp4"), std::string::npos) << error;
-    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
-    EXPECT_NE(error.find("sound"), std::string::npos) << error;
-    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "sound-cut-at-70.mp4"));
-    EXPECT_FALSE(player_->currentTexture());
+    struct Case {
+        const char* file;
+        double seekMs;  // while paused; negative: play from the start
+        const char* why;
+    };
+    const Case cases[] = {
+        {"sound-cut-at-70.mp4", 2500,
+         "paused at 2.5 s the picture's decoder stops a few frames on; the sound's reads on to "
+         "4 s, past the cut near 3.5 s"},
+        {"cut-with-sound.mp4", -1,
+         "playing from the start, the sound's decoder, 1.5 s ahead, reaches the cut near 2 s "
+         "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        heard_.clear();
+        eng::Log::Capture log;
+        openPaused(files_->folder / c.file);
+        if (c.seekMs >= 0) {
+            player_->seek(c.seekMs);
+        } else {
+            player_->play();
+        }
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
+        const std::string& error = heardAt(MediaPlayerEvent::Error)->error;
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+        EXPECT_NE(error.find("sound"), std::string::npos) << error;
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, c.file));
+        EXPECT_EQ(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr);
+        EXPECT_FALSE(player_->currentTexture());
+    }
 }
 
 TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
@@ -918,7 +938,6 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
         {"sound-only.m4a", "has no video stream"},
         {"cut.mp4", "cut short"},
         {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
-        {"cut-with-sound.mp4", "cut short"},
         {"unknown-sound.mp4", "has a sound stream that no decoder reads"},
     };
     for (const Case& c : cases) {
