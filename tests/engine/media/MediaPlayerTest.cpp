@@ -136,7 +136,7 @@ class Files {
         makeCountedVideo(beeping(), 5, beeps(5));
         makeCountedVideo(folder / "short-sound.mp4", 3, tone(1.5));
         makeCountedVideo(folder / "long-sound.mp4", 2, tone(3));
-        cutFile(fiveWithSound(), folder / "cut-with-sound.mp4", 0.4);
+        cutFile(fiveWithSound(), folder / "sound-cut-at-60.mp4", 0.6);
         cutFile(fiveWithSound(), folder / "sound-cut-at-70.mp4", 0.7);
         // A sound stream in a format no decoder knows: its sample entry and the description
         // of its codec renamed.
@@ -898,8 +898,8 @@ TEST_F(MediaPlayerTest, SoundCutShortAheadOfThePictureEndsInTheErrorEvent) {
         {"sound-cut-at-70.mp4", 2500,
          "paused at 2.5 s the picture's decoder stops a few frames on; the sound's reads on to "
          "4 s, past the cut near 3.5 s"},
-        {"cut-with-sound.mp4", -1,
-         "playing from the start, the sound's decoder, 1.5 s ahead, reaches the cut near 2 s "
+        {"sound-cut-at-60.mp4", -1,
+         "playing from the start, the sound's decoder, 1.5 s ahead, reaches the cut near 3 s "
          "first"},
     };
     for (const Case& c : cases) {
