@@ -6,20 +6,23 @@
 #include "engine/audio/AudioError.h"
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/FfmpegHandles.h"
+#include "engine/audio/SampleConverter.h"
 
 namespace eng::audio {
 namespace {
 
 using namespace ffmpeg;
 
-// One file's decode: demux the best audio stream, decode, and resample every frame to the
-// target format. The resampler is set up from the first decoded frame and again whenever the
-// stream's format changes, so streams without a declared layout decode too.
+// One file's decode: demux the best audio stream, decode, and convert every frame to the
+// target format.
 class FileDecoder {
   public:
     FileDecoder(std::filesystem::path path, const AudioClip::DecodeTarget& target,
                 std::stop_token stop)
-        : path_(std::move(path)), target_(target), stop_(std::move(stop)) {}
+        : path_(std::move(path)),
+          target_(target),
+          stop_(std::move(stop)),
+          converter_(target.sampleRate, target.channels, "audio file '" + path_.string() + "': ") {}
 
     AudioClip::Samples run() {
         open();
@@ -119,7 +122,7 @@ class FileDecoder {
             av_packet_unref(packet_.get());
         }
         send(nullptr);  // drains the decoder
-        flushResampler();
+        converter_.flush(out_);
     }
 
     void checkStop() const {
@@ -145,71 +148,8 @@ class FileDecoder {
             if (received < 0) {
                 fail("decode error (" + errorText(received) + ")");
             }
-            resample(frame_.get());
+            converter_.convert(*frame_, out_);
             av_frame_unref(frame_.get());
-        }
-    }
-
-    void setUpResampler(const AVFrame* frame) {
-        AVChannelLayout inLayout{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-            frame->ch_layout.nb_channels == 0) {
-            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels > 0
-                                                     ? frame->ch_layout.nb_channels
-                                                     : codec_->ch_layout.nb_channels);
-        } else {
-            av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        }
-        AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, target_.channels);
-        SwrContext* raw = nullptr;
-        const int made = swr_alloc_set_opts2(
-            &raw, &outLayout, AV_SAMPLE_FMT_FLT, target_.sampleRate, &inLayout,
-            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&inLayout);
-        av_channel_layout_uninit(&outLayout);
-        resampler_.reset(raw);
-        if (made < 0 || swr_init(resampler_.get()) < 0) {
-            fail("cannot convert its " + std::to_string(frame->sample_rate) +
-                 " Hz audio to the output format");
-        }
-        inFormat_ = frame->format;
-        inRate_ = frame->sample_rate;
-        inChannels_ = frame->ch_layout.nb_channels;
-    }
-
-    void resample(const AVFrame* frame) {
-        if (frame->nb_samples <= 0) {
-            return;
-        }
-        if (!resampler_ || frame->format != inFormat_ || frame->sample_rate != inRate_ ||
-            frame->ch_layout.nb_channels != inChannels_) {
-            flushResampler();
-            setUpResampler(frame);
-        }
-        convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    }
-
-    void convert(const std::uint8_t** input, int inputFrames) {
-        const int room = swr_get_out_samples(resampler_.get(), inputFrames);
-        if (room <= 0) {
-            return;
-        }
-        const std::size_t start = out_.size();
-        out_.resize(start +
-                    static_cast<std::size_t>(room) * static_cast<std::size_t>(target_.channels));
-        auto* destination = reinterpret_cast<std::uint8_t*>(out_.data() + start);
-        const int made = swr_convert(resampler_.get(), &destination, room, input, inputFrames);
-        if (made < 0) {
-            fail("resampling failed (" + errorText(made) + ")");
-        }
-        out_.resize(start +
-                    static_cast<std::size_t>(made) * static_cast<std::size_t>(target_.channels));
-    }
-
-    void flushResampler() {
-        if (resampler_) {
-            convert(nullptr, 0);
         }
     }
 
@@ -218,13 +158,10 @@ class FileDecoder {
     std::stop_token stop_;
     FormatContext format_;
     CodecContext codec_;
-    Resampler resampler_;
+    SampleConverter converter_;
     Frame frame_;
     Packet packet_;
     int stream_ = -1;
-    int inFormat_ = -1;
-    int inRate_ = 0;
-    int inChannels_ = 0;
     AudioClip::Samples out_;
 };
 

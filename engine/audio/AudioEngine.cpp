@@ -109,6 +109,13 @@ bool AudioEngine::isOffline() {
     return state().backend && state().offline;
 }
 
+int AudioEngine::offlineBlockFrames() {
+    if (!isOffline()) {
+        return 0;
+    }
+    return static_cast<const OfflineBackend&>(*state().backend).nextFrameSamples();
+}
+
 std::int64_t AudioEngine::underrunCount() {
     return state().backend ? state().backend->underrunCount() : 0;
 }

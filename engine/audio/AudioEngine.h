@@ -44,6 +44,9 @@ class AudioEngine {
 
     static bool isRunning();
     static bool isOffline();
+    // Headless: the samples the next renderFrame() mixes (0 otherwise). Sound fed while it plays
+    // has to hold that much by then for the output to be the same whatever the feeder's pace.
+    static int offlineBlockFrames();
     // Device blocks delivered too late (always 0 headless).
     static std::int64_t underrunCount();
 

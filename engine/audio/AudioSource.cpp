@@ -43,9 +43,39 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
     }
     Stop();
     clip_ = std::move(clip);
+    stream_.reset();
+}
+
+void AudioSource::setStream(std::shared_ptr<SoundStream> stream) {
+    if (stream == stream_) {
+        return;
+    }
+    Stop();
+    stream_ = std::move(stream);
+    clip_.reset();
+}
+
+int AudioSource::frequency() const {
+    return stream_ ? stream_->frequency() : clip_ ? clip_->frequency() : 0;
+}
+
+void AudioSource::playStream() {
+    Mixer& mixer = AudioEngine::mixer();
+    if (stream_->frequency() != mixer.format().sampleRate) {
+        Log::error("a sound stream at " + std::to_string(stream_->frequency()) +
+                   " Hz cannot play on the output at " + std::to_string(mixer.format().sampleRate) +
+                   " Hz; not played");
+        Stop();
+        return;
+    }
+    mixer.playStream(voice(true), stream_, params_);
 }
 
 void AudioSource::Play() {
+    if (stream_) {
+        playStream();
+        return;
+    }
     if (!clip_ || clip_->isDestroyed()) {
         Stop();
         return;  // nothing to play; isPlaying stays false
@@ -84,16 +114,22 @@ bool AudioSource::isPlaying() const {
     return id != 0 && AudioEngine::mixer().isPlaying(id);
 }
 
+bool AudioSource::isPaused() const {
+    const Mixer::VoiceId id = voice();
+    return id != 0 && AudioEngine::mixer().isPaused(id);
+}
+
 std::int64_t AudioSource::timeSamples() const {
     const Mixer::VoiceId id = voice();
     return id != 0 ? AudioEngine::mixer().position(id) : 0;
 }
 
 float AudioSource::time() const {
-    if (!clip_) {
+    const int rate = frequency();
+    if (rate <= 0) {
         return 0.0f;
     }
-    return static_cast<float>(static_cast<double>(timeSamples()) / clip_->frequency());
+    return static_cast<float>(static_cast<double>(timeSamples()) / rate);
 }
 
 void AudioSource::setTimeSamples(std::int64_t frames) {
@@ -135,7 +171,7 @@ void AudioSource::setMute(bool mute) {
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake_ && clip_) {
+    if (playOnAwake_ && (clip_ || stream_)) {
         Play();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/SoundStream.h"
 #include "engine/core/Component.h"
 
 namespace eng::audio {
@@ -14,6 +15,10 @@ namespace eng::audio {
 // mixed end of a non-looping clip, and time()/timeSamples() report the position that has been
 // mixed (sample-exact headless). Commands of one frame reach the mixer together at the end of
 // the frame. Disabling the component stops it; with playOnAwake it starts whenever it is enabled.
+//
+// Instead of a clip it can play a SoundStream (sound decoded while it plays, a video's): Play()
+// starts at the stream's start frame, time() counts in the stream's source, and the source is
+// moved elsewhere by giving it a new stream, not by setTime().
 class AudioSource : public Component {
   public:
     AudioSource() = default;
@@ -22,6 +27,9 @@ class AudioSource : public Component {
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
     // A new clip stops what was playing.
     void setClip(std::shared_ptr<AudioClip> clip);
+    // Plays a stream instead of a clip (null: neither); a new stream stops what was playing.
+    const std::shared_ptr<SoundStream>& stream() const { return stream_; }
+    void setStream(std::shared_ptr<SoundStream> stream);
 
     bool playOnAwake() const { return playOnAwake_; }
     void setPlayOnAwake(bool play) { playOnAwake_ = play; }
@@ -33,9 +41,12 @@ class AudioSource : public Component {
 
     // False while paused, as it is stopped.
     bool isPlaying() const;
+    // Paused since Pause(): UnPause() goes on from where it was.
+    bool isPaused() const;
 
     // Seconds into the clip. Setting it seeks while playing or paused (clamped to the clip);
-    // a stopped source ignores it, since Play() starts from the beginning.
+    // a stopped source ignores it, since Play() starts from the beginning. A stream's source
+    // ignores it too.
     float time() const;
     void setTime(float seconds);
     // Sample frames into the clip.
@@ -60,8 +71,11 @@ class AudioSource : public Component {
     Mixer::VoiceId voice() const;
     void releaseVoice();
     void pushParams();
+    void playStream();
+    int frequency() const;
 
     std::shared_ptr<AudioClip> clip_;
+    std::shared_ptr<SoundStream> stream_;
     bool playOnAwake_ = true;
     Mixer::VoiceParams params_;
     Mixer::VoiceId voice_ = 0;

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/audio/SoundStream.h"
+
 namespace eng::audio {
 namespace {
 
@@ -103,6 +105,26 @@ void Mixer::play(VoiceId id, std::shared_ptr<const Samples> samples, int channel
     command.samples = std::move(samples);
     command.channels = channels;
     command.frame = std::max<std::int64_t>(0, startFrame);
+    command.params = params;
+    const std::int64_t start = command.frame;
+    const std::uint64_t sequence = push(std::move(command));
+    v->playing = true;
+    v->paused = false;
+    v->lastPlaySequence = sequence;
+    v->lastPositionSequence = sequence;
+    v->requestedPosition = start;
+}
+
+void Mixer::playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const VoiceParams& params) {
+    MainVoice* v = mainVoice(id);
+    if (v == nullptr || !stream) {
+        return;
+    }
+    Command command = makeCommand(CommandKind::Play, id);
+    command.channels = stream->channels();
+    // A stream is read once: playing it again goes on where its reading stopped.
+    command.frame = stream->startFrame() + stream->framesRead();
+    command.stream = std::move(stream);
     command.params = params;
     const std::int64_t start = command.frame;
     const std::uint64_t sequence = push(std::move(command));
@@ -232,9 +254,9 @@ Mixer::Voice* Mixer::voice(VoiceId id) {
     return nullptr;
 }
 
-void Mixer::retire(std::shared_ptr<const Samples> samples) {
-    if (samples) {
-        retiredHere_.push_back(std::move(samples));
+void Mixer::retire(Retired held) {
+    if (held) {
+        retiredHere_.push_back(std::move(held));
     }
 }
 
@@ -252,10 +274,17 @@ void Mixer::apply(Command& command) {
     switch (command.kind) {
         case CommandKind::Play:
             retire(std::move(v->samples));
+            retire(std::move(v->stream));
             v->samples = std::move(command.samples);
+            v->stream = std::move(command.stream);
             v->channels = command.channels;
-            v->frames = static_cast<std::int64_t>(v->samples->size()) / v->channels;
-            v->position = std::min(command.frame, v->frames);
+            if (v->stream) {
+                v->frames = 0;
+                v->position = v->stream->startFrame() + v->stream->framesRead();
+            } else {
+                v->frames = static_cast<std::int64_t>(v->samples->size()) / v->channels;
+                v->position = std::min(command.frame, v->frames);
+            }
             v->params = command.params;
             v->active = true;
             v->paused = false;
@@ -274,13 +303,16 @@ void Mixer::apply(Command& command) {
             v->paused = false;
             break;
         case CommandKind::Seek:
-            v->position = std::min(command.frame, v->frames);
+            if (!v->stream) {  // a stream is sought by making a new one
+                v->position = std::min(command.frame, v->frames);
+            }
             break;
         case CommandKind::Params:
             v->params = command.params;
             break;
         case CommandKind::Release: {
             retire(std::move(v->samples));
+            retire(std::move(v->stream));
             const auto index = v - voices_.data();
             voices_.erase(voices_.begin() + index);
             break;
@@ -305,6 +337,10 @@ void Mixer::mix(float* out, int frames) {
 }
 
 void Mixer::mixVoice(Voice& v, float* out, int frames) const {
+    if (v.stream) {
+        mixStream(v, out, frames);
+        return;
+    }
     const float gain = v.params.mute ? 0.0f : std::clamp(v.params.volume, 0.0f, 1.0f);
     const int outChannels = format_.channels;
     std::int64_t done = 0;
@@ -325,6 +361,32 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) const {
                 v.position = 0;
             }
         }
+    }
+}
+
+void Mixer::mixStream(Voice& v, float* out, int frames) const {
+    const float gain = v.params.mute ? 0.0f : std::clamp(v.params.volume, 0.0f, 1.0f);
+    const int outChannels = format_.channels;
+    SoundStream& stream = *v.stream;
+    std::int64_t done = 0;
+    while (done < frames) {
+        const std::span<const float> run = stream.readable();
+        const std::int64_t count = std::min<std::int64_t>(
+            frames - done, static_cast<std::int64_t>(run.size()) / v.channels);
+        if (count == 0) {
+            break;  // ran dry: silence for the rest of the block, and the position holds
+        }
+        if (gain > 0.0f) {
+            addScaled(run.data(), v.channels, out + done * outChannels, outChannels, count, gain);
+        }
+        stream.consume(count);
+        v.position += count;
+        done += count;
+    }
+    if (done < frames && stream.drained()) {
+        v.active = false;
+        v.finished = true;
+        v.position = 0;
     }
 }
 

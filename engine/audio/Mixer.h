@@ -12,6 +12,8 @@
 
 namespace eng::audio {
 
+class SoundStream;
+
 // Sums every playing voice into the output. It has two sides:
 //  - the main thread starts, stops and adjusts voices; its commands are collected during the
 //    frame and handed over together by submit(), so everything done in one frame takes effect
@@ -20,6 +22,8 @@ namespace eng::audio {
 //    mix() for each block. It reads only its own voice state and the handed-over commands, so a
 //    busy main thread never makes it wait. Its progress (positions, ends of clips) comes back to
 //    the main thread through collect().
+// A voice plays either samples held whole in memory (a clip) or a SoundStream that a decoder
+// fills while it plays; a stream that runs dry plays silence there and holds its position.
 // Both hand-overs are brief swaps under a mutex. The mixing side also keeps the recent output for
 // the spectrum and hands every block to the taps.
 class Mixer {
@@ -65,13 +69,18 @@ class Mixer {
     // Starts (or restarts) the voice at startFrame of the samples.
     void play(VoiceId id, std::shared_ptr<const Samples> samples, int channels,
               std::int64_t startFrame, const VoiceParams& params);
+    // Starts (or restarts) the voice on a stream, at the stream's start frame (a stream is read
+    // once, by one voice: one partly played goes on where it stopped). The voice's position
+    // counts frames of the stream's source; it cannot seek (a seek is a new stream) and does not
+    // loop; it ends once the stream has been drained.
+    void playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const VoiceParams& params);
     void stop(VoiceId id);
     void pause(VoiceId id);
     void resume(VoiceId id);
     void seek(VoiceId id, std::int64_t frame);
     void setParams(VoiceId id, const VoiceParams& params);
 
-    // True from play() until stop(), pause() or the mixed end of a non-looping clip.
+    // True from play() until stop(), pause() or the mixed end of a non-looping clip or stream.
     bool isPlaying(VoiceId id) const;
     bool isPaused(VoiceId id) const;
     // Frames into the samples: what has been mixed, or what the last command asked for while
@@ -106,6 +115,7 @@ class Mixer {
         VoiceId id = 0;
         std::uint64_t sequence = 0;
         std::shared_ptr<const Samples> samples;
+        std::shared_ptr<SoundStream> stream;
         int channels = 0;
         std::int64_t frame = 0;
         VoiceParams params;
@@ -133,6 +143,7 @@ class Mixer {
     struct Voice {
         VoiceId id = 0;
         std::shared_ptr<const Samples> samples;
+        std::shared_ptr<SoundStream> stream;  // instead of samples
         int channels = 0;
         std::int64_t frames = 0;
         std::int64_t position = 0;
@@ -155,8 +166,11 @@ class Mixer {
     void applyCommands();
     void apply(Command& command);
     Voice* voice(VoiceId id);
-    void retire(std::shared_ptr<const Samples> samples);
+    // Buffers and streams the mixing side lets go of are freed on the main thread.
+    using Retired = std::shared_ptr<const void>;
+    void retire(Retired held);
     void mixVoice(Voice& voice, float* out, int frames) const;
+    void mixStream(Voice& voice, float* out, int frames) const;
     void record(const float* out, int frames);
     void runTaps(const float* out, int frames, std::int64_t firstFrame);
     void publishProgress();
@@ -176,17 +190,17 @@ class Mixer {
     // mixing side
     std::vector<Command> working_;
     std::vector<Voice> voices_;
-    std::vector<std::shared_ptr<const Samples>> retiredHere_;
+    std::vector<Retired> retiredHere_;
 
     // hand-over of progress
     std::mutex progressMutex_;
     std::vector<Progress> published_;
-    std::vector<std::shared_ptr<const Samples>> retired_;
+    std::vector<Retired> retired_;
     std::vector<Progress> collected_;  // main thread scratch
     // Main thread scratch: the buffers taken from retired_, freed after the lock. It trades
     // places with retired_ every collect, so both keep their capacity and a frame allocates
     // nothing.
-    std::vector<std::shared_ptr<const Samples>> released_;
+    std::vector<Retired> released_;
 
     // recent output, one ring per channel
     mutable std::mutex historyMutex_;

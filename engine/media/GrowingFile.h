@@ -21,8 +21,8 @@ class GrowingFile {
     bool finished() const { return finished_.load(); }
 
     // The writer gave the complete file its final name; call it before finish(). Readers keep
-    // what they opened (an open file survives its rename), and what opens the file again by
-    // name once it is finished (a file's sound is decoded from its name) takes this one.
+    // what they opened (an open file survives its rename), and a reader that opens the file
+    // after the rename (the sound's decoder opens it beside the picture's) takes this name.
     void renamedTo(std::string path) {
         std::lock_guard lock(mutex_);
         renamedTo_ = std::move(path);

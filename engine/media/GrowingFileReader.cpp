@@ -127,26 +127,4 @@ int GrowingFileReader::read(std::uint8_t* buffer, int size) {
     }
 }
 
-bool GrowingFileReader::waitUntilFinished() {
-    auto lastData = std::chrono::steady_clock::now();
-    struct stat info {};
-    std::int64_t seen = -1;
-    while (!file_->finished()) {
-        if (file_->failed()) {
-            waiting_.store(false);
-            return false;
-        }
-        if (::fstat(fd_, &info) == 0 && info.st_size != seen) {
-            seen = info.st_size;
-            lastData = std::chrono::steady_clock::now();
-        }
-        if (!pause(lastData)) {
-            waiting_.store(false);
-            return false;
-        }
-    }
-    waiting_.store(false);
-    return true;
-}
-
 }  // namespace eng::media

@@ -31,8 +31,6 @@ class GrowingFileReader {
     // The I/O context to hand to the demuxer (owned by this reader); null when the file cannot
     // be opened.
     AVIOContext* context() const { return context_; }
-    // Waits until the writer has finished (true) or failed, stopped or stalled (false).
-    bool waitUntilFinished();
 
   private:
     static int readPacket(void* self, std::uint8_t* buffer, int size);

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/media/PictureConverter.h"
+#include "engine/media/SoundDecoder.h"
 #include "engine/media/VideoDecoder.h"
 #include "engine/render/Texture.h"
 
@@ -44,7 +45,8 @@ const char* toString(MediaPlayerEvent event) {
 MediaPlayer::MediaPlayer() : converter_(std::make_unique<PictureConverter>()) {}
 
 MediaPlayer::~MediaPlayer() {
-    decoder_.reset();  // joins the worker
+    decoder_.reset();  // joins the workers
+    soundDecoder_.reset();
 }
 
 void MediaPlayer::open(const std::string& path, bool autoStart) {
@@ -77,7 +79,8 @@ void MediaPlayer::openDecoder(const std::string& path, std::shared_ptr<GrowingFi
     format.sampleRate = mixing.sampleRate;
     format.channels = mixing.channels;
     growing_ = growing;
-    decoder_ = std::make_unique<VideoDecoder>(path, format, std::move(growing));
+    decoder_ = std::make_unique<VideoDecoder>(path, growing);
+    soundDecoder_ = std::make_unique<SoundDecoder>(path, format, std::move(growing));
     playRequested_ = autoStart;
 }
 
@@ -102,11 +105,39 @@ void MediaPlayer::play() {
 void MediaPlayer::startPlayback() {
     playing_ = true;
     finished_ = false;
-    if (hasSound_ && positionMs_ < sound().clip()->length() * 1000.0) {
-        // Play() starts at the beginning; the seek in the same frame reaches the mixer with it.
-        sound().Play();
-        sound().setTime(static_cast<float>(positionMs_ / 1000.0));
+    soundHeld_ = false;
+    if (hasSound_) {
+        startSound();
     }
+}
+
+void MediaPlayer::startSound() {
+    audio::AudioSource& source = sound();
+    if (source.isPaused()) {
+        source.UnPause();  // the stream still holds what comes next
+        return;
+    }
+    const std::shared_ptr<audio::SoundStream>& stream = source.stream();
+    if (!stream || stream != soundDecoder_->stream() || stream->framesRead() > 0 ||
+        stream->startFrame() != soundFrameAt(positionMs_)) {
+        source.setStream(soundStreamAt(positionMs_));
+    }
+    source.Play();
+}
+
+std::shared_ptr<audio::SoundStream> MediaPlayer::soundStreamAt(double positionMs) {
+    if (!audio::AudioEngine::isRunning()) {
+        // Nothing mixes the sound, nor lets go of the streams handed to the mixer: the source
+        // keeps the one it has instead of a new one for every seek.
+        return sound().stream();
+    }
+    return soundDecoder_->restartAt(positionMs);
+}
+
+std::int64_t MediaPlayer::soundFrameAt(double positionMs) const {
+    return std::llround(std::max(0.0, positionMs) *
+                        static_cast<double>(audio::AudioEngine::mixer().format().sampleRate) /
+                        1000.0);
 }
 
 void MediaPlayer::pause() {
@@ -115,6 +146,7 @@ void MediaPlayer::pause() {
         return;
     }
     playing_ = false;
+    soundHeld_ = false;
     if (hasSound_) {
         sound().Pause();
     }
@@ -131,12 +163,14 @@ void MediaPlayer::close() {
     ++session_;
     if (hasSound_ && sound_) {
         sound_->Stop();
-        sound_->setClip(nullptr);
+        sound_->setStream(nullptr);
     }
     decoder_.reset();
+    soundDecoder_.reset();
     growing_.reset();
     texture_.reset();
     hasSound_ = false;
+    soundHeld_ = false;
     ready_ = false;
     playing_ = false;
     playRequested_ = false;
@@ -170,22 +204,27 @@ void MediaPlayer::seek(double positionMs) {
     finished_ = false;
     frameShownSinceSeek_ = false;
     decoder_->seek(positionMs_);
-    if (hasSound_ && playing_) {
-        if (positionMs_ < sound().clip()->length() * 1000.0) {
+    if (hasSound_) {
+        // What was decoded ahead belongs to the old position: a new stream starts at the new one
+        // (at once, so a paused player has it filled by the time it plays).
+        sound().setStream(soundStreamAt(positionMs_));
+        soundHeld_ = false;
+        if (playing_) {
             sound().Play();
-            sound().setTime(static_cast<float>(positionMs_ / 1000.0));
-        } else {
-            sound().Stop();
         }
     }
 }
 
 bool MediaPlayer::isBuffering() const {
-    return decoder_ != nullptr && (!ready_ || decoder_->waitingForData());
+    return decoder_ != nullptr && (!ready_ || decoder_->waitingForData() || soundStarved());
 }
 
 bool MediaPlayer::isStalled() const {
-    return decoder_ != nullptr && ready_ && decoder_->starved();
+    return decoder_ != nullptr && ready_ && (decoder_->starved() || soundStarved());
+}
+
+bool MediaPlayer::soundStarved() const {
+    return hasSound_ && playing_ && soundDecoder_->starved();
 }
 
 float MediaPlayer::bufferingProgress() const {
@@ -238,7 +277,7 @@ void MediaPlayer::jumpToFrame(long long frame) {
 }
 
 int MediaPlayer::openingCount() {
-    return VideoDecoder::openingCount();
+    return VideoDecoder::openingCount() + SoundDecoder::openingCount();
 }
 
 MediaPlayer::ListenerId MediaPlayer::addListener(Listener listener) {
@@ -306,27 +345,63 @@ void MediaPlayer::Update() {
         failWith(decoder_->error());
         return;
     }
+    const SoundDecoder::State soundState =
+        soundDecoder_ ? soundDecoder_->state() : SoundDecoder::State::NoSound;
+    if (soundState == SoundDecoder::State::Failed) {
+        failWith(soundDecoder_->error());
+        return;
+    }
     if (!ready_) {
-        if (state == VideoDecoder::State::Ready) {
-            becomeReady();
+        // Playback starts once the first picture and the first sound are there.
+        if (state == VideoDecoder::State::Ready && soundState != SoundDecoder::State::Opening) {
+            becomeReady(soundState == SoundDecoder::State::Ready);
+            keepSoundAhead();
         }
         return;
     }
     advanceClock();
-    if (present()) {
-        checkEnd();
+    if (present() && checkEnd()) {
+        keepSoundAhead();
     }
 }
 
-void MediaPlayer::becomeReady() {
+void MediaPlayer::holdSound(bool hold) {
+    if (!hasSound_ || !sound_ || hold == soundHeld_) {
+        return;
+    }
+    if (hold && !sound_->isPlaying()) {
+        return;  // nothing to hold: ended, or not started
+    }
+    if (hold) {
+        sound_->Pause();
+    } else {
+        sound_->UnPause();
+    }
+    soundHeld_ = hold;
+}
+
+void MediaPlayer::keepSoundAhead() {
+    // Headless, the frame's sound is mixed on this thread right after the frame: it waits here
+    // until the stream holds all of it, so the output does not depend on the worker's pace. A
+    // device mixes on its own; a stream that runs dry there plays silence and holds.
+    if (!decoder_ || !hasSound_ || !playing_ || !sound_ || !sound_->isPlaying() ||
+        !audio::AudioEngine::isOffline()) {
+        return;
+    }
+    soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), kMaxFrameWaitMs);
+}
+
+void MediaPlayer::becomeReady(bool withSound) {
     const VideoDecoder::Info& info = decoder_->info();
     ready_ = true;
     durationMs_ = info.durationMs;
     frameMs_ = info.frameMs;
     texture_ = render::Texture::create(info.width, info.height);
-    hasSound_ = info.sound != nullptr;
+    hasSound_ = withSound;
     if (hasSound_) {
-        sound().setClip(info.sound);
+        sound().setStream(soundDecoder_->stream());
+    } else {
+        soundDecoder_.reset();  // no sound: nothing to decode
     }
     if (!emit(MediaPlayerEvent::ReadyToPlay) || !present()) {
         return;
@@ -345,9 +420,15 @@ void MediaPlayer::becomeReady() {
 }
 
 void MediaPlayer::advanceClock() {
+    if (!playing_) {
+        return;
+    }
     // Nothing decoded is left while a growing file's data runs out: the clock holds until
-    // the picture can follow it again.
-    if (!playing_ || decoder_->starved()) {
+    // the picture can follow it again, and the sound waits with it instead of running ahead. A
+    // sound that runs dry holds the clock by itself (its mixed position stays).
+    const bool pictureStarved = decoder_->starved();
+    holdSound(pictureStarved);
+    if (pictureStarved) {
         return;
     }
     if (soundDrivesClock()) {

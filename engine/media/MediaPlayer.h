@@ -16,11 +16,13 @@ class Texture;
 }
 namespace eng::audio {
 class AudioSource;
-}
+class SoundStream;
+}  // namespace eng::audio
 
 namespace eng::media {
 
 class PictureConverter;
+class SoundDecoder;
 class VideoDecoder;
 struct VideoFrame;
 
@@ -31,17 +33,26 @@ struct VideoFrame;
 // currentTexture() on the main thread (the texture stays the same object for the whole file), and
 // it delivers the events there too. Times are milliseconds from the file's start.
 //
+// Sound: a second worker (SoundDecoder) decodes the file's sound as it plays, a little ahead of
+// the position, into a bounded stream that an AudioSource on the player's own object plays, so
+// the sound goes through the one mixer (and a recording hears it) and a long file's sound costs
+// no more memory than a short one's. A seek starts a new stream at the new position.
+//
 // Clock: a file without sound advances by the game clock (Time::deltaTime), so a headless run on
-// the fixed-step clock plays exactly one frame step per frame. A file with sound is decoded whole
-// into a clip when it is opened and played by an AudioSource that the player adds to its own
-// object, so the sound goes through the one mixer (and a recording hears it); while that sound
-// plays, the position is the mixed position of the source, and the picture follows it.
+// the fixed-step clock plays exactly one frame step per frame. While a file's sound plays, the
+// position is the mixed position of its source and the picture follows it; once the sound has
+// ended (a sound shorter than the picture), or when no audio engine runs, the game clock takes
+// over. On a growing file a sound that runs dry plays silence and its position holds, and the
+// sound pauses while the picture has nothing left to show: playback holds where either ran out.
+// Headless, each frame waits until the stream holds the frame's sound, so the mixed output is
+// the same on every run.
 //
 // Events, in this order for an opened file: ReadyToPlay (open, first picture decoded),
 // FirstFrameReady (that picture is in the texture), then Started whenever playback begins
 // (at once with autoStart). FinishedPlaying when the position reaches the end; play() then starts
-// again from the beginning. Files that cannot be played (not video, no video stream, cut short)
-// log an error and deliver Error with the reason instead; the player then holds nothing.
+// again from the beginning. Files that cannot be played (not video, no video stream, cut short,
+// sound that cannot be decoded) log an error and deliver Error with the reason instead; the
+// player then holds nothing.
 class MediaPlayer : public Component {
   public:
     using Listener =
@@ -59,11 +70,11 @@ class MediaPlayer : public Component {
     // Closes what was open and opens path (absolute) on a worker; with autoStart it plays as soon
     // as it is ready. Failures arrive as the Error event.
     void open(const std::string& path, bool autoStart = true);
-    // Opens a file that is still being written (a download arriving): playback waits where the
-    // data ends and goes on when more has arrived; isBuffering() tells while it waits. A file
-    // with sound is played once it is complete (its sound is decoded whole). The writer's fail()
-    // or 30 s without new data end in the Error event. When the writer renames the finished
-    // file (GrowingFile::renamedTo), path() follows.
+    // Opens a file that is still being written (a download arriving): playback starts once the
+    // first picture and the first sound are there, waits where the data of either ends and goes
+    // on when more has arrived; isBuffering() tells while it waits. The writer's fail() or 30 s
+    // without new data end in the Error event. When the writer renames the finished file
+    // (GrowingFile::renamedTo), path() follows.
     void openGrowing(const std::string& path, std::shared_ptr<GrowingFile> file,
                      bool autoStart = true);
     // Plays from the current position (from the start after the end). Before the file is ready
@@ -85,11 +96,13 @@ class MediaPlayer : public Component {
     bool isReady() const { return ready_; }
     double currentTimeMs() const { return positionMs_; }
     double durationMs() const { return durationMs_; }
-    // Buffering: being opened, or waiting for more of a growing file. The progress is the part
+    // Buffering: being opened, or waiting for more of a growing file (the picture's decoder
+    // waits, or the sound ran dry while its decoder waits). The progress is the part
     // of the file on the device (1 for a complete file); the one buffered range runs from the
     // start over that part of the duration.
     bool isBuffering() const;
-    // Playback holds: a growing file's data ran out with nothing decoded left to show.
+    // Playback holds: a growing file's data ran out with nothing decoded left to show or to
+    // play.
     bool isStalled() const;
     float bufferingProgress() const;
     int bufferedRangeCount() const { return ready_ ? 1 : 0; }
@@ -129,13 +142,24 @@ class MediaPlayer : public Component {
         Listener listener;
     };
 
-    void becomeReady();
+    // withSound: the sound decoder found sound and has its first piece.
+    void becomeReady(bool withSound);
     void advanceClock();
     bool present();
     // Converts the frame into the texture; false when it failed (the player then failed).
     bool upload(const VideoFrame& frame);
     bool checkEnd();
     void startPlayback();
+    // Plays the sound from the position: goes on after a pause, else plays a stream that starts
+    // there (a new one unless the last seek made it).
+    void startSound();
+    std::int64_t soundFrameAt(double positionMs) const;
+    // A stream of the sound from positionMs (a new one, while an audio engine runs).
+    std::shared_ptr<audio::SoundStream> soundStreamAt(double positionMs);
+    // Pauses the sound while the picture waits for data, and goes on once it can follow.
+    void holdSound(bool hold);
+    void keepSoundAhead();
+    bool soundStarved() const;
     void failWith(const std::string& reason);
     // Calls the listeners; false when one of them closed or reopened the player meanwhile.
     bool emit(MediaPlayerEvent event, const std::string& error = {});
@@ -145,11 +169,13 @@ class MediaPlayer : public Component {
     void openDecoder(const std::string& path, std::shared_ptr<GrowingFile> growing, bool autoStart);
 
     std::unique_ptr<VideoDecoder> decoder_;
+    std::unique_ptr<SoundDecoder> soundDecoder_;
     std::unique_ptr<PictureConverter> converter_;
     std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
     Ref<audio::AudioSource> sound_;
     bool hasSound_ = false;
+    bool soundHeld_ = false;  // paused by holdSound, not by the user
 
     std::string path_;
     std::string error_;

@@ -12,7 +12,6 @@ extern "C" {
 #include <stdexcept>
 #include <utility>
 
-#include "engine/audio/AudioError.h"
 #include "engine/media/FfmpegOutputHandles.h"
 #include "engine/media/GrowingFileReader.h"
 
@@ -89,7 +88,11 @@ class VideoDecoder::Worker {
                                          ? "has a video stream that no decoder reads"
                                          : "has no video stream"));
         }
-        hasSound_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            // The sound's own demuxer reads the sound; this one passes over its bytes.
+            format_->streams[i]->discard =
+                static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
         if (const int threads = decodingThreads(); decoder_ && threads > 1) {
@@ -121,12 +124,10 @@ class VideoDecoder::Worker {
         held_.reset(av_frame_alloc());
     }
 
-    GrowingFileReader* reader() const { return reader_.get(); }
     int width() const { return decoder_->width; }
     int height() const { return decoder_->height; }
     double durationMs() const { return durationMs_; }
     double frameMs() const { return frameMs_; }
-    bool hasSound() const { return hasSound_; }
 
     // Moves to the key frame at or before positionMs and forgets what the decoder holds.
     void seek(double positionMs) {
@@ -306,7 +307,6 @@ class VideoDecoder::Worker {
     ffmpeg::Frame picture_;
     ffmpeg::Frame held_;
     int stream_ = -1;
-    bool hasSound_ = false;
     AVRational timeBase_{1, 1};
     std::int64_t startTicks_ = 0;
     double frameMs_ = 0;
@@ -319,9 +319,8 @@ class VideoDecoder::Worker {
     bool drained_ = false;
 };
 
-VideoDecoder::VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat,
-                           std::shared_ptr<GrowingFile> growing)
-    : path_(std::move(path)), soundFormat_(soundFormat), growing_(std::move(growing)) {
+VideoDecoder::VideoDecoder(std::filesystem::path path, std::shared_ptr<GrowingFile> growing)
+    : path_(std::move(path)), growing_(std::move(growing)) {
     opening.fetch_add(1);
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -426,16 +425,6 @@ void VideoDecoder::run(std::stop_token stop) {
         info_.height = worker->height();
         info_.durationMs = worker->durationMs();
         info_.frameMs = worker->frameMs();
-        if (worker->hasSound()) {
-            if (worker->reader() != nullptr && !worker->reader()->waitUntilFinished()) {
-                throw std::runtime_error(describeGrowing(
-                    "video '" + path_.string() + "' stopped arriving (nothing new for " +
-                    std::to_string(GrowingFileReader::kStallLimit.count()) + " s)"));
-            }
-            const std::string renamed = growing_ ? growing_->renamedPath() : std::string();
-            info_.sound = audio::AudioClip::decode(
-                renamed.empty() ? path_ : std::filesystem::path(renamed), soundFormat_, stop);
-        }
     } catch (const std::exception& e) {
         fail(describeGrowing(e.what()));
         return;

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/media/GrowingFile.h"
 #include "engine/media/VideoFrame.h"
 
@@ -21,9 +20,8 @@ namespace eng::media {
 
 // Opens a video file and decodes its picture on a worker thread into a small bounded queue of
 // decoded frames (the decoder's own pictures, not converted: the player converts the one it
-// shows); the worker waits while the queue is full, so memory stays at a few frames. The
-// sound, if the file has any, is decoded whole on the same worker before the first picture and
-// handed over as a clip (see MediaPlayer for why).
+// shows); the worker waits while the queue is full, so memory stays at a few frames. It reads
+// only the picture: the sound has a decoder of its own (SoundDecoder) on the same file.
 //
 // The main thread asks for the frame due at a position; a seek empties the queue and restarts the
 // worker at the key frame before the target, which then decodes forward without queuing the
@@ -37,14 +35,12 @@ class VideoDecoder {
         int width = 0;
         int height = 0;
         double durationMs = 0;
-        double frameMs = 0;                       // one frame at the stream's nominal rate
-        std::shared_ptr<audio::AudioClip> sound;  // null for a file without sound
+        double frameMs = 0;  // one frame at the stream's nominal rate
     };
 
-    // With growing, the file is still being written: reads wait where its data ends (a file with
-    // sound waits for the whole file, because its sound is decoded whole).
-    VideoDecoder(std::filesystem::path path, audio::AudioClip::DecodeTarget soundFormat,
-                 std::shared_ptr<GrowingFile> growing = nullptr);
+    // With growing, the file is still being written: reads wait where its data ends.
+    explicit VideoDecoder(std::filesystem::path path,
+                          std::shared_ptr<GrowingFile> growing = nullptr);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -87,7 +83,6 @@ class VideoDecoder {
     static constexpr std::size_t kQueueFrames = 4;
 
     std::filesystem::path path_;
-    audio::AudioClip::DecodeTarget soundFormat_;
     std::shared_ptr<GrowingFile> growing_;
     std::atomic<bool> waitingForData_{false};
     Info info_;

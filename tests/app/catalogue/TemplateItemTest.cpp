@@ -583,24 +583,38 @@ TEST_F(TemplateItems, APreviewPlaysWhileItDownloadsAndGoesOnAcrossItsRename) {
     EXPECT_EQ(getsOf("/uploads/previewvideo/home_contents/Slow_theme"), 1u);
 }
 
-TEST_F(TemplateItems, APreviewWithSoundArrivingSlowlyPlaysWithItsSoundOnceWhole) {
-    // The sound is decoded whole, so such a preview waits for its last byte, then plays from
-    // the file's final name.
+TEST_F(TemplateItems, APreviewWithSoundPlaysWithItsSoundWhileItDownloads) {
+    // Template previews have sound: it is decoded as it plays, so it no more waits for the last
+    // byte than the picture does.
     const std::string video = slowPreviewVideo(true);
     slow_.add("/uploads/previewvideo/home_contents/Loud_theme", video, false);
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
     listenToThePreviewPlayer();
+    const std::string preview = videoFolder() + "Loud_theme";
     tileWithSlowPreview("Loud").playOrDownload();
-    ASSERT_TRUE(runUntilSlowly([&] { return screen.mediaPlayer->isBuffering(); }));
-    driver_->frames(10);
-    EXPECT_TRUE(screen.isLoadingShown());
-    slow_.release();
     ASSERT_TRUE(runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::Started); }));
-    EXPECT_FALSE(heard(eng::media::MediaPlayerEvent::Error));
-    EXPECT_EQ(screen.videoPath(), videoFolder() + "Loud_theme");
+    EXPECT_FALSE(fs::exists(preview)) << "playing before the download is complete";
     EXPECT_FALSE(screen.isLoadingShown());
-    EXPECT_NE(screen.mediaPlayer->getComponent<eng::audio::AudioSource>(), nullptr);
+    const auto* sound = screen.mediaPlayer->getComponent<eng::audio::AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->isPlaying()) << "with its sound";
+
+    // The first half runs out: playback holds, with the loading screen and its progress.
+    ASSERT_TRUE(runUntilSlowly([&] { return screen.isLoadingShown(); }));
+    EXPECT_TRUE(screen.mediaPlayer->isStalled());
+    EXPECT_EQ(controller().DownloadVideoProgressText->text, "Buffering... 50.0 %");
+    const double heldAt = screen.mediaPlayer->currentTimeMs();
+    EXPECT_GT(heldAt, 0.0);
+    EXPECT_LT(heldAt, 4000.0);
+
+    slow_.release();
+    ASSERT_TRUE(
+        runUntilSlowly([&] { return heard(eng::media::MediaPlayerEvent::FinishedPlaying); }));
+    EXPECT_FALSE(heard(eng::media::MediaPlayerEvent::Error));
+    EXPECT_NEAR(screen.mediaPlayer->currentTimeMs(), 4000.0, 50.0);
+    EXPECT_EQ(screen.videoPath(), preview);
+    EXPECT_EQ(readAll(preview), video);
 }
 
 TEST_F(TemplateItems, APreviewThatStopsArrivingEndsWithTheUserAbleToLeaveAndNoPartialFile) {

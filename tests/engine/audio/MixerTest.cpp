@@ -2,6 +2,7 @@
 
 #include "AudioTestSupport.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/SoundStream.h"
 #include "engine/audio/offline/OfflineBackend.h"
 
 namespace {
@@ -196,6 +197,71 @@ TEST_F(OfflineMixing, TapTimestampsCountOutputSamples) {
 
 // Rates that do not divide by the frame rate carry the remainder: no block differs from its
 // neighbours by more than one sample and a second of frames is exactly a second of samples.
+// Frame k of the streamed test signal, per channel.
+float streamed(std::int64_t k, int channel) {
+    return (channel == 0 ? 0.25f : -0.5f) * static_cast<float>(k % 997) / 997.0f;
+}
+
+void writeStreamed(eng::audio::SoundStream& stream, std::int64_t from, std::int64_t count) {
+    std::vector<float> samples;
+    for (std::int64_t k = from; k < from + count; ++k) {
+        samples.push_back(streamed(k, 0));
+        samples.push_back(streamed(k, 1));
+    }
+    ASSERT_EQ(stream.write(samples.data(), count), count);
+}
+
+TEST_F(OfflineMixing, AStreamPlaysWhatIsWrittenHoldsWhereItRunsDryAndEndsOnceDrained) {
+    start(30);
+    // Smaller than two blocks, so reading and writing wrap around the ring.
+    auto stream = std::make_shared<eng::audio::SoundStream>(2, 48000, 2500, 4800);
+    auto& voice = source("Stream", nullptr);
+    voice.setStream(stream);
+    writeStreamed(*stream, 0, 2000);
+    voice.Play();
+    EXPECT_EQ(voice.timeSamples(), 4800) << "a stream starts at its own start frame";
+
+    // Frames of the stream mixed into each block: the rest of a block that runs dry is silent.
+    struct Step {
+        std::int64_t writeFrom, writeCount;  // written before the block
+        std::int64_t firstFrame, frames;
+    };
+    const Step steps[] = {
+        {0, 0, 0, 1600},           // from the start
+        {0, 0, 1600, 400},         // runs dry after 400
+        {2000, 1000, 2000, 1000},  // more arrives, across the ring's end
+        {0, 0, 3000, 0},           // dry: silence, the position holds
+    };
+    std::int64_t position = 4800;
+    for (const Step& step : steps) {
+        if (step.writeCount > 0) {
+            writeStreamed(*stream, step.writeFrom, step.writeCount);
+        }
+        frame();
+        position += step.frames;
+        const std::vector<float>& block = lastBlock();
+        for (int f = 0; f < 1600; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                const float expected = f < step.frames ? streamed(step.firstFrame + f, c) : 0.0f;
+                ASSERT_EQ(block[static_cast<std::size_t>(f * 2 + c)], expected)
+                    << "stream frame " << step.firstFrame + f;
+            }
+        }
+        EXPECT_EQ(voice.timeSamples(), position);
+        EXPECT_TRUE(voice.isPlaying()) << "a stream that ran dry waits for more";
+    }
+
+    EXPECT_EQ(stream->room(), 2500);
+    std::vector<float> tooMuch(2 * 3000, 0.1f);
+    EXPECT_EQ(stream->write(tooMuch.data(), 3000), 2500) << "a full ring takes no more";
+    stream->end();
+    frame();
+    EXPECT_TRUE(voice.isPlaying()) << "what was written before the end still plays";
+    frame();
+    EXPECT_FALSE(voice.isPlaying()) << "drained after the end";
+    EXPECT_EQ(lastBlock()[2 * 900], 0.0f);
+}
+
 TEST(OfflineBackend, FrameSizesCarryTheFractionalRemainder) {
     struct Case {
         int rate;

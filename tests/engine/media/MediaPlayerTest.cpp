@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -53,19 +54,50 @@ void ffmpeg(const std::string& arguments) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// ffmpeg's 440 Hz tone (at 1/8 of full scale: RMS 0.088) lasting seconds.
+std::string tone(double seconds) {
+    return "sine=frequency=440:duration=" + std::to_string(seconds);
+}
+
+// A 1 kHz beep at half of full scale for the first 0.1 s of every half second, silence between,
+// mono at 44.1 kHz (so it is converted to the mixer's rate): where a beep starts tells the time.
+std::string beeps(int seconds) {
+    return "aevalsrc=exprs='0.5*sin(2*PI*1000*t)*lt(mod(t,0.5),0.1)':s=44100:d=" +
+           std::to_string(seconds);
+}
+
 // An H.264 file of counted frames, a key frame every 3 s and B-frames (so decoding order differs
-// from showing order), optionally with a 440 Hz tone.
-void makeCountedVideo(const fs::path& file, int seconds, bool withTone,
+// from showing order), with AAC sound from an ffmpeg audio source when one is given.
+void makeCountedVideo(const fs::path& file, int seconds, const std::string& sound,
                       const std::string& mux = "-movflags +faststart") {
     std::string inputs = "-f lavfi -i \"" + countedPicture(seconds) + "\"";
     std::string codecs =
         "-c:v libx264 -preset veryfast -bf 3 -pix_fmt yuv420p -g 90 -keyint_min 90 "
         "-sc_threshold 0 -crf 10";
-    if (withTone) {
-        inputs += " -f lavfi -i \"sine=frequency=440:duration=" + std::to_string(seconds) + "\"";
+    if (!sound.empty()) {
+        inputs += " -f lavfi -i \"" + sound + "\"";
         codecs += " -c:a aac";
     }
     ffmpeg(inputs + " " + codecs + " " + mux + " \"" + file.string() + "\"");
+}
+void makeCountedVideo(const fs::path& file, int seconds, bool withTone,
+                      const std::string& mux = "-movflags +faststart") {
+    makeCountedVideo(file, seconds, withTone ? tone(seconds) : std::string(), mux);
+}
+
+// A copy of from with every occurrence of some four-letter codes replaced.
+void replaceCodes(const fs::path& from, const fs::path& to,
+                  const std::vector<std::pair<std::string, std::string>>& replacements) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [code, replacement] : replacements) {
+        for (std::size_t at = bytes.find(code); at != std::string::npos;
+             at = bytes.find(code, at)) {
+            bytes.replace(at, code.size(), replacement);
+        }
+    }
+    std::ofstream(to, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void cutFile(const fs::path& from, const fs::path& to, double fraction) {
@@ -100,6 +132,16 @@ class Files {
         makeCountedVideo(twelve(), 12, false);
         makeCountedVideo(five(), 5, false);
         makeCountedVideo(withSound(), 3, true);
+        makeCountedVideo(fiveWithSound(), 5, true);
+        makeCountedVideo(beeping(), 5, beeps(5));
+        makeCountedVideo(folder / "short-sound.mp4", 3, tone(1.5));
+        makeCountedVideo(folder / "long-sound.mp4", 2, tone(3));
+        cutFile(fiveWithSound(), folder / "sound-cut-at-60.mp4", 0.6);
+        cutFile(fiveWithSound(), folder / "sound-cut-at-70.mp4", 0.7);
+        // A sound stream in a format no decoder knows: its sample entry and the description
+        // of its codec renamed.
+        replaceCodes(withSound(), folder / "unknown-sound.mp4",
+                     {{"mp4a", "zzzz"}, {"esds", "zzzy"}});
         makeCountedVideo(folder / "moov-at-end.mp4", 12, false, "");
         cutFile(twelve(), folder / "cut.mp4", 0.4);
         cutFile(folder / "moov-at-end.mp4", folder / "cut-moov-at-end.mp4", 0.6);
@@ -126,10 +168,95 @@ class Files {
     fs::path twelve() const { return folder / "twelve.mp4"; }
     fs::path five() const { return folder / "five.mp4"; }
     fs::path withSound() const { return folder / "with-sound.mp4"; }
+    fs::path fiveWithSound() const { return folder / "five-with-sound.mp4"; }
+    fs::path beeping() const { return folder / "beeping.mp4"; }
     fs::path narrow() const { return folder / "narrow.mp4"; }
 
     fs::path folder;
 };
+
+// Everything the mixer puts out, as a listener on the scene hears it: the first channel of every
+// block, in order.
+class MixedSound {
+  public:
+    explicit MixedSound(eng::Scene& scene) {
+        auto& listener = eng::Object::create("Listener", &scene.root())
+                             .addComponent<eng::audio::AudioListener>();
+        listener.addTap([this](const eng::audio::AudioListener::Block& block) {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < block.interleaved.size();
+                 i += static_cast<std::size_t>(block.channels)) {
+                left_.push_back(block.interleaved[i]);
+            }
+            blockEnds_.push_back(left_.size());
+        });
+    }
+    std::size_t frames() const {
+        std::lock_guard lock(mutex_);
+        return left_.size();
+    }
+    std::vector<float> since(std::size_t frame) const {
+        std::lock_guard lock(mutex_);
+        return {left_.begin() + static_cast<std::ptrdiff_t>(std::min(frame, left_.size())),
+                left_.end()};
+    }
+    // The RMS level of every block that started at or after frame.
+    std::vector<double> blockLevels(std::size_t frame = 0) const {
+        std::lock_guard lock(mutex_);
+        std::vector<double> levels;
+        std::size_t start = 0;
+        for (const std::size_t end : blockEnds_) {
+            if (start >= frame) {
+                double sum = 0;
+                for (std::size_t i = start; i < end; ++i) {
+                    sum += static_cast<double>(left_[i]) * left_[i];
+                }
+                levels.push_back(
+                    std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, end - start))));
+            }
+            start = end;
+        }
+        return levels;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<float> left_;
+    std::vector<std::size_t> blockEnds_;
+};
+
+int louderThan(const std::vector<double>& levels, double level) {
+    return static_cast<int>(std::ranges::count_if(levels, [&](double l) { return l > level; }));
+}
+
+double rms(const std::vector<float>& sound, std::size_t from, std::size_t to) {
+    double sum = 0;
+    to = std::min(to, sound.size());
+    for (std::size_t i = from; i < to; ++i) {
+        sum += static_cast<double>(sound[i]) * sound[i];
+    }
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// Where beeps start in sound, in milliseconds: a sample above half the beep's level after at
+// least 20 ms under a tenth of it (the very start counts as after silence).
+std::vector<double> beepOnsetsMs(const std::vector<float>& sound, int rate) {
+    std::vector<double> onsets;
+    const int silence = rate / 50;
+    int quiet = silence;
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const float level = std::abs(sound[i]);
+        if (level > 0.25f) {
+            if (quiet >= silence) {
+                onsets.push_back(1000.0 * static_cast<double>(i) / rate);
+            }
+            quiet = 0;
+        } else if (level < 0.05f) {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
 
 struct Heard {
     MediaPlayerEvent event;
@@ -418,6 +545,56 @@ TEST_F(MediaPlayerTest, AFileStillArrivingBuffersWhereItsDataEndsAndPlaysOnWitho
     EXPECT_FLOAT_EQ(player_->bufferingProgress(), 1.0f);
 }
 
+TEST_F(MediaPlayerTest, AFileWithSoundStillArrivingPlaysBeforeItIsCompleteHoldsAndFinishes) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    MixedSound mixed(driver_->scene());
+    const fs::path arriving = files_->folder / "arriving-with-sound.mp4";
+    SlowWriter writer(files_->fiveWithSound(), arriving, false);
+    player_->openGrowing(arriving.string(), writer.file());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    double lastPosition = 0;
+    double biggestClockStep = 0;
+    const auto step = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+        biggestClockStep = std::max(biggestClockStep, player_->currentTimeMs() - lastPosition);
+        lastPosition = player_->currentTimeMs();
+    };
+    int stuckFrames = 0;
+    while (stuckFrames < 60 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        stuckFrames = player_->isPlaying() && player_->isBuffering() && player_->isStalled()
+                          ? stuckFrames + 1
+                          : 0;
+    }
+    ASSERT_EQ(stuckFrames, 60) << "playing, and holding where the data ends";
+    ASSERT_NE(heardAt(MediaPlayerEvent::Started), nullptr) << "started before the file was whole";
+    const double heldAt = player_->currentTimeMs();
+    EXPECT_GT(heldAt, 1000.0);
+    EXPECT_LT(heldAt, player_->durationMs() * 0.8);
+    const std::vector<double> held = mixed.blockLevels(mixed.frames() - 30 * 1600);
+    EXPECT_LT(*std::ranges::max_element(held), 1e-4) << "held: silent, nothing skipped ahead";
+
+    writer.release();
+    int previous = -1;
+    int biggestStep = 0;
+    while (heardAt(MediaPlayerEvent::FinishedPlaying) == nullptr &&
+           heardAt(MediaPlayerEvent::Error) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (const int now = shown(); now >= 0) {
+            biggestStep = std::max(biggestStep, previous >= 0 ? now - previous : 0);
+            previous = now;
+        }
+    }
+    ASSERT_NE(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr) << player_->lastError();
+    EXPECT_LE(biggestStep, 2) << "no pictures passed over";
+    EXPECT_EQ(previous, 149) << "the last frame of five seconds";
+    EXPECT_LE(biggestClockStep, kFrameMs + 0.5) << "the clock held, it never jumped";
+    EXPECT_NEAR(louderThan(mixed.blockLevels(), 0.05), 5 * kFps, 3)
+        << "the five seconds of sound, each once";
+}
+
 TEST_F(MediaPlayerTest, AFileThatStopsArrivingEndsInTheErrorEvent) {
     const fs::path arriving = files_->folder / "cut-off.mp4";
     SlowWriter writer(files_->five(), arriving, true);
@@ -556,6 +733,196 @@ TEST_F(MediaPlayerTest, TheSoundOfTheFileReachesTheMixerAndLeadsThePicture) {
     EXPECT_FALSE(player_->getComponent<eng::audio::AudioSource>()->isPlaying());
 }
 
+TEST_F(MediaPlayerTest, TheSoundMixedIsTheFilesFromTheStartAndAfterEverySeekOnEveryRun) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    MixedSound mixed(driver_->scene());
+    const int rate = eng::audio::AudioEngine::mixer().format().sampleRate;
+    auto& player = *player_;
+    const auto soundTimeMs = [&] {
+        return 1000.0 * player.getComponent<eng::audio::AudioSource>()->time();
+    };
+    struct Case {
+        const char* what;
+        std::function<double()> act;  // between frames; returns the time the sound goes on from
+    };
+    const std::vector<Case> cases = {
+        {"from the start",
+         [&] {
+             player.play();
+             return 0.0;
+         }},
+        {"a seek forward while playing",
+         [&] {
+             player.seek(1250);
+             return 1250.0;
+         }},
+        {"a seek back while playing",
+         [&] {
+             player.seek(300);
+             return 300.0;
+         }},
+        {"paused and played on",
+         [&] {
+             player.pause();
+             frames(5);
+             player.play();
+             return soundTimeMs();
+         }},
+        {"a seek while paused, then play",
+         [&] {
+             player.pause();
+             player.seek(2620);
+             frames(3);
+             player.play();
+             return 2620.0;
+         }},
+        {"play again after the end",
+         [&] {
+             player.seek(4800);
+             if (!runUntilHeard(MediaPlayerEvent::FinishedPlaying, 2 * kFps)) {
+                 ADD_FAILURE() << "no end";
+             }
+             player.play();
+             return 0.0;
+         }},
+    };
+    constexpr int kHeardFrames = 36;  // 1.2 s: two or three beeps
+    std::vector<std::vector<float>> runs;
+    for (int run = 0; run < 2; ++run) {
+        heard_.clear();
+        openPaused(files_->beeping());
+        std::vector<float> all;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run + 1));
+            const double fromMs = c.act();
+            const std::size_t start = mixed.frames();
+            frames(kHeardFrames);
+            const std::vector<float> sound = mixed.since(start);
+            ASSERT_EQ(sound.size(), static_cast<std::size_t>(kHeardFrames * rate / kFps));
+            std::vector<double> expected;
+            for (double beep = std::ceil(fromMs / 500.0) * 500.0;
+                 beep - fromMs < 1000.0 * kHeardFrames / kFps - 100.0; beep += 500.0) {
+                expected.push_back(beep - fromMs);
+            }
+            const std::vector<double> onsets = beepOnsetsMs(sound, rate);
+            ASSERT_EQ(onsets.size(), expected.size()) << "from " << fromMs << " ms";
+            for (std::size_t i = 0; i < onsets.size(); ++i) {
+                EXPECT_NEAR(onsets[i], expected[i], kFrameMs) << "beep " << i << " from " << fromMs;
+                const auto at = static_cast<std::size_t>(onsets[i] * rate / 1000.0);
+                // The beep is the file's: half of full scale for 0.1 s, then silence. Mono
+                // reaches each channel 3 dB down (FFmpeg's centre mix): RMS 0.5 / 2 = 0.25.
+                EXPECT_NEAR(rms(sound, at + rate / 200, at + rate / 12), 0.25, 0.03);
+                EXPECT_LT(rms(sound, at + rate / 6, at + rate * 4 / 10), 0.01);
+            }
+            all.insert(all.end(), sound.begin(), sound.end());
+        }
+        runs.push_back(std::move(all));
+    }
+    EXPECT_TRUE(runs[0] == runs[1]) << "the offline mix is the same on every run";
+}
+
+TEST_F(MediaPlayerTest, PlaybackEndsWithTheLongerOfPictureAndSound) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    MixedSound mixed(driver_->scene());
+    struct Case {
+        const char* file;
+        int pictureFrames;
+        double soundSeconds;
+        double endSeconds;
+    };
+    const Case cases[] = {
+        {"short-sound.mp4", 90, 1.5, 3.0},
+        {"long-sound.mp4", 60, 3.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        heard_.clear();
+        player_->open((files_->folder / c.file).string());
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+        const float started = heardAt(MediaPlayerEvent::Started)->gameTime;
+        const std::size_t start = mixed.frames();
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::FinishedPlaying, 5 * kFps));
+        EXPECT_NEAR(heardAt(MediaPlayerEvent::FinishedPlaying)->gameTime - started, c.endSeconds,
+                    2.0 / kFps);
+        EXPECT_EQ(shown(), c.pictureFrames - 1) << "the last picture stays";
+        EXPECT_NEAR(louderThan(mixed.blockLevels(start), 0.05), c.soundSeconds * kFps, 2)
+            << "the whole sound, once";
+    }
+}
+
+TEST_F(MediaPlayerTest, TheSoundHeldInMemoryIsTheSameFewSecondsHoweverLongTheFile) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    const fs::path minute = files_->folder / "minute.mp4";
+    ffmpeg("-f lavfi -i \"color=c=gray:s=32x32:r=10:d=60\" -f lavfi -i \"" + tone(60) +
+           "\" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart \"" +
+           minute.string() + "\"");
+    const int rate = eng::audio::AudioEngine::mixer().format().sampleRate;
+    std::vector<std::int64_t> capacities;
+    for (const fs::path& file : {files_->withSound(), minute}) {
+        SCOPED_TRACE(file.filename().string());
+        heard_.clear();
+        player_->open(file.string());
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Started));
+        frames(kFps);
+        player_->seek(std::min(player_->durationMs() - 1000.0, 50000.0));
+        frames(10);
+        const auto* source = player_->getComponent<eng::audio::AudioSource>();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->clip(), nullptr) << "no clip of the whole sound";
+        const auto stream = source->stream();
+        ASSERT_NE(stream, nullptr);
+        capacities.push_back(stream->capacityFrames());
+        EXPECT_LE(stream->capacityFrames(), 2 * rate) << "at most two seconds ahead";
+        // The decoder fills the stream and stops there, however much sound the file has left.
+        player_->pause();
+        frame();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (stream->room() > 0 && !stream->ended() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_LE(stream->available(), stream->capacityFrames());
+        EXPECT_TRUE(stream->room() == 0 || stream->ended());
+    }
+    EXPECT_EQ(capacities[0], capacities[1]);
+}
+
+TEST_F(MediaPlayerTest, SoundCutShortAheadOfThePictureEndsInTheErrorEvent) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    struct Case {
+        const char* file;
+        double seekMs;  // while paused; negative: play from the start
+        const char* why;
+    };
+    const Case cases[] = {
+        {"sound-cut-at-70.mp4", 2500,
+         "paused at 2.5 s the picture's decoder stops a few frames on; the sound's reads on to "
+         "4 s, past the cut near 3.5 s"},
+        {"sound-cut-at-60.mp4", -1,
+         "playing from the start, the sound's decoder, 1.5 s ahead, reaches the cut near 3 s "
+         "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        heard_.clear();
+        eng::Log::Capture log;
+        openPaused(files_->folder / c.file);
+        if (c.seekMs >= 0) {
+            player_->seek(c.seekMs);
+        } else {
+            player_->play();
+        }
+        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
+        const std::string& error = heardAt(MediaPlayerEvent::Error)->error;
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+        EXPECT_NE(error.find("sound"), std::string::npos) << error;
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, c.file));
+        EXPECT_EQ(heardAt(MediaPlayerEvent::FinishedPlaying), nullptr);
+        EXPECT_FALSE(player_->currentTexture());
+    }
+}
+
 TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
     struct Case {
         std::string file;
@@ -571,6 +938,7 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
         {"sound-only.m4a", "has no video stream"},
         {"cut.mp4", "cut short"},
         {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
+        {"unknown-sound.mp4", "has a sound stream that no decoder reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
