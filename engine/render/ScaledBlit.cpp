@@ -24,13 +24,22 @@ constexpr double kFixedOne = 1 << kFraction;
 
 using Run = AlphaSpans::Run;
 
+// One picture row resampled to the target's columns: per column its two taps mixed by the
+// column's weight, four 16-bit channels (at most 255 * 128), zero where the row's runs do not
+// reach; and the column ranges that they reach. A target row mixes two of these, and the next
+// target row mostly needs the same picture rows again.
+struct ResampledRow {
+    int row = -1;
+    std::vector<std::uint16_t> values;
+    std::vector<Run> reach;
+};
+
 // Per-thread working memory, kept between draws so that a warmed-up frame allocates nothing.
 struct Scratch {
-    std::vector<int> leftTap;           // per column: index into mixed of the left tap
-    std::vector<std::int16_t> weights;  // per column: (128 - w, w) four times, one per channel
-    std::vector<std::uint16_t> mixed;   // two picture rows mixed: four channels per texel
+    std::vector<int> leftTap;           // per column: its left tap, -1 .. picture width - 1
+    std::vector<std::int16_t> weights;  // per column: 128 - w four times, then w four times
+    ResampledRow rows[2];
     std::vector<std::uint32_t> samples;
-    std::vector<Run> rowRuns;
     std::vector<Run> columns;
 };
 
@@ -71,78 +80,161 @@ void unite(std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out
     }
 }
 
-// The vertical mix of picture rows row0 and row1 by weight wy (0..128), for mixed indices
-// from .. to (inclusive); index t holds texel t - 1, clamped to the picture (edge padding).
-void mixRows(const std::uint32_t* row0, const std::uint32_t* row1, int pictureWidth, int wy,
-             int from, int to, std::uint16_t* mixed) {
-    const auto mixOne = [&](int t) {
-        const int c = std::clamp(t - 1, 0, pictureWidth - 1);
-        const std::uint32_t p0 = row0[c], p1 = row1[c];
+// Resamples picture row `pixels` to columns from .. to - 1: the two taps of each column mixed
+// by its weight; taps beyond the picture repeat its edge texel.
+void resampleColumns(const std::uint32_t* pixels, int pictureWidth, const int* leftTap,
+                     const std::int16_t* weights, int from, int to, std::uint16_t* out) {
+    const auto edge = [&](int k) {
+        const std::uint32_t p = pixels[std::clamp(leftTap[k], 0, pictureWidth - 1)];
         for (int ch = 0; ch < 4; ++ch) {
-            const std::uint32_t a = (p0 >> (8 * ch)) & 0xFF, b = (p1 >> (8 * ch)) & 0xFF;
-            mixed[t * 4 + ch] =
-                static_cast<std::uint16_t>(a * static_cast<std::uint32_t>(kWeightOne - wy) +
-                                           b * static_cast<std::uint32_t>(wy));
+            out[k * 4 + ch] = static_cast<std::uint16_t>(((p >> (8 * ch)) & 0xFF) * kWeightOne);
         }
     };
-    // Indices 1 .. pictureWidth are texels 0 .. pictureWidth - 1 in order.
-    const int inner0 = std::max(from, 1);
-    const int inner1 = std::min(to, pictureWidth);
-    int t = from;
-    for (; t < inner0 && t <= to; ++t) {
-        mixOne(t);
-    }
+    int k = from;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_set1_epi16(static_cast<short>(kWeightOne - wy));
-    const __m128i bottom = _mm_set1_epi16(static_cast<short>(wy));
-    for (; t + 3 <= inner1; t += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + t - 1));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + t - 1));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), top),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), bottom));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), top),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), bottom));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + t * 4), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + t * 4 + 8), hi);
+    // Columns that sit exactly on texels (a picture drawn at its size, moved by whole pixels in
+    // x): four at a time, the left tap at its full weight.
+    const auto onTexels = [&](int at) {
+        return leftTap[at + 3] == leftTap[at] + 3 && leftTap[at] >= 0 &&
+               leftTap[at] + 4 <= pictureWidth && weights[at * 8 + 4] == 0 &&
+               weights[(at + 3) * 8 + 4] == 0;
+    };
+    while (k + 4 <= to && onTexels(k)) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + leftTap[k]));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * 4),
+                         _mm_slli_epi16(_mm_unpacklo_epi8(p, zero), kWeightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * 4 + 8),
+                         _mm_slli_epi16(_mm_unpackhi_epi8(p, zero), kWeightBits));
+        k += 4;
     }
 #endif
-    for (; t <= to; ++t) {
-        mixOne(t);
+    for (; k < to; ++k) {
+        const int i = leftTap[k];
+        if (i < 0 || i + 1 >= pictureWidth) {
+            edge(k);
+            continue;
+        }
+#if defined(__SSE2__)
+        const __m128i taps = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + i)), _mm_setzero_si128());
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k * 8));
+        const __m128i products = _mm_mullo_epi16(taps, w);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k * 4),
+                         _mm_add_epi16(products, _mm_srli_si128(products, 8)));
+#else
+        const std::uint32_t l = pixels[i], r = pixels[i + 1];
+        for (int ch = 0; ch < 4; ++ch) {
+            out[k * 4 + ch] = static_cast<std::uint16_t>(
+                ((l >> (8 * ch)) & 0xFF) * static_cast<std::uint32_t>(weights[k * 8]) +
+                ((r >> (8 * ch)) & 0xFF) * static_cast<std::uint32_t>(weights[k * 8 + 4]));
+        }
+#endif
     }
 }
 
-// Samples of target columns x0 .. x0 + count - 1 from the mixed row: two taps each, mixed by the
-// column's weight; 14 bits of weight are shifted out, and a full alpha stays full.
-void sampleColumns(const std::uint16_t* mixed, const int* leftTap, const std::int16_t* weights,
-                   int count, std::uint32_t* out) {
-    int i = 0;
+// Samples of columns from .. to - 1 mixing two resampled rows by weight wy (0..128); 14 bits of
+// weight are shifted out, and a full alpha stays full.
+void mixRows(const std::uint16_t* top, const std::uint16_t* bottom, int wy, int from, int to,
+             std::uint32_t* out) {
+    int k = from;
 #if defined(__SSE2__)
-    const auto tap = [&](int k) {
-        const __m128i pair =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + leftTap[k] * 4));
-        const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k * 8));
-        return _mm_srli_epi32(_mm_madd_epi16(lanes, w), 2 * kWeightBits);
+    const __m128i w = _mm_set_epi16(static_cast<short>(wy), static_cast<short>(kWeightOne - wy),
+                                    static_cast<short>(wy), static_cast<short>(kWeightOne - wy),
+                                    static_cast<short>(wy), static_cast<short>(kWeightOne - wy),
+                                    static_cast<short>(wy), static_cast<short>(kWeightOne - wy));
+    const auto twoPixels = [&](int at, __m128i& first, __m128i& second) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at * 4));
+        first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), 2 * kWeightBits);
+        second = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w), 2 * kWeightBits);
     };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_packs_epi32(tap(i), tap(i + 1));
-        const __m128i b = _mm_packs_epi32(tap(i + 2), tap(i + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    for (; k + 4 <= to; k += 4) {
+        __m128i p0, p1, p2, p3;
+        twoPixels(k, p0, p1);
+        twoPixels(k + 2, p2, p3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
     }
 #endif
-    for (; i < count; ++i) {
-        const std::uint16_t* left = mixed + leftTap[i] * 4;
-        const std::int16_t* w = weights + i * 8;
+    for (; k < to; ++k) {
         std::uint32_t p = 0;
         for (int ch = 0; ch < 4; ++ch) {
-            const std::uint32_t v = (left[ch] * static_cast<std::uint32_t>(w[0]) +
-                                     left[ch + 4] * static_cast<std::uint32_t>(w[1])) >>
+            const std::uint32_t v = (top[k * 4 + ch] * static_cast<std::uint32_t>(kWeightOne - wy) +
+                                     bottom[k * 4 + ch] * static_cast<std::uint32_t>(wy)) >>
                                     (2 * kWeightBits);
             p |= v << (8 * ch);
         }
-        out[i] = p;
+        out[k] = p;
     }
+}
+
+// The same for a target row that reads one picture row only.
+void copyRow(const std::uint16_t* only, int from, int to, std::uint32_t* out) {
+    int k = from;
+#if defined(__SSE2__)
+    for (; k + 4 <= to; k += 4) {
+        const __m128i a = _mm_srli_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(only + k * 4)), kWeightBits);
+        const __m128i b = _mm_srli_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(only + k * 4 + 8)), kWeightBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; k < to; ++k) {
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            p |= static_cast<std::uint32_t>(only[k * 4 + ch] >> kWeightBits) << (8 * ch);
+        }
+        out[k] = p;
+    }
+}
+
+// The columns whose taps touch one of the runs (a column reads texels max(tap, 0) and
+// min(tap + 1, width - 1)), merged where they meet.
+void reachOf(std::span<const Run> runs, const std::vector<int>& leftTap, std::vector<Run>& out) {
+    out.clear();
+    for (const Run& run : runs) {
+        const auto from = std::lower_bound(leftTap.begin(), leftTap.end(), run.begin - 1);
+        const auto to = std::upper_bound(from, leftTap.end(), run.end - 1);
+        if (from == to) {
+            continue;
+        }
+        const Run reached{static_cast<int>(from - leftTap.begin()),
+                          static_cast<int>(to - leftTap.begin())};
+        if (!out.empty() && reached.begin <= out.back().end) {
+            out.back().end = std::max(out.back().end, reached.end);
+        } else {
+            out.push_back(reached);
+        }
+    }
+}
+
+// Picture row `row` resampled into slot, unless it holds it already.
+const ResampledRow& resampled(ResampledRow& slot, int row, const AffineBlit::ConstPixels& picture,
+                              const AlphaSpans& spans, const Scratch& s, int width) {
+    if (slot.row == row) {
+        return slot;
+    }
+    slot.row = row;
+    slot.values.resize(static_cast<std::size_t>(width) * 4 + 8);
+    reachOf(spans.row(row), s.leftTap, slot.reach);
+    const std::uint32_t* pixels =
+        picture.data + static_cast<std::ptrdiff_t>(row) * picture.stridePixels;
+    // Columns out of reach read as clear (a target row mixing this row with the next one may
+    // compose them).
+    int cleared = 0;
+    const auto clearTo = [&](int end) {
+        std::fill(slot.values.begin() + cleared * 4, slot.values.begin() + end * 4, 0);
+    };
+    for (const Run& r : slot.reach) {
+        clearTo(r.begin);
+        resampleColumns(pixels, picture.width, s.leftTap.data(), s.weights.data(), r.begin, r.end,
+                        slot.values.data());
+        cleared = r.end;
+    }
+    clearTo(width + 2);
+    return slot;
 }
 
 // Samples at alpha a (0..255) OVER count target pixels.
@@ -235,10 +327,9 @@ void ScaledBlit::over(Pixels target, Box clip, ConstPixels picture, const AlphaS
     Scratch& s = scratch();
     s.leftTap.resize(static_cast<std::size_t>(width));
     s.weights.resize(static_cast<std::size_t>(width) * 8);
-    s.mixed.resize((static_cast<std::size_t>(picture.width) + 3) * 4);
     s.samples.resize(static_cast<std::size_t>(width));
-    // Per column: its left tap (clamped so both taps stay on the picture, padding its edges)
-    // and the weight of the right one.
+    // Per column: its left tap (clamped so that both taps padded to the picture's edge give the
+    // same texel) and the weights of both.
     for (int x = x0; x < x1; ++x) {
         const std::int64_t u = fixedTexel(placement.scaleX, placement.offsetX, x);
         const auto i =
@@ -246,13 +337,13 @@ void ScaledBlit::over(Pixels target, Box clip, ConstPixels picture, const AlphaS
         const auto w =
             static_cast<std::int16_t>((u >> (kFraction - kWeightBits)) & (kWeightOne - 1));
         const auto k = static_cast<std::size_t>(x - x0);
-        s.leftTap[k] = i + 1;
-        for (int ch = 0; ch < 4; ++ch) {
-            s.weights[k * 8 + static_cast<std::size_t>(ch) * 2] =
-                static_cast<std::int16_t>(kWeightOne - w);
-            s.weights[k * 8 + static_cast<std::size_t>(ch) * 2 + 1] = w;
+        s.leftTap[k] = i;
+        for (std::size_t ch = 0; ch < 4; ++ch) {
+            s.weights[k * 8 + ch] = static_cast<std::int16_t>(kWeightOne - w);
+            s.weights[k * 8 + 4 + ch] = w;
         }
     }
+    s.rows[0].row = s.rows[1].row = -1;  // the picture or the columns may have changed
     // Coverage of the outline's edge columns; the columns between are covered whole.
     const double firstCover = coverage(x0, outline.x0, outline.x1);
     const double lastCover = coverage(x1 - 1, outline.x0, outline.x1);
@@ -268,56 +359,49 @@ void ScaledBlit::over(Pixels target, Box clip, ConstPixels picture, const AlphaS
         const auto wy = static_cast<int>((v >> (kFraction - kWeightBits)) & (kWeightOne - 1));
         const int r0 = std::max(j, 0);
         const int r1 = std::min(j + 1, picture.height - 1);
-        if (wy == 0 || r0 == r1) {
-            const std::span<const Run> only = spans.row(r0);
-            s.rowRuns.assign(only.begin(), only.end());
+        const bool oneRow = wy == 0 || r0 == r1;
+        // Keep whichever slot holds a row this target row needs.
+        const int topSlot = s.rows[1].row == r0 ? 1 : 0;
+        const ResampledRow& top = resampled(s.rows[topSlot], r0, picture, spans, s, width);
+        const ResampledRow* bottom =
+            oneRow ? nullptr : &resampled(s.rows[1 - topSlot], r1, picture, spans, s, width);
+        if (bottom == nullptr) {
+            s.columns.assign(top.reach.begin(), top.reach.end());
         } else {
-            unite(spans.row(r0), spans.row(r1), s.rowRuns);
+            unite(top.reach, bottom->reach, s.columns);
         }
-        if (s.rowRuns.empty()) {
-            continue;
-        }
-        // The target columns the runs reach: a column reads texels leftTap - 1 and leftTap.
-        s.columns.clear();
-        for (const Run& run : s.rowRuns) {
-            const auto from = std::lower_bound(s.leftTap.begin(), s.leftTap.end(), run.begin);
-            const auto to = std::upper_bound(from, s.leftTap.end(), run.end);
-            if (from == to) {
-                continue;
-            }
-            const Run reached{static_cast<int>(from - s.leftTap.begin()),
-                              static_cast<int>(to - s.leftTap.begin())};
-            if (!s.columns.empty() && reached.begin <= s.columns.back().end) {
-                s.columns.back().end = std::max(s.columns.back().end, reached.end);
-            } else {
-                s.columns.push_back(reached);
-            }
-        }
-        const std::uint32_t* row0 =
-            picture.data + static_cast<std::ptrdiff_t>(r0) * picture.stridePixels;
-        const std::uint32_t* row1 =
-            picture.data + static_cast<std::ptrdiff_t>(r1) * picture.stridePixels;
         std::uint32_t* out =
             target.data + static_cast<std::ptrdiff_t>(y) * target.stridePixels + x0;
+        // Samples of columns from .. to - 1 into out (indexed by column).
+        const auto sample = [&](int from, int to, std::uint32_t* into) {
+            if (bottom == nullptr) {
+                copyRow(top.values.data(), from, to, into);
+            } else {
+                mixRows(top.values.data(), bottom->values.data(), wy, from, to, into);
+            }
+        };
+        std::uint32_t* samples = s.samples.data();
         for (const Run& c : s.columns) {
-            const auto begin = static_cast<std::size_t>(c.begin);
-            mixRows(row0, row1, picture.width, wy, s.leftTap[begin],
-                    s.leftTap[static_cast<std::size_t>(c.end) - 1] + 1, s.mixed.data());
-            sampleColumns(s.mixed.data(), s.leftTap.data() + begin, s.weights.data() + begin * 8,
-                          c.end - c.begin, s.samples.data() + begin);
             // The outline's edge columns at their coverage, the rest at the row's.
             int from = c.begin, to = c.end;
             if (from == 0 && firstCover < 1.0) {
-                compose(out, s.samples.data(), 1, toByte(rowAlpha * firstCover), false);
+                sample(0, 1, samples);
+                compose(out, samples, 1, toByte(rowAlpha * firstCover), false);
                 ++from;
             }
             if (to == width && to > from && lastCover < 1.0) {
-                compose(out + to - 1, s.samples.data() + to - 1, 1, toByte(rowAlpha * lastCover),
-                        false);
+                sample(to - 1, to, samples);
+                compose(out + to - 1, samples + to - 1, 1, toByte(rowAlpha * lastCover), false);
                 --to;
             }
-            if (to > from) {
-                compose(out + from, s.samples.data() + from, to - from, inner, opaque);
+            if (to <= from) {
+                continue;
+            }
+            if (inner == 255 && opaque) {
+                sample(from, to, out);  // covered whole by an opaque picture: samples are pixels
+            } else {
+                sample(from, to, samples);
+                compose(out + from, samples + from, to - from, inner, opaque);
             }
         }
     }
