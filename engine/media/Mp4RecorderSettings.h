@@ -27,6 +27,11 @@ struct Mp4RecorderSettings {
     // renderer shares the cores. bench/export gives FFmpeg the same count.
     int videoThreads = 2;
     std::int64_t audioBitrate = 192'000;
+    // FFmpeg's AAC quantiser search ("aac_coder"). On the 24 s sample song at this bitrate "fast"
+    // encodes in a quarter of the default "twoloop"'s time (0.38 s against 1.56 s of one core,
+    // a twentieth of a two-core export) at a waveform SNR of 27.4 dB against 31.0 dB; at high
+    // bitrates the encoder's authors found it to sound at least as good.
+    std::string audioCoder = "fast";
     // Frames waiting for the encoder before commitFrame waits for room (back-pressure).
     int queuedFrames = 6;
 

@@ -141,8 +141,12 @@ void Mp4Writer::openAudio() {
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if (const int code = avcodec_open2(c, codec, nullptr); code < 0) {
-        fail("cannot open the AAC encoder", code);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "aac_coder", settings_.audioCoder.c_str(), 0);
+    const int opened = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        fail("cannot open the AAC encoder", opened);
     }
     audioStream_ = avformat_new_stream(format_.get(), nullptr);
     audioStream_->time_base = c->time_base;

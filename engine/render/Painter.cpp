@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "engine/render/AffineBlit.h"
+#include "engine/render/AlphaSpans.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Material.h"
 #include "engine/render/MipPyramid.h"
+#include "engine/render/ScaledBlit.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
@@ -127,18 +129,41 @@ class BlitTarget {
         const AffineBlit::ConstPixels source{picture.data(), picture.width(), picture.height(),
                                              picture.stridePixels()};
         for (int i = 0; i < boxes_->num_rectangles; ++i) {
-            const cairo_rectangle_t& r = boxes_->rectangles[i];
-            const AffineBlit::Box clip{static_cast<int>(std::lround(r.x + offsetX_)),
-                                       static_cast<int>(std::lround(r.y + offsetY_)),
-                                       static_cast<int>(std::lround(r.x + r.width + offsetX_)),
-                                       static_cast<int>(std::lround(r.y + r.height + offsetY_))};
-            AffineBlit::over(pixels_, clip, source, region, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
-                             alpha, shapeColour);
+            AffineBlit::over(pixels_, clipBox(i), source, region,
+                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour);
+        }
+        written_ = true;
+    }
+
+    // Draws a picture scaled but not turned (deviceToTexel has no turn) into every clip box,
+    // filling deviceOutline.
+    void overScaled(const Texture& picture, const AlphaSpans& spans,
+                    const cairo_matrix_t& deviceToTexel, Rect deviceOutline, float alpha) {
+        const AffineBlit::ConstPixels source{picture.data(), picture.width(), picture.height(),
+                                             picture.stridePixels()};
+        // Surface pixels are device pixels moved by the surface's device offset.
+        const ScaledBlit::Placement placement{
+            deviceToTexel.xx, deviceToTexel.x0 - deviceToTexel.xx * offsetX_, deviceToTexel.yy,
+            deviceToTexel.y0 - deviceToTexel.yy * offsetY_};
+        const ScaledBlit::Outline outline{
+            f64(deviceOutline.min.x) + offsetX_, f64(deviceOutline.min.y) + offsetY_,
+            f64(deviceOutline.max.x) + offsetX_, f64(deviceOutline.max.y) + offsetY_};
+        const bool opaque = picture.isOpaque();
+        for (int i = 0; i < boxes_->num_rectangles; ++i) {
+            ScaledBlit::over(pixels_, clipBox(i), source, spans, opaque, placement, outline, alpha);
         }
         written_ = true;
     }
 
   private:
+    AffineBlit::Box clipBox(int i) const {
+        const cairo_rectangle_t& r = boxes_->rectangles[i];
+        return {static_cast<int>(std::lround(r.x + offsetX_)),
+                static_cast<int>(std::lround(r.y + offsetY_)),
+                static_cast<int>(std::lround(r.x + r.width + offsetX_)),
+                static_cast<int>(std::lround(r.y + r.height + offsetY_))};
+    }
+
     cairo_surface_t* surface_;
     double offsetX_ = 0, offsetY_ = 0;
     AffineBlit::Pixels pixels_;
@@ -412,17 +437,6 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
         return;
     }
 
-    cairo_save(cr_);
-    applyLocalMatrix();
-    appendRoundedRect(cr_, local, cornerRadius);
-    // An opaque draw fills its outline with the picture. A clip would do the same, but a turned
-    // outline makes Cairo rasterise a clip mask (cleared and filled) before every paint, which
-    // costs more than the picture itself; only a translucent draw still needs the clip.
-    const bool fillOutline = alpha >= 1.0f;
-    if (!fillOutline) {
-        cairo_clip(cr_);
-    }
-
     const Affine2D& m = localToDevice_;
     const bool axisAligned = m.b == 0.0f && m.c == 0.0f && m.a > 0.0f && m.d < 0.0f;
     const Texture* prescaled = nullptr;
@@ -439,32 +453,71 @@ void Painter::drawTexture(const Texture& texture, Rect local, Rect uv, Color tin
             prescaled = cache->scaled(source, uv, w, h);
         }
     }
+    // The picture drawn and the map from local units to its texels.
     std::shared_ptr<const MipPyramid> keepLevels;
+    const Texture* picture = prescaled;
+    cairo_matrix_t localToTexel;
     if (prescaled != nullptr) {
-        cairo_identity_matrix(cr_);
-        cairo_set_source_surface(cr_, prescaled->surface(), device.min.x, device.min.y);
-        const bool aligned = nearlyInteger(device.min.x) && nearlyInteger(device.min.y);
-        cairo_pattern_set_filter(cairo_get_source(cr_),
-                                 aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        // The copy has the drawn size: device pixels map onto it one to one.
+        cairo_matrix_t toDevice = toCairo(localToDevice_);
+        cairo_matrix_t shift;
+        cairo_matrix_init_translate(&shift, -f64(device.min.x), -f64(device.min.y));
+        cairo_matrix_multiply(&localToTexel, &toDevice, &shift);
     } else {
         // A moving (or turned) picture: the halving nearest above its drawn size, sampled
         // bilinearly, looks like a filtered reduction at the cost of a plain one. Tinting
         // commutes with averaging, so only that level is tinted.
         const Texture& level = nearestLevel(texture, local, uv, keepLevels);
-        const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
-        cairo_set_source_surface(cr_, source.surface(), 0, 0);
-        cairo_pattern_t* pattern = cairo_get_source(cr_);
-        const cairo_matrix_t pm = textureMatrix(source, local, uv);
-        cairo_pattern_set_matrix(pattern, &pm);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        picture = tinted ? &tints.tintedLevel(level, tint) : &level;
+        localToTexel = textureMatrix(*picture, local, uv);
     }
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    if (axisAligned && cornerRadius <= 0.0f && blitScaled(*picture, local, localToTexel, alpha)) {
+        return;
+    }
+
+    cairo_save(cr_);
+    applyLocalMatrix();
+    appendRoundedRect(cr_, local, cornerRadius);
+    // An opaque draw fills its outline with the picture. A clip would do the same, but a turned
+    // outline makes Cairo rasterise a clip mask (cleared and filled) before every paint, which
+    // costs more than the picture itself; only a translucent draw still needs the clip.
+    const bool fillOutline = alpha >= 1.0f;
+    if (!fillOutline) {
+        cairo_clip(cr_);
+    }
+    cairo_set_source_surface(cr_, picture->surface(), 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr_);
+    cairo_pattern_set_matrix(pattern, &localToTexel);
+    // A pre-scaled copy at whole pixels is copied as it is.
+    const bool copied =
+        prescaled != nullptr && nearlyInteger(device.min.x) && nearlyInteger(device.min.y);
+    cairo_pattern_set_filter(pattern, copied ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     if (fillOutline) {
         cairo_fill(cr_);
     } else {
         cairo_paint_with_alpha(cr_, alpha);
     }
     cairo_restore(cr_);
+}
+
+bool Painter::blitScaled(const Texture& picture, Rect local, const cairo_matrix_t& localToTexel,
+                         float alpha) {
+    // Device pixels -> local units -> texels.
+    const cairo_matrix_t toLocal = toCairo(localToDevice_.inverse());
+    cairo_matrix_t deviceToTexel;
+    cairo_matrix_multiply(&deviceToTexel, &toLocal, &localToTexel);
+    if (deviceToTexel.xy != 0.0 || deviceToTexel.yx != 0.0 || deviceToTexel.xx <= 0.0 ||
+        deviceToTexel.yy <= 0.0) {
+        return false;  // a mirrored picture stays with Cairo
+    }
+    BlitTarget target(cr_);
+    const std::shared_ptr<const AlphaSpans> spans = picture.alphaSpans();
+    if (!target.usable() || !spans) {
+        return false;
+    }
+    target.overScaled(picture, *spans, deviceToTexel, deviceBounds(local), alpha);
+    return true;
 }
 
 bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,

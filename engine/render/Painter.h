@@ -170,6 +170,10 @@ class Painter {
     // when the target, its clip or the sampling needs Cairo.
     bool blitTurned(const Texture& texture, Rect local, Rect uv, Color tint,
                     TextureDrawCache& tints, float alpha);
+    // A picture scaled but not turned, composed by ScaledBlit straight into the target over
+    // the local rect; false when the target or its clip needs Cairo.
+    bool blitScaled(const Texture& picture, Rect local, const cairo_matrix_t& localToTexel,
+                    float alpha);
     void applyLocalMatrix();
 
     // Planning: records the draw just noted.

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/AlphaSpans.h"
 #include "engine/render/MappedMemory.h"
 #include "engine/render/MipPyramid.h"
 
@@ -118,6 +119,7 @@ void Texture::destroy() {
     }
     surface_.reset();
     mips_.reset();
+    alphaSpans_.reset();
     ++version_;
 }
 
@@ -157,6 +159,7 @@ void Texture::apply() {
     }
     ++version_;
     mips_.reset();  // made again from the new pixels when next needed
+    alphaSpans_.reset();
 }
 
 bool Texture::isOpaque() const {
@@ -185,6 +188,16 @@ std::shared_ptr<const MipPyramid> Texture::mips() const {
         buildMips();
     }
     return mips_;
+}
+
+std::shared_ptr<const AlphaSpans> Texture::alphaSpans() const {
+    if (!surface_) {
+        return nullptr;
+    }
+    if (!alphaSpans_ || alphaSpans_->sourceVersion() != version_) {
+        alphaSpans_ = std::make_shared<const AlphaSpans>(*this);
+    }
+    return alphaSpans_;
 }
 
 void Texture::buildMips() const {

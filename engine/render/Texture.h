@@ -11,6 +11,7 @@
 
 namespace eng::render {
 
+class AlphaSpans;
 class MipPyramid;
 
 // A picture in memory: width x height pixels stored as a Cairo image surface in premultiplied
@@ -85,6 +86,10 @@ class Texture {
     // handing it over.
     void buildMips() const;
 
+    // The runs of pixels with some alpha in each row, for draws that leave out the clear parts:
+    // found on first use and again after the pixels change; null once destroyed.
+    std::shared_ptr<const AlphaSpans> alphaSpans() const;
+
     // An independent copy of the pixels (an empty 1x1 texture when this one is destroyed).
     std::shared_ptr<Texture> clone() const;
     // A copy of a pixel rectangle (clipped to the texture; null when nothing remains).
@@ -102,6 +107,7 @@ class Texture {
     std::uint64_t id_;
     std::uint64_t version_ = 1;
     mutable std::shared_ptr<const MipPyramid> mips_;
+    mutable std::shared_ptr<const AlphaSpans> alphaSpans_;
     mutable std::uint64_t opaqueVersion_ = 0;  // the version isOpaque_ was worked out for
     mutable bool opaque_ = false;
 };
