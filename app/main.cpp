@@ -144,6 +144,9 @@ void announcePreviousCrash() {
         eng::platform::ToastService::Length::Long);
 }
 
+// How long a headless frame waits for work on this machine before it runs anyway.
+constexpr auto kLocalWorkWaitLimit = std::chrono::seconds(30);
+
 // Network polling and the audio mixer around every frame. Offline audio mixes exactly one
 // frame of samples per frame (headless); the device pulls its own blocks (window).
 eng::host::FrameHooks frameHooks(bool offlineAudio,
@@ -159,17 +162,28 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
     hooks.beforeFrame.emplace_back([] { eng::media::MediaEvents::poll(); });
     hooks.afterFrame.emplace_back([] { eng::audio::AudioEngine::renderFrame(); });
     // Transfers, bundle openings, video openings, photo decodes and videos being finished run in
-    // real time: a headless frame waits up to a step for them instead of running the virtual
-    // clock ahead of the work.
-    hooks.ioPending = [] {
-        return eng::net::Network::activeCount() > 0 ||
-               eng::AssetBundleCreateRequest::openingCount() > 0 ||
+    // real time while the frames run on the virtual clock. A headless frame waits for the work on
+    // this machine (openings, decodes, finishing) until it is done, so the same run always spends
+    // the same frames on it and a make gives the same pictures every time; a window frame waits
+    // at most a step (its clock is the real one). Transfers depend on the network, so a frame
+    // waits up to a step for them and the clock runs on.
+    const auto localWorkPending = [] {
+        return eng::AssetBundleCreateRequest::openingCount() > 0 ||
                eng::media::MediaPlayer::openingCount() > 0 ||
                eng::render::ImageFileLoader::runningCount() > 0 ||
                eng::media::MediaEvents::finishingCount() > 0;
     };
-    hooks.waitForIo = [](int ms) {
-        if (eng::net::Network::activeCount() > 0) {
+    hooks.ioPending = [localWorkPending] {
+        return eng::net::Network::activeCount() > 0 || localWorkPending();
+    };
+    hooks.waitForIo = [localWorkPending, offlineAudio](int ms) {
+        if (offlineAudio && localWorkPending()) {
+            // Bounded all the same, so a stuck decode cannot hang a headless run.
+            const auto giveUp = std::chrono::steady_clock::now() + kLocalWorkWaitLimit;
+            while (localWorkPending() && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } else if (eng::net::Network::activeCount() > 0) {
             eng::net::Network::waitForActivity(ms);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));

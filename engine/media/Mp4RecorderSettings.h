@@ -22,10 +22,12 @@ struct Mp4RecorderSettings {
     // superfast encodes in 70 % of veryfast's time at SSIM 0.9935 against 0.9949 (both against
     // the rendered frames); ultrafast's blocky quality is never used.
     std::string preset = "superfast";
-    // libx264's frame threads. Two, for the two cores an export is budgeted: libx264's own
-    // choice (one and a half per core) holds more pictures in flight for no speed while the
-    // renderer shares the cores. bench/export gives FFmpeg the same count.
-    int videoThreads = 2;
+    // libx264's threads. One: at a constant bit rate, libx264's rate control with frame threads
+    // plans each picture from how far the other threads have got, so two exports of the same
+    // frames come out different; with one thread the same frames give the same file every time.
+    // The renderer has the other core, so an export on two cores takes about a fifth longer
+    // than with two threads. bench/export gives FFmpeg the same count, and two as well.
+    int videoThreads = 1;
     std::int64_t audioBitrate = 192'000;
     // FFmpeg's AAC quantiser search ("aac_coder"). On the 24 s sample song at this bitrate "fast"
     // encodes in a quarter of the default "twoloop"'s time (0.38 s against 1.56 s of one core,

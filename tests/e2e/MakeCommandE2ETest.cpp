@@ -1,11 +1,13 @@
 // End-to-end runs of `zorvik make`, the built program on the bundled sample content: its command
 // line, its refusals before the app starts, an unknown template, and a whole make.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,11 @@ class MakeCommandE2E : public ZorvikE2ETest {
   protected:
     // zorvik make with args, its data folders inside the test's folder; no server is given, so
     // it serves the bundled sample site itself.
-    int runMake(const std::vector<std::string>& args, const std::string& logName = "make.out") {
-        std::vector<std::string> argv{kZorvik.string(), "make"};
+    // launcher comes before the program (e.g. taskset).
+    int runMake(const std::vector<std::string>& args, const std::string& logName = "make.out",
+                const std::vector<std::string>& launcher = {}) {
+        std::vector<std::string> argv = launcher;
+        argv.insert(argv.end(), {kZorvik.string(), "make"});
         argv.insert(argv.end(), args.begin(), args.end());
         for (const char* option : {"--data-dir", "--videos-dir"}) {
             argv.push_back(option);
@@ -182,6 +187,63 @@ TEST_F(MakeCommandE2E, MakesAnMp4FromPhotosAndPrintsItsPath) {
     ASSERT_TRUE(playback.ended) << playback.error;
     EXPECT_EQ(playback.videoWidth, 720);
     EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
+}
+
+std::string firstUsableCore() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &cores)) {
+                return std::to_string(cpu);
+            }
+        }
+    }
+    return "0";
+}
+
+// The pictures of a make depend only on its inputs: the frames spent on decoding the photos and
+// opening the theme do not vary with how long the machine takes, the particles are seeded, and
+// the encoder gives the same file for the same frames. Big photos (the sample ones) take real
+// time to decode (all six, on one core, take several frames' worth), and the confetti of Disco
+// Fever moves from the first frame.
+TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
+    const fs::path list = dir / "photos.txt";
+    ASSERT_EQ(ChildProcess::run(
+                  {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {}, list),
+              0)
+        << "the sample photos are not installed";
+    std::vector<std::string> args{"--template", "Disco Fever", "--seconds", "2", "--quiet"};
+    std::istringstream photos(readFile(list));
+    std::string photo;
+    while (std::getline(photos, photo)) {
+        args.insert(args.end(), {"--photo", photo});
+    }
+    std::vector<std::string> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
+        std::vector<std::string> made = args;
+        made.insert(made.end(), {"--out", out.string()});
+        ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
+            << log;
+        const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
+        ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-i", out.string(), "-map",
+                                     "0:v", "-f", "framemd5", sums.string()},
+                                    {}, dir / "ffmpeg.log"),
+                  0)
+            << readFile(dir / "ffmpeg.log");
+        std::istringstream lines(readFile(sums));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] != '#') {
+                pictures[run].push_back(line.substr(line.rfind(',') + 1));
+            }
+        }
+    }
+    ASSERT_GE(pictures[0].size(), 50u);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    for (std::size_t frame = 0; frame < pictures[0].size(); ++frame) {
+        EXPECT_EQ(pictures[0][frame], pictures[1][frame]) << "frame " << frame;
+    }
 }
 
 // On a terminal the bar counts song time up to its end, with
