@@ -106,13 +106,17 @@ void Mixer::play(VoiceId id, std::shared_ptr<const Samples> samples, int channel
     command.channels = channels;
     command.frame = std::max<std::int64_t>(0, startFrame);
     command.params = params;
+    startPlaying(*v, std::move(command));
+}
+
+void Mixer::startPlaying(MainVoice& voice, Command command) {
     const std::int64_t start = command.frame;
     const std::uint64_t sequence = push(std::move(command));
-    v->playing = true;
-    v->paused = false;
-    v->lastPlaySequence = sequence;
-    v->lastPositionSequence = sequence;
-    v->requestedPosition = start;
+    voice.playing = true;
+    voice.paused = false;
+    voice.lastPlaySequence = sequence;
+    voice.lastPositionSequence = sequence;
+    voice.requestedPosition = start;
 }
 
 void Mixer::playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const VoiceParams& params) {
@@ -126,13 +130,7 @@ void Mixer::playStream(VoiceId id, std::shared_ptr<SoundStream> stream, const Vo
     command.frame = stream->startFrame() + stream->framesRead();
     command.stream = std::move(stream);
     command.params = params;
-    const std::int64_t start = command.frame;
-    const std::uint64_t sequence = push(std::move(command));
-    v->playing = true;
-    v->paused = false;
-    v->lastPlaySequence = sequence;
-    v->lastPositionSequence = sequence;
-    v->requestedPosition = start;
+    startPlaying(*v, std::move(command));
 }
 
 void Mixer::stop(VoiceId id) {

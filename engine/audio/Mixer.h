@@ -161,6 +161,8 @@ class Mixer {
 
     static Command makeCommand(CommandKind kind, VoiceId id);
     std::uint64_t push(Command command);
+    // Queues a Play command for the voice and marks it playing from the command's frame.
+    void startPlaying(MainVoice& voice, Command command);
     MainVoice* mainVoice(VoiceId id);
     const MainVoice* mainVoice(VoiceId id) const;
     void applyCommands();
