@@ -3,6 +3,8 @@
 // is as long as the song.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -115,6 +117,7 @@ TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     EXPECT_TRUE(window_->fixedStepFrames());
     EXPECT_TRUE(eng::audio::AudioEngine::isOffline());
     const std::int64_t drawnBefore = window_->framesDrawn();
+    const auto started = std::chrono::steady_clock::now();
     int framesRun = 0;
     ASSERT_TRUE(runUntil(
         [&] {
@@ -122,8 +125,16 @@ TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
             return !controller().isStartRecord;
         },
         120));
-    // A few repaints a second of real time, not one a frame.
-    EXPECT_LT(window_->framesDrawn() - drawnBefore, framesRun / 2);
+    // A few repaints a second of real time (one each quarter second), not one a frame; a slow
+    // machine that takes longer than that for a frame repaints every frame.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto drawn = window_->framesDrawn() - drawnBefore;
+    EXPECT_LE(drawn, static_cast<std::int64_t>(seconds / 0.25) + 2)
+        << framesRun << " frames in " << seconds << " s";
+    if (seconds < framesRun * 0.25 / 4) {
+        EXPECT_LT(drawn, framesRun / 2) << framesRun << " frames in " << seconds << " s";
+    }
     EXPECT_FALSE(window_->fixedStepFrames());
     EXPECT_FALSE(eng::audio::AudioEngine::isOffline());
     ASSERT_TRUE(runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }));
