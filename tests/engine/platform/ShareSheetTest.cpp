@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -53,9 +54,9 @@ class ShareSheet : public ::testing::Test {
 
     std::string clipboard;
     std::optional<std::string> clipboardFailure;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("zorvik-share-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("zorvik-share-" + std::to_string(::getpid()) + "-" +
+                                          std::to_string(reinterpret_cast<std::uintptr_t>(this)));
 };
 
 TEST_F(ShareSheet, HeadlessServicesKeepEveryRequestInOrder) {
