@@ -246,25 +246,26 @@ TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
     }
 }
 
-// On a terminal the bar counts song time up to its end, with
-// the frame rate and the time left; --quiet leaves it out. `script` gives the run a terminal.
-TEST_F(MakeCommandE2E, OnATerminalTheProgressBarCountsUpToTheSongsEnd) {
+// On a terminal the bar counts song time up to the end of what is made (here a 3-second clip:
+// --seconds sets that end), with the frame rate and the time left; --quiet leaves it out.
+// `script` gives the run a terminal.
+TEST_F(MakeCommandE2E, OnATerminalTheProgressBarCountsUpToTheEndOfTheClip) {
     const std::string a = photo("a.png", {1, 0, 0, 1}).string();
     const auto onTerminal = [&](const std::string& extra, const std::string& name) {
         const std::string command = kZorvik.string() + " make --template 'Golden Hour' --photo '" +
                                     a + "' --data-dir '" + (dir / "data").string() +
-                                    "' --videos-dir '" + (dir / "videos").string() + "'" + extra;
+                                    "' --videos-dir '" + (dir / "videos").string() +
+                                    "' --seconds 3" + extra;
         EXPECT_EQ(ChildProcess::run({"/usr/bin/script", "-qefc", command, "/dev/null"},
                                     {{"ZORVIK_SERVER_URL", ""}}, dir / name),
                   0);
         return readFile(dir / name);
     };
     const std::string shown = onTerminal("", "bar.out");
-    EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("100%  0:03 / 0:03"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" fps"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ETA "), std::string::npos) << shown;
-    // A short clip is enough to show that --quiet draws no bar.
-    const std::string quiet = onTerminal(" --quiet --seconds 2", "quiet.out");
+    const std::string quiet = onTerminal(" --quiet", "quiet.out");
     EXPECT_EQ(quiet.find("ETA "), std::string::npos) << quiet;
 }
 
