@@ -87,8 +87,20 @@ std::int64_t GrowingFileReader::size() const {
     return -1;
 }
 
+void GrowingFileReader::resume() {
+    gaveUp_ = false;
+    if (context_ != nullptr) {
+        context_->error = 0;
+        context_->eof_reached = 0;
+    }
+}
+
 bool GrowingFileReader::pause(std::chrono::steady_clock::time_point& lastData) {
     if (stop_.stop_requested() || std::chrono::steady_clock::now() - lastData > kStallLimit) {
+        return false;
+    }
+    if (giveUpWhen_ && giveUpWhen_()) {
+        gaveUp_ = true;
         return false;
     }
     waiting_.store(true);
@@ -122,7 +134,7 @@ int GrowingFileReader::read(std::uint8_t* buffer, int size) {
         }
         if (!pause(lastData)) {
             waiting_.store(false);
-            return stop_.stop_requested() ? AVERROR_EXIT : AVERROR(ETIMEDOUT);
+            return stop_.stop_requested() || gaveUp_ ? AVERROR_EXIT : AVERROR(ETIMEDOUT);
         }
     }
 }

@@ -8,6 +8,7 @@ extern "C" {
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -16,8 +17,9 @@ extern "C" {
 namespace eng::media {
 
 // FFmpeg input over a file that is still growing: a read at the end of the data written so far
-// waits until more arrives, the writer finishes or fails, the
-// reader is stopped, or nothing has arrived for kStallLimit. waiting is set while it waits.
+// waits until more arrives, the writer finishes or fails, the reader is stopped, its owner gives
+// the wait up (giveUpWaitingWhen), or nothing has arrived for kStallLimit. waiting is set while
+// it waits. Reader threads only: the reader is not shared.
 class GrowingFileReader {
   public:
     static constexpr std::chrono::seconds kStallLimit{30};
@@ -32,6 +34,16 @@ class GrowingFileReader {
     // be opened.
     AVIOContext* context() const { return context_; }
 
+    // Asked at every pause of a wait for data: true ends the wait, and the read fails as a
+    // stopped one does. A player seeking back into data it has while it waits for more is not
+    // held until that arrives.
+    void giveUpWaitingWhen(std::function<bool()> wanted) { giveUpWhen_ = std::move(wanted); }
+    // The last failed read was a wait given up; what it read is lost.
+    bool gaveUp() const { return gaveUp_; }
+    // Reads on after a wait was given up: the I/O context forgets the failed read (the owner
+    // seeks next).
+    void resume();
+
   private:
     static int readPacket(void* self, std::uint8_t* buffer, int size);
     static std::int64_t seekTo(void* self, std::int64_t offset, int whence);
@@ -45,6 +57,8 @@ class GrowingFileReader {
     std::shared_ptr<GrowingFile> file_;
     std::stop_token stop_;
     std::atomic<bool>& waiting_;
+    std::function<bool()> giveUpWhen_;
+    bool gaveUp_ = false;
     AVIOContext* context_ = nullptr;
 };
 

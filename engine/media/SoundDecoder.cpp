@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -87,13 +88,26 @@ class SoundDecoder::Worker {
 
     bool hasSound() const { return decoder_ != nullptr; }
 
+    // From here on a wait for more of a growing file ends as soon as wanted() says so.
+    void giveUpWaitsWhen(std::function<bool()> wanted) {
+        if (reader_) {
+            reader_->giveUpWaitingWhen(std::move(wanted));
+        }
+    }
+    // The last read was a wait given up (a restart came): only a new start goes on from here.
+    bool gaveUpWaiting() const { return reader_ && reader_->gaveUp(); }
+
     // Decodes on from targetFrame: from the start of the file when nothing was read yet and the
     // target is the start, else from the packet a preroll before it.
     void startAt(std::int64_t targetFrame) {
         cursor_ = targetFrame;
         aligning_ = true;
         reachedTicks_ = startTicks_;
-        if (!readAny_ && targetFrame == 0) {
+        const bool lostARead = gaveUpWaiting();
+        if (reader_) {
+            reader_->resume();
+        }
+        if (!readAny_ && targetFrame == 0 && !lostARead) {
             return;
         }
         const auto prerollFrames = static_cast<std::int64_t>(kPrerollSeconds * rate_);
@@ -109,7 +123,8 @@ class SoundDecoder::Worker {
     }
 
     // Replaces out with the next piece of sound, lined up with the stream being filled; false at
-    // the end of the sound. Throws std::runtime_error when the file cannot be read on.
+    // the end of the sound or when a wait for data was given up. Throws std::runtime_error when
+    // the file cannot be read on.
     bool next(std::vector<float>& out) {
         out.clear();
         while (out.empty()) {
@@ -130,6 +145,9 @@ class SoundDecoder::Worker {
                              ffmpeg::errorText(received) + ")"));
             }
             feed();
+            if (gaveUpWaiting()) {
+                return false;
+            }
         }
         return true;
     }
@@ -213,6 +231,10 @@ class SoundDecoder::Worker {
         }
         while (true) {
             const int read = av_read_frame(format_.get(), packet_.get());
+            if (gaveUpWaiting()) {
+                av_packet_unref(packet_.get());  // perhaps a part of one: a restart comes next
+                return;
+            }
             if (read == AVERROR_EOF) {
                 requireWhole();
                 draining_ = true;
@@ -424,6 +446,10 @@ void SoundDecoder::run(std::stop_token stop) {
     };
     try {
         Worker worker(path_, format_, stop, growing_, waitingForData_);
+        worker.giveUpWaitsWhen([this] {
+            std::lock_guard lock(mutex_);
+            return restartPending_;
+        });
         if (!worker.hasSound()) {
             std::lock_guard lock(mutex_);
             settle(State::NoSound);
@@ -450,6 +476,9 @@ void SoundDecoder::run(std::stop_token stop) {
                 }
             }
             if (!worker.next(piece)) {
+                if (worker.gaveUpWaiting()) {
+                    continue;  // a restart came while the worker waited for data
+                }
                 stream->end();
                 ended = true;
                 wroteSome();

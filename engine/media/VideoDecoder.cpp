@@ -9,6 +9,7 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -124,6 +125,16 @@ class VideoDecoder::Worker {
         held_.reset(av_frame_alloc());
     }
 
+    // From here on a wait for more of a growing file ends as soon as wanted() says so.
+    void giveUpWaitsWhen(std::function<bool()> wanted) {
+        if (reader_) {
+            reader_->giveUpWaitingWhen(std::move(wanted));
+        }
+    }
+    // The last read was a wait given up (a seek came): decoding on has lost a packet, so only a
+    // seek goes on from here.
+    bool gaveUpWaiting() const { return reader_ && reader_->gaveUp(); }
+
     int width() const { return decoder_->width; }
     int height() const { return decoder_->height; }
     double durationMs() const { return durationMs_; }
@@ -131,6 +142,9 @@ class VideoDecoder::Worker {
 
     // Moves to the key frame at or before positionMs and forgets what the decoder holds.
     void seek(double positionMs) {
+        if (reader_) {
+            reader_->resume();
+        }
         const std::int64_t ticks = ticksOf(positionMs);
         if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
             // Before the first key frame: start over from the beginning.
@@ -152,7 +166,8 @@ class VideoDecoder::Worker {
     // before a key frame may seek where decoding on would do. Decoding on is exact either way;
     // only the cost differs.
     bool decodesOnTo(double positionMs) const {
-        if (draining_ || drained_ || lastStartMs_ < 0 || positionMs < lastEndMs_) {
+        if (gaveUpWaiting() || draining_ || drained_ || lastStartMs_ < 0 ||
+            positionMs < lastEndMs_) {
             return false;
         }
         AVStream* stream = format_->streams[stream_];
@@ -164,8 +179,8 @@ class VideoDecoder::Worker {
     // Goes on decoding towards positionMs without moving in the file.
     void decodeOnTo(double positionMs) { discardUpTo(positionMs); }
 
-    // The next decoded picture, or false at the end of the stream. Throws std::runtime_error
-    // when the file cannot be read on (cut short, damaged).
+    // The next decoded picture, or false at the end of the stream or when a wait for data was
+    // given up. Throws std::runtime_error when the file cannot be read on (cut short, damaged).
     bool next() {
         while (true) {
             const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
@@ -183,6 +198,9 @@ class VideoDecoder::Worker {
                                                   ffmpeg::errorText(received)));
             }
             feed();
+            if (gaveUpWaiting()) {
+                return false;
+            }
         }
     }
 
@@ -262,6 +280,10 @@ class VideoDecoder::Worker {
         }
         while (true) {
             const int read = av_read_frame(format_.get(), packet_.get());
+            if (gaveUpWaiting()) {
+                av_packet_unref(packet_.get());  // perhaps a part of one: a seek comes next
+                return;
+            }
             if (read == AVERROR_EOF) {
                 draining_ = true;
                 avcodec_send_packet(decoder_.get(), nullptr);
@@ -425,6 +447,10 @@ void VideoDecoder::run(std::stop_token stop) {
         info_.height = worker->height();
         info_.durationMs = worker->durationMs();
         info_.frameMs = worker->frameMs();
+        worker->giveUpWaitsWhen([this] {
+            std::lock_guard lock(mutex_);
+            return seekPending_;
+        });
     } catch (const std::exception& e) {
         fail(describeGrowing(e.what()));
         return;
@@ -453,6 +479,9 @@ void VideoDecoder::run(std::stop_token stop) {
                 }
             }
             bool decoded = worker->next();
+            if (!decoded && worker->gaveUpWaiting()) {
+                continue;  // a seek came while the worker waited for data
+            }
             if (!decoded && !pushedSinceSeek && worker->restoreHeld()) {
                 decoded = true;  // a seek past the last picture shows the last picture
                 target = -1;

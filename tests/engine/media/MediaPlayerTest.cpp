@@ -595,6 +595,43 @@ TEST_F(MediaPlayerTest, AFileWithSoundStillArrivingPlaysBeforeItIsCompleteHoldsA
         << "the five seconds of sound, each once";
 }
 
+// A seek back into the part that has arrived, made while the player waits for the rest, plays
+// from there with its sound at once: neither decoder stays in its wait for data that is not
+// coming yet.
+TEST_F(MediaPlayerTest, ASeekBackWhileTheRestOfAFileIsAwaitedPlaysFromThereAtOnce) {
+    eng::audio::AudioEngine::startOffline(kFps);
+    MixedSound mixed(driver_->scene());
+    const fs::path arriving = files_->folder / "seek-while-arriving.mp4";
+    SlowWriter writer(files_->fiveWithSound(), arriving, false);  // never released here
+    player_->openGrowing(arriving.string(), writer.file());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto step = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+    };
+    int stuckFrames = 0;
+    while (stuckFrames < 30 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        stuckFrames = player_->isPlaying() && player_->isStalled() ? stuckFrames + 1 : 0;
+    }
+    ASSERT_EQ(stuckFrames, 30) << "playing, and holding where the data ends";
+    const double heldAt = player_->currentTimeMs();
+    ASSERT_GT(heldAt, 2000.0);
+
+    player_->seek(1000);
+    const std::size_t soundBefore = mixed.frames();
+    for (int i = 0; i < 20; ++i) {
+        step();
+    }
+    EXPECT_FALSE(player_->isStalled());
+    EXPECT_GT(player_->currentTimeMs(), 1300.0) << "played on from the seek";
+    EXPECT_LT(player_->currentTimeMs(), heldAt);
+    EXPECT_GT(shown(), 39) << "a picture from after 1.3 s";
+    EXPECT_LT(shown(), 70);
+    EXPECT_GT(louderThan(mixed.blockLevels(soundBefore), 0.05), 10) << "with its sound";
+    EXPECT_EQ(heardAt(MediaPlayerEvent::Error), nullptr) << player_->lastError();
+}
+
 TEST_F(MediaPlayerTest, AFileThatStopsArrivingEndsInTheErrorEvent) {
     const fs::path arriving = files_->folder / "cut-off.mp4";
     SlowWriter writer(files_->five(), arriving, true);
