@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -30,6 +31,9 @@ class OpenError : public std::runtime_error {
 std::atomic<int> opening{0};
 
 constexpr int kMaxDecodeThreads = 4;
+// Pictures whose packets end this much before the length the file gives its picture stream
+// were cut off: the file ends there, between two packets.
+constexpr double kCutShortMs = 100.0;
 
 // The cores this process may run on (its affinity, not the machine's count).
 int usableCores() {
@@ -113,6 +117,7 @@ class VideoDecoder::Worker {
         }
         timeBase_ = stream->time_base;
         startTicks_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        endTicks_ = stream->duration > 0 ? startTicks_ + stream->duration : -1;
         const AVRational rate = av_guess_frame_rate(format_.get(), stream, nullptr);
         frameMs_ = rate.num > 0 && rate.den > 0 ? 1000.0 * rate.den / rate.num : 1000.0 / 30.0;
         if (format_->duration > 0) {
@@ -152,6 +157,7 @@ class VideoDecoder::Worker {
         }
         avcodec_flush_buffers(decoder_.get());
         av_frame_unref(held_.get());
+        reachedTicks_ = -1;
         draining_ = false;
         drained_ = false;
         lastStartMs_ = -1;
@@ -273,6 +279,24 @@ class VideoDecoder::Worker {
         return startMs + lengthMs < discardBeforeMs_;
     }
 
+    // The end of the file came well before the end of the picture stream that the file
+    // announces: the file was cut between two packets (an MP4's index lists packets that are
+    // not there). Nothing read since the last seek says nothing.
+    void requireWhole() const {
+        if (endTicks_ <= 0 || reachedTicks_ < 0) {
+            return;
+        }
+        const auto toMs = [&](std::int64_t ticks) {
+            return static_cast<double>(ticks - startTicks_) * 1000.0 * av_q2d(timeBase_);
+        };
+        if (toMs(reachedTicks_) < toMs(endTicks_) - kCutShortMs) {
+            char text[96];
+            std::snprintf(text, sizeof text, "(its pictures end at %.2f s of %.2f s)",
+                          toMs(reachedTicks_) / 1000.0, toMs(endTicks_) / 1000.0);
+            throw std::runtime_error(describe("is cut short " + std::string(text)));
+        }
+    }
+
     // Hands the decoder the next packet of the video stream, or the end of the stream.
     void feed() {
         if (draining_) {
@@ -285,6 +309,7 @@ class VideoDecoder::Worker {
                 return;
             }
             if (read == AVERROR_EOF) {
+                requireWhole();
                 draining_ = true;
                 avcodec_send_packet(decoder_.get(), nullptr);
                 return;
@@ -303,6 +328,9 @@ class VideoDecoder::Worker {
                              "incomplete)"));
             }
             int sent = 0;
+            if (ours && packet_->pts != AV_NOPTS_VALUE) {
+                reachedTicks_ = std::max(reachedTicks_, packet_->pts + packet_->duration);
+            }
             if (ours) {
                 decoder_->skip_frame =
                     endsBeforeDiscardLimit(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
@@ -334,6 +362,9 @@ class VideoDecoder::Worker {
     double frameMs_ = 0;
     double durationMs_ = 0;
     double discardBeforeMs_ = -1;
+    std::int64_t endTicks_ = -1;
+    // How far the packets read since the last seek reach; -1 before one was read.
+    std::int64_t reachedTicks_ = -1;
     // The last picture that came out of the decoder since the last seek; -1 before one did.
     double lastStartMs_ = -1;
     double lastEndMs_ = -1;

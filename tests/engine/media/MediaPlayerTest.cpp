@@ -100,12 +100,41 @@ void replaceCodes(const fs::path& from, const fs::path& to,
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void cutFile(const fs::path& from, const fs::path& to, double fraction) {
+void cutFileAt(const fs::path& from, const fs::path& to, std::size_t length) {
     std::ifstream in(from, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
+    bytes.resize(std::min(length, bytes.size()));
     std::ofstream(to, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void cutFile(const fs::path& from, const fs::path& to, double fraction) {
+    cutFileAt(from, to,
+              static_cast<std::size_t>(static_cast<double>(fs::file_size(from)) * fraction));
+}
+
+// A copy of from cut where the first picture packet that reaches a fraction of the file ends:
+// the cut falls between two packets, so what is left holds no broken one.
+void cutBetweenPackets(const fs::path& from, const fs::path& to, double fraction) {
+    const fs::path list = to.string() + ".packets";
+    const std::string command =
+        "ffprobe -v error -select_streams v -show_entries packet=pos,size "
+        "-of csv=p=0 \"" +
+        from.string() + "\" > \"" + list.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto wanted =
+        static_cast<std::size_t>(static_cast<double>(fs::file_size(from)) * fraction);
+    std::ifstream packets(list);
+    std::size_t position = 0;
+    std::size_t size = 0;
+    char comma = 0;
+    while (packets >> position >> comma >> size) {
+        if (position + size >= wanted) {
+            cutFileAt(from, to, position + size);
+            return;
+        }
+    }
+    FAIL() << "no packet of " << from << " reaches " << wanted << " bytes";
 }
 
 // The frame number a counted picture shows, or -1 for a colour no frame has.
@@ -144,6 +173,7 @@ class Files {
                      {{"mp4a", "zzzz"}, {"esds", "zzzy"}});
         makeCountedVideo(folder / "moov-at-end.mp4", 12, false, "");
         cutFile(twelve(), folder / "cut.mp4", 0.4);
+        cutBetweenPackets(twelve(), folder / "cut-between-pictures.mp4", 0.4);
         cutFile(folder / "moov-at-end.mp4", folder / "cut-moov-at-end.mp4", 0.6);
         ffmpeg("-f lavfi -i \"sine=frequency=440:duration=2\" -c:a aac \"" +
                (folder / "sound-only.m4a").string() + "\"");
@@ -974,6 +1004,7 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedEndInTheErrorEventAndALogLine) {
         {"", "not a file"},  // the folder
         {"sound-only.m4a", "has no video stream"},
         {"cut.mp4", "cut short"},
+        {"cut-between-pictures.mp4", "cut short (its pictures end at"},
         {"cut-moov-at-end.mp4", "cut-moov-at-end.mp4"},
         {"unknown-sound.mp4", "has a sound stream that no decoder reads"},
     };
