@@ -11,7 +11,7 @@
 
 #include "engine/audio/FfmpegHandles.h"
 #include "engine/audio/SampleConverter.h"
-#include "engine/media/GrowingFileReader.h"
+#include "engine/media/MediaInput.h"
 
 namespace eng::media {
 
@@ -40,49 +40,20 @@ class SoundDecoder::Worker {
     Worker(const std::filesystem::path& path, const audio::AudioClip::DecodeTarget& format,
            std::stop_token stop, const std::shared_ptr<GrowingFile>& growing,
            std::atomic<bool>& waiting)
-        : path_(path),
+        : input_(path, std::move(stop), growing, waiting),
+          format_(input_.format()),
           rate_(format.sampleRate),
           channels_(format.channels),
-          stop_(std::move(stop)),
-          converter_(format.sampleRate, format.channels, describe("")) {
-        AVFormatContext* raw = avformat_alloc_context();
-        if (raw == nullptr) {
-            throw std::runtime_error(describe("cannot be opened: out of memory"));
-        }
-        if (growing) {
-            const std::string renamed = growing->renamedPath();
-            reader_ = std::make_unique<GrowingFileReader>(
-                renamed.empty() ? path : std::filesystem::path(renamed), growing, stop_, waiting);
-            if (reader_->context() == nullptr) {
-                avformat_free_context(raw);
-                throw std::runtime_error(describe("cannot be opened for reading its sound"));
-            }
-            raw->pb = reader_->context();
-        }
-        raw->interrupt_callback.callback = [](void* self) {
-            return static_cast<Worker*>(self)->stop_.stop_requested() ? 1 : 0;
-        };
-        raw->interrupt_callback.opaque = this;
-        if (const int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); code < 0) {
-            throw std::runtime_error(describe("cannot be opened: " + ffmpeg::errorText(code)));
-        }
-        format_.reset(raw);
-        if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
-            throw std::runtime_error(
-                describe("is not a readable media file: " + ffmpeg::errorText(code)));
-        }
+          converter_(format.sampleRate, format.channels, input_.describe("")) {
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream_ == AVERROR_DECODER_NOT_FOUND) {
             throw std::runtime_error(describe("has a sound stream that no decoder reads"));
         }
         if (stream_ < 0 || codec == nullptr) {
             return;  // no sound
         }
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            format_->streams[i]->discard =
-                static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-        }
+        input_.readOnly(stream_);  // the picture's own demuxer reads the picture
         openDecoder(codec);
     }
 
@@ -90,12 +61,10 @@ class SoundDecoder::Worker {
 
     // From here on a wait for more of a growing file ends as soon as wanted() says so.
     void giveUpWaitsWhen(std::function<bool()> wanted) {
-        if (reader_) {
-            reader_->giveUpWaitingWhen(std::move(wanted));
-        }
+        input_.giveUpWaitsWhen(std::move(wanted));
     }
     // The last read was a wait given up (a restart came): only a new start goes on from here.
-    bool gaveUpWaiting() const { return reader_ && reader_->gaveUp(); }
+    bool gaveUpWaiting() const { return input_.gaveUpWaiting(); }
 
     // Decodes on from targetFrame: from the start of the file when nothing was read yet and the
     // target is the start, else from the packet a preroll before it.
@@ -104,17 +73,15 @@ class SoundDecoder::Worker {
         aligning_ = true;
         reachedTicks_ = startTicks_;
         const bool lostARead = gaveUpWaiting();
-        if (reader_) {
-            reader_->resume();
-        }
+        input_.resume();
         if (!readAny_ && targetFrame == 0 && !lostARead) {
             return;
         }
         const auto prerollFrames = static_cast<std::int64_t>(kPrerollSeconds * rate_);
         const std::int64_t ticks =
             ticksOfFrame(std::max<std::int64_t>(0, targetFrame - prerollFrames));
-        if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
-            av_seek_frame(format_.get(), stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
+        if (av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+            av_seek_frame(format_, stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
         }
         reachedTicks_ = ticksOfFrame(targetFrame);
         avcodec_flush_buffers(decoder_.get());
@@ -153,9 +120,7 @@ class SoundDecoder::Worker {
     }
 
   private:
-    std::string describe(const std::string& what) const {
-        return "video '" + path_.string() + "' " + what;
-    }
+    std::string describe(const std::string& what) const { return input_.describe(what); }
 
     void openDecoder(const AVCodec* codec) {
         AVStream* stream = format_->streams[stream_];
@@ -230,7 +195,7 @@ class SoundDecoder::Worker {
             throw std::runtime_error(describe("has a sound decoder that ended unexpectedly"));
         }
         while (true) {
-            const int read = av_read_frame(format_.get(), packet_.get());
+            const int read = av_read_frame(format_, packet_.get());
             if (gaveUpWaiting()) {
                 av_packet_unref(packet_.get());  // perhaps a part of one: a restart comes next
                 return;
@@ -283,13 +248,10 @@ class SoundDecoder::Worker {
         }
     }
 
-    std::filesystem::path path_;
+    MediaInput input_;
+    AVFormatContext* format_;  // input_'s
     int rate_;
     int channels_;
-    std::stop_token stop_;
-    // Before format_: the demuxer is closed before its input goes.
-    std::unique_ptr<GrowingFileReader> reader_;
-    ffmpeg::FormatContext format_;
     ffmpeg::CodecContext decoder_;
     ffmpeg::Packet packet_;
     ffmpeg::Frame frame_;

@@ -15,18 +15,11 @@ extern "C" {
 #include <utility>
 
 #include "engine/media/FfmpegOutputHandles.h"
-#include "engine/media/GrowingFileReader.h"
+#include "engine/media/MediaInput.h"
 
 namespace eng::media {
 
 namespace {
-
-using audio::ffmpeg::FormatContext;
-
-class OpenError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 std::atomic<int> opening{0};
 
@@ -59,45 +52,16 @@ int decodingThreads() {
 class VideoDecoder::Worker {
   public:
     Worker(const std::filesystem::path& path, std::stop_token stop,
-           std::shared_ptr<GrowingFile> growing, std::atomic<bool>& waiting)
-        : path_(path), stop_(std::move(stop)) {
-        AVFormatContext* raw = avformat_alloc_context();
-        if (raw == nullptr) {
-            throw OpenError(describe("cannot be opened: out of memory"));
-        }
-        if (growing) {
-            reader_ = std::make_unique<GrowingFileReader>(path, std::move(growing), stop_, waiting);
-            if (reader_->context() == nullptr) {
-                avformat_free_context(raw);
-                throw OpenError(describe("cannot be opened for reading"));
-            }
-            raw->pb = reader_->context();
-        }
-        // Reading gives up as soon as the player lets go (a pipe or a stalled disk never holds
-        // the player's close).
-        raw->interrupt_callback.callback = [](void* self) {
-            return static_cast<Worker*>(self)->stop_.stop_requested() ? 1 : 0;
-        };
-        raw->interrupt_callback.opaque = this;
-        if (const int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); code < 0) {
-            throw OpenError(describe("cannot be opened: " + ffmpeg::errorText(code)));
-        }
-        format_.reset(raw);
-        if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
-            throw OpenError(describe("is not a readable media file: " + ffmpeg::errorText(code)));
-        }
+           const std::shared_ptr<GrowingFile>& growing, std::atomic<bool>& waiting)
+        : input_(path, std::move(stop), growing, waiting), format_(input_.format()) {
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (stream_ < 0 || codec == nullptr) {
-            throw OpenError(describe(stream_ == AVERROR_DECODER_NOT_FOUND
-                                         ? "has a video stream that no decoder reads"
-                                         : "has no video stream"));
+            throw std::runtime_error(describe(stream_ == AVERROR_DECODER_NOT_FOUND
+                                                  ? "has a video stream that no decoder reads"
+                                                  : "has no video stream"));
         }
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            // The sound's own demuxer reads the sound; this one passes over its bytes.
-            format_->streams[i]->discard =
-                static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-        }
+        input_.readOnly(stream_);  // the sound's own demuxer reads the sound
         AVStream* stream = format_->streams[stream_];
         decoder_.reset(avcodec_alloc_context3(codec));
         if (const int threads = decodingThreads(); decoder_ && threads > 1) {
@@ -110,15 +74,15 @@ class VideoDecoder::Worker {
         }
         if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), stream->codecpar) < 0 ||
             avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
-            throw OpenError(describe("has a video stream that cannot be decoded"));
+            throw std::runtime_error(describe("has a video stream that cannot be decoded"));
         }
         if (decoder_->width <= 0 || decoder_->height <= 0) {
-            throw OpenError(describe("has a video stream without a picture size"));
+            throw std::runtime_error(describe("has a video stream without a picture size"));
         }
         timeBase_ = stream->time_base;
         startTicks_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         endTicks_ = stream->duration > 0 ? startTicks_ + stream->duration : -1;
-        const AVRational rate = av_guess_frame_rate(format_.get(), stream, nullptr);
+        const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
         frameMs_ = rate.num > 0 && rate.den > 0 ? 1000.0 * rate.den / rate.num : 1000.0 / 30.0;
         if (format_->duration > 0) {
             durationMs_ = static_cast<double>(format_->duration) / 1000.0;
@@ -132,13 +96,11 @@ class VideoDecoder::Worker {
 
     // From here on a wait for more of a growing file ends as soon as wanted() says so.
     void giveUpWaitsWhen(std::function<bool()> wanted) {
-        if (reader_) {
-            reader_->giveUpWaitingWhen(std::move(wanted));
-        }
+        input_.giveUpWaitsWhen(std::move(wanted));
     }
     // The last read was a wait given up (a seek came): decoding on has lost a packet, so only a
     // seek goes on from here.
-    bool gaveUpWaiting() const { return reader_ && reader_->gaveUp(); }
+    bool gaveUpWaiting() const { return input_.gaveUpWaiting(); }
 
     int width() const { return decoder_->width; }
     int height() const { return decoder_->height; }
@@ -147,13 +109,11 @@ class VideoDecoder::Worker {
 
     // Moves to the key frame at or before positionMs and forgets what the decoder holds.
     void seek(double positionMs) {
-        if (reader_) {
-            reader_->resume();
-        }
+        input_.resume();
         const std::int64_t ticks = ticksOf(positionMs);
-        if (av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+        if (av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
             // Before the first key frame: start over from the beginning.
-            av_seek_frame(format_.get(), stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
+            av_seek_frame(format_, stream_, startTicks_, AVSEEK_FLAG_BACKWARD);
         }
         avcodec_flush_buffers(decoder_.get());
         av_frame_unref(held_.get());
@@ -251,9 +211,7 @@ class VideoDecoder::Worker {
     }
 
   private:
-    std::string describe(const std::string& what) const {
-        return "video '" + path_.string() + "' " + what;
-    }
+    std::string describe(const std::string& what) const { return input_.describe(what); }
 
     std::int64_t ticksOf(double positionMs) const {
         return startTicks_ + av_rescale_q(static_cast<std::int64_t>(positionMs * 1000.0),
@@ -303,7 +261,7 @@ class VideoDecoder::Worker {
             throw std::runtime_error(describe("decoder ended unexpectedly"));
         }
         while (true) {
-            const int read = av_read_frame(format_.get(), packet_.get());
+            const int read = av_read_frame(format_, packet_.get());
             if (gaveUpWaiting()) {
                 av_packet_unref(packet_.get());  // perhaps a part of one: a seek comes next
                 return;
@@ -347,11 +305,8 @@ class VideoDecoder::Worker {
         }
     }
 
-    std::filesystem::path path_;
-    std::stop_token stop_;
-    // Before format_: the demuxer is closed before its input goes.
-    std::unique_ptr<GrowingFileReader> reader_;
-    FormatContext format_;
+    MediaInput input_;
+    AVFormatContext* format_;  // input_'s
     ffmpeg::CodecContext decoder_;
     ffmpeg::Packet packet_;
     ffmpeg::Frame picture_;
