@@ -101,11 +101,13 @@ TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     // The sound is the whole song. The picture runs on the wall clock until the device has
     // played the song out; SDL's dummy device paces itself by sleeping and falls behind on a
     // busy machine, so the picture is at least as long, not exactly as long. The sound may also
-    // carry the device's last few 1024-sample blocks mixed after the song ended and before the
-    // stop step ran (each 21 ms at 48 kHz), and the encoder's 1024 samples of priming. A frame
+    // carry the device's blocks mixed after the song ended and before the stop step ran (each
+    // 21 ms at 48 kHz), and the encoder's 1024 samples of priming: a few blocks, and up to a
+    // third of a second's worth when a sanitized build shares two cores with a make. A frame
     // is stamped with the wall-clock time it was drawn at, so when the machine stalls the
     // window near the end, the last frame before the stop can come a few frames early.
-    EXPECT_NEAR(audioSeconds, kSongSeconds, 0.15);
+    EXPECT_GE(audioSeconds, kSongSeconds - 0.15);
+    EXPECT_LE(audioSeconds, kSongSeconds + 0.5);
     EXPECT_GE(videoSeconds, kSongSeconds - 0.15);
 }
 
