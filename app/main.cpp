@@ -183,6 +183,13 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
             while (localWorkPending() && std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            if (localWorkPending()) {
+                // Said, so that a run whose pictures then differ tells why.
+                eng::Log::warning("a headless frame waited " +
+                                  std::to_string(kLocalWorkWaitLimit.count()) +
+                                  " s for a decode or an opening on this machine and runs on "
+                                  "without it");
+            }
         } else if (eng::net::Network::activeCount() > 0) {
             eng::net::Network::waitForActivity(ms);
         } else {
