@@ -6,6 +6,7 @@
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/NameEditor.h"
 #include "app/editor/PanZoom.h"
 #include "app/editor/PhotoSelectioButton.h"
 #include "app/editor/SR_RenderCamera.h"
@@ -26,6 +27,7 @@ void registerAppTypes() {
     registerPlaybackTypes();
     ThemeBundleData::registerType();
     AddingText::registerType();
+    NameEditor::registerType();
     FetchServerData::registerType();
     PhotoSelectioButton::registerType();
     PanZoom::registerType();

@@ -31,6 +31,20 @@ void AddingText::OnEnable() {
     }
 }
 
+bool AddingText::showsPlaceholder() const {
+    return text && text->text == kDefaultName &&
+           eng::PlayerPrefs::GetString(kNameKey, kDefaultName) == kDefaultName;
+}
+
+void AddingText::LateUpdate() {
+    if (!text) {
+        return;
+    }
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    const bool recording = controller != nullptr && controller->isStartRecord;
+    text->setEnabled(!(recording && showsPlaceholder()));
+}
+
 void AddingText::OnDestroy() {
     if (button) {
         button->onClick.removeListener(clickToken_);

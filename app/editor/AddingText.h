@@ -12,7 +12,8 @@ class Text;
 namespace zorvik {
 
 // The name caption of a theme: shows the stored "EnterName" whenever it is shown, and a tap on it
-// opens the name editor (FetchServerData::EditText).
+// opens the name editor (FetchServerData::EditText). The placeholder "Name" is a prompt to the
+// user, not part of the video: a recording does not draw a caption that still shows it.
 class AddingText : public eng::Component {
   public:
     eng::Ref<eng::ui::Text> text;
@@ -21,12 +22,18 @@ class AddingText : public eng::Component {
     // The stored name, "Name" until the user gives one.
     static constexpr const char* kNameKey = "EnterName";
     static constexpr const char* kDefaultName = "Name";
+    // The name the user keeps in the profile across starts; it pre-fills the name editor.
+    static constexpr const char* kProfileNameKey = "ProfileName";
 
     void Awake() override;
     void OnEnable() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     void OnButtonClicked();
+
+    // True while the caption shows the placeholder, not a name the user gave.
+    bool showsPlaceholder() const;
 
     static void registerType();
 

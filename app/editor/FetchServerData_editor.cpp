@@ -4,6 +4,7 @@
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/NameEditor.h"
 #include "app/recording/MediaPlayerControler.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/screens/NavDrawerController.h"
@@ -201,6 +202,15 @@ void FetchServerData::onBackKey() {
     // The drawer and its panels sit over whatever screen is shown: Back closes them first.
     if (auto* drawer = NavigationDrawer::Controller::NavDrawerController::_instance.get();
         drawer != nullptr && drawer->onBackKey()) {
+        return;
+    }
+    // The name editor sits over the editor: Back cancels it.
+    if (shown(TextEditPopup)) {
+        if (auto* editor = TextEditPopup->getComponent<NameEditor>()) {
+            editor->Cancel();
+        } else {
+            eng::setActive(TextEditPopup, false);
+        }
         return;
     }
     if (shown(loadingScreen) || shown(downloadPopup) || shown(downLoadVideoDataPopup) ||

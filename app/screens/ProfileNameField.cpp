@@ -26,7 +26,7 @@ std::string trimmed(const std::string& text) {
 
 void ProfileNameField::OnEnable() {
     if (nameInput) {
-        nameInput->setTextWithoutNotify(eng::PlayerPrefs::GetString(kNameKey));
+        nameInput->setTextWithoutNotify(eng::PlayerPrefs::GetString(kProfileNameKey));
     }
     if (hint) {
         hint->setText("");
@@ -41,6 +41,7 @@ void ProfileNameField::Save() {
         }
         return;
     }
+    eng::PlayerPrefs::SetString(kProfileNameKey, name);
     eng::PlayerPrefs::SetString(kNameKey, name);
     if (popup) {
         popup->CloseWindow();

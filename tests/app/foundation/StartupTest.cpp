@@ -115,9 +115,11 @@ class Startup : public ::testing::Test {
     eng::testing::FrameDriver* driver_ = nullptr;
 };
 
-TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheName) {
+TEST_F(Startup, FreshStartCreatesEveryFolderAndResetsTheCaptionNameButNotTheProfileName) {
     eng::PlayerPrefs::SetString("EnterName", "Asha");
+    eng::PlayerPrefs::SetString("ProfileName", "Asha");
     start(closedProbe());
+    EXPECT_EQ(eng::PlayerPrefs::GetString("ProfileName"), "Asha");
     EXPECT_EQ(Const::appDataStorePath, dataDir_ + "/app_cacheFile");
     EXPECT_EQ(sortedEntries(Const::appDataStorePath), sortedLayout());
     EXPECT_TRUE(fs::is_directory(videosDir_ + "/Zorvik - Quenlo Video/"));

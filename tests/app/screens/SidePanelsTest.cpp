@@ -247,13 +247,14 @@ TEST_F(SidePanelsInMainScene, BackClosesTheShownPanelThenTheDrawerAndOnlyThenAsk
     EXPECT_TRUE(object("/Canvas/exitPopup").activeSelf()) << "with nothing over it, Back asks";
 }
 
-TEST_F(SidePanelsInMainScene, TheProfilePanelStoresTheCaptionNameAndRefusesABlankOne) {
+TEST_F(SidePanelsInMainScene, TheProfilePanelKeepsTheNameAndRefusesABlankOne) {
+    eng::PlayerPrefs::SetString("ProfileName", "Asha");
     eng::Object& profile = panel("profilePanel");
     panels().OpenProfilePanel();
     run(0.3f);
     ASSERT_TRUE(profile.activeSelf());
     auto* field = profile.find("Card/nameInput")->getComponent<eng::ui::InputField>();
-    EXPECT_EQ(field->text(), eng::PlayerPrefs::GetString("EnterName"));
+    EXPECT_EQ(field->text(), "Asha") << "the kept name, not the caption's placeholder";
 
     field->setText("   ");
     tap(std::string(kPanels) + "/profilePanel/Card/saveBtn");
@@ -263,6 +264,7 @@ TEST_F(SidePanelsInMainScene, TheProfilePanelStoresTheCaptionNameAndRefusesABlan
 
     field->setText("  Asha Rao ");
     tap(std::string(kPanels) + "/profilePanel/Card/saveBtn");
+    EXPECT_EQ(eng::PlayerPrefs::GetString("ProfileName"), "Asha Rao");
     EXPECT_EQ(eng::PlayerPrefs::GetString("EnterName"), "Asha Rao");
     run(0.3f);
     EXPECT_FALSE(profile.activeSelf());

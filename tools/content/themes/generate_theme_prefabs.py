@@ -192,9 +192,9 @@ def timeline_clip(theme_id, row, length, has_front):
         curves.append(curve("DecorationFront", "Image", "color.a", twinkle, "cubic"))
         curves.append(curve("DecorationFront", "RectTransform", "anchoredPosition.y",
                             [ease(0, 0), ease(length / 2, -14), ease(length, 0)], "cubic"))
-    curves.append(curve("NameCaption", "CanvasGroup", "alpha",
+    curves.append(curve("captionText", "CanvasGroup", "alpha",
                         [[0, 0], [0.4, 0], [1.4, 1]]))
-    curves.append(curve("NameCaption", "RectTransform", "anchoredPosition.y",
+    curves.append(curve("captionText", "RectTransform", "anchoredPosition.y",
                         [ease(0.4, 24), ease(1.4, 0)], "cubic"))
     return {"name": "ThemeTimeline", "length": round(length, 3), "wrapMode": "once",
             "curves": curves, "events": events}
@@ -362,7 +362,7 @@ def prefab(theme_id, row, bundle, has_front, video=None):
     # The name caption sits at the top of the picture, clear of the photos and the lyrics; its
     # own button makes only the caption the tap target, not the whole preview.
     children.append({
-        "name": "NameCaption",
+        "name": "captionText",
         "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
         "components": [
             {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
@@ -378,8 +378,8 @@ def prefab(theme_id, row, bundle, has_front, video=None):
         {"type": "Animator", "fields": {"controller": "theme.controller.json"}},
         {"type": "LyricalSync", "fields": {"lyricsTxt": lyric_lists,
                                            "anim": f"@/{bundle}/Lyrics#Animator"}},
-        {"type": "AddingText", "fields": {"text": f"@/{bundle}/NameCaption#Text",
-                                          "button": f"@/{bundle}/NameCaption#Button"}},
+        {"type": "AddingText", "fields": {"text": f"@/{bundle}/captionText#Text",
+                                          "button": f"@/{bundle}/captionText#Button"}},
         {"type": "ThemeBundleData", "fields": {
             "selectImgsList": [{"selectedImgs": [f"@/{bundle}/Photos/Photo{i + 1}/Picture#Image"]}
                                for i in range(PHOTO_GROUPS)],
