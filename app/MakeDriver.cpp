@@ -138,7 +138,11 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
         }
     }
     if (!options.name.empty()) {
-        setNameCaption(options.name);
+        if (const auto failure = setNameCaption(options.name); !failure.empty()) {
+            result.error =
+                "the name \"" + options.name + "\" did not go into the caption: " + failure;
+            return result;
+        }
     }
     applyFrameSize();
     result.error = recordVideo(result);
@@ -185,19 +189,16 @@ std::string MakeDriver::openTemplate(const std::string& templateName) {
     return {};
 }
 
-// The caption shows the stored name whenever it is shown again (the recording restarts the
-// preview); the one on screen now takes it at once.
-void MakeDriver::setNameCaption(const std::string& name) {
-    eng::PlayerPrefs::SetString(AddingText::kNameKey, name);
+// The name goes in as a user types it: through the caption's name editor. A theme without a
+// caption still keeps the name for captions shown later in the edit.
+std::string MakeDriver::setNameCaption(const std::string& name) {
     eng::Scene* scene = eng::SceneManager::activeScene();
-    if (scene == nullptr) {
-        return;
+    if (scene != nullptr &&
+        eng::host::ObjectPath::parse("//captionText").resolve(*scene) != nullptr) {
+        return play("name", MakeScript::nameCaption(name));
     }
-    for (AddingText* caption : scene->root().getComponentsInChildren<AddingText>(true)) {
-        if (caption->text) {
-            caption->text->setText(name);
-        }
-    }
+    eng::PlayerPrefs::SetString(AddingText::kNameKey, name);
+    return {};
 }
 
 void MakeDriver::applyFrameSize() {

@@ -42,7 +42,7 @@ class MakeDriver {
     std::string openTemplate(const std::string& templateName);
     // Runs frames until the object at path is shown or seconds of frames have passed.
     bool shownWithin(const char* path, double seconds);
-    void setNameCaption(const std::string& name);
+    std::string setNameCaption(const std::string& name);
     std::string recordVideo(Result& result);
     void watchRecording();
     // A recording asked to be shorter than its song ends the way a finished song ends it.

@@ -73,6 +73,17 @@ std::string MakeScript::fillSlot(int slot, const std::string& photo) {
         quote(photo), slot, kScreenSeconds);
 }
 
+std::string MakeScript::nameCaption(const std::string& name) {
+    return fmt::format(
+        "wait-until //captionText shown {1}\n"
+        "tap //captionText\n"
+        "wait-until //TextEditPopup shown {1}\n"
+        "type //inputName {0}\n"
+        "tap //nameConfirmBtn\n"
+        "wait-until //TextEditPopup gone {1}\n",
+        quote(name), kScreenSeconds);
+}
+
 std::string MakeScript::startRecording() {
     return fmt::format(
         "tap //saveBtn\n"

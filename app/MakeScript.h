@@ -25,6 +25,9 @@ class MakeScript {
     static std::string waitForEditor();
     // Taps the slot, picks the photo and confirms the crop as the crop screen first frames it.
     static std::string fillSlot(int slot, const std::string& photo);
+    // Waits until the theme's name caption has faded in, taps it, types the name into the name
+    // editor (replacing what it opens with) and confirms it.
+    static std::string nameCaption(const std::string& name);
     // Taps save and waits for the recording screen.
     static std::string startRecording();
     // Waits for the created video's screen, for up to seconds of recording.

@@ -189,6 +189,65 @@ TEST_F(MakeCommandE2E, MakesAnMp4FromPhotosAndPrintsItsPath) {
     EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
 }
 
+// One frame of a video as RGB bytes, decoded by FFmpeg at the given second.
+std::vector<std::uint8_t> frameAt(const fs::path& video, double second, const fs::path& raw) {
+    const int code = ChildProcess::run(
+        {"/usr/bin/ffmpeg", "-v", "error", "-y", "-ss", std::to_string(second), "-i",
+         video.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()},
+        {}, raw.string() + ".log");
+    if (code != 0) {
+        return {};
+    }
+    const std::string bytes = readFile(raw);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The name goes in through the caption's name editor, as a user types it, and the video shows
+// it; without a name the caption's placeholder is left out of the video. The two makes differ
+// only there: both take the same real photos.
+TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIsNot) {
+    const fs::path photoA = "/usr/share/wallpapers/Flow/contents/images/720x1440.jpg";
+    if (!fs::exists(photoA)) {
+        GTEST_SKIP() << "the sample wallpapers are not installed";
+    }
+    const auto make = [&](const std::string& out, const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"--template",    "Golden Hour",        "--photo",
+                                         photoA.string(), "--seconds",          "3.5",
+                                         "--out",         (dir / out).string(), "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        return runMake(args, out + ".log");
+    };
+    ASSERT_EQ(make("named.mp4", {"--name", "Sunrise"}), 0) << log;
+    ASSERT_EQ(make("unnamed.mp4", {}), 0) << log;
+    // At 3 s the caption has faded in (it is whole from 1.4 s on).
+    const auto named = frameAt(dir / "named.mp4", 3.0, dir / "named.rgb");
+    const auto unnamed = frameAt(dir / "unnamed.mp4", 3.0, dir / "unnamed.rgb");
+    constexpr int kWidth = 720, kHeight = 1280;
+    ASSERT_EQ(named.size(), std::size_t{kWidth * kHeight * 3});
+    ASSERT_EQ(unnamed.size(), named.size());
+    // The caption's white letters sit in the top band of the picture (its rect, with room for
+    // its slide-in): count where one video is near white and the other is not.
+    const auto white = [](const std::vector<std::uint8_t>& f, std::size_t i) {
+        return f[i] > 215 && f[i + 1] > 215 && f[i + 2] > 215;
+    };
+    int onlyNamed = 0, onlyUnnamed = 0, changedElsewhere = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const bool band = y >= 30 && y < 180;
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+            if (band && x >= 60 && x < 660) {
+                onlyNamed += white(named, i) && !white(unnamed, i);
+                onlyUnnamed += white(unnamed, i) && !white(named, i);
+            } else {
+                changedElsewhere += std::abs(named[i] - unnamed[i]) > 48;
+            }
+        }
+    }
+    EXPECT_GT(onlyNamed, 800) << "Sunrise's letters are drawn";
+    EXPECT_LT(onlyUnnamed, onlyNamed / 20) << "the placeholder Name is not drawn";
+    EXPECT_LT(changedElsewhere, kWidth * kHeight / 200) << "the rest of the two videos agree";
+}
+
 std::string firstUsableCore() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
