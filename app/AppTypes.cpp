@@ -6,10 +6,14 @@
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "app/editor/NameEditor.h"
+#include "app/editor/NoneTheme.h"
 #include "app/editor/PanZoom.h"
 #include "app/editor/PhotoSelectioButton.h"
 #include "app/editor/SR_RenderCamera.h"
+#include "app/editor/SetThemeDetailsOnButton.h"
+#include "app/editor/ThemeScrollerBack.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoPreviewScreen.h"
 #include "app/recording/registerLibraryTypes.h"
@@ -28,6 +32,10 @@ void registerAppTypes() {
     ThemeBundleData::registerType();
     AddingText::registerType();
     NameEditor::registerType();
+    LyricsThemeManager::registerType();
+    SetThemeDetailsOnButton::registerType();
+    ThemeScrollerBack::registerType();
+    NoneTheme::registerType();
     FetchServerData::registerType();
     PhotoSelectioButton::registerType();
     PanZoom::registerType();

@@ -1,5 +1,6 @@
 #include "app/audio/LyricalSync.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -137,6 +138,47 @@ void LyricalSync::playLyrics() {
     textCounter = 0;
     if (gameObject().activeInHierarchy()) {
         startRoutine(kLinesRoutine, playLines());
+    }
+}
+
+void LyricalSync::playLyricsFrom(float seconds) {
+    if (seconds <= 0.0f) {
+        playLyrics();
+        return;
+    }
+    stopRoutine(kLinesRoutine);
+    if (!clipsCollected_) {
+        collectClips();
+    }
+    if (anim) {
+        anim->setEnabled(true);
+    }
+    const int count = std::min(totalTheme, static_cast<int>(lyricals.size()));
+    float lineEnd = 0.0f;
+    int first = 0;
+    for (; first < count; ++first) {
+        lineEnd += lyricals[static_cast<std::size_t>(first)].lyricalTime;
+        if (lineEnd > seconds) {
+            break;
+        }
+    }
+    // Each line takes the next group and entrance, as if the lines before had played.
+    textCounter = TotalLyricAnim > 0 ? first % TotalLyricAnim : 0;
+    if (first < count && gameObject().activeInHierarchy()) {
+        startRoutine(kLinesRoutine, playLinesFrom(first, lineEnd - seconds));
+    }
+}
+
+eng::Routine LyricalSync::playLinesFrom(int first, float firstSeconds) {
+    const int count = std::min(totalTheme, static_cast<int>(lyricals.size()));
+    for (int i = first; i < count; ++i) {
+        const lyricalData_1 line = lyricals[static_cast<std::size_t>(i)];
+        showLine(line);
+        co_await eng::seconds(i == first ? firstSeconds : line.lyricalTime);
+        textCounter += 1;
+        if (textCounter >= TotalLyricAnim) {
+            textCounter = 0;
+        }
     }
 }
 

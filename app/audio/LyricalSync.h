@@ -40,6 +40,9 @@ class LyricalSync : public eng::Component {
     void setDetailsButtons(const std::string& path, const Callback& callback);
     // Starts the lines from the first one (nothing while the object is inactive).
     void playLyrics();
+    // Starts the lines as they stand at `seconds` into the song: the line showing then, for the
+    // rest of its time, and the ones after it.
+    void playLyricsFrom(float seconds);
     // Stops the lines and the text animations; the animation goes to "FinalOut" and halts.
     void stopLyrics();
     bool isPlaying() const;
@@ -53,6 +56,7 @@ class LyricalSync : public eng::Component {
     // Collects the clip names of anim's controller, counting the entrance animations.
     void collectClips();
     eng::Routine playLines();
+    eng::Routine playLinesFrom(int first, float firstSeconds);
     void showLine(const lyricalData_1& line);
     // Stops the per-character animations of every text element.
     void stopTextAnimations();

@@ -10,6 +10,7 @@
 #include "app/audio/OverlayColorSet.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "app/foundation/Const.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -46,7 +47,9 @@ eng::Routine FetchServerData::waitWithLimit(std::function<bool()> done, bool* in
 }
 
 eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoData*/) {
-    // The lyrics themes build their buttons here once they join the editor.
+    if (LyricsThemeManager* themes = LyricsThemeManager::_instance.get()) {
+        themes->setDetailsButtons();
+    }
     if (!CacheNaming::isSafeFileName(bundle_asset_path)) {
         // The name comes from the catalogue and becomes a file under "/magic/".
         abandonTemplate("theme bundle name \"" + bundle_asset_path + "\" is not a plain file name");

@@ -1,6 +1,7 @@
 #include "app/catalogue/Home_cat_button.h"
 
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -22,7 +23,9 @@ void Home_cat_button::OnDestroy() {
 }
 
 void Home_cat_button::onChangeToggleValue() {
-    if (HomeContent_Cat_Button_Handler* home = HomeContent_Cat_Button_Handler::_instance.get()) {
+    HomeContent_Cat_Button_Handler* home =
+        isThemeCat ? nullptr : HomeContent_Cat_Button_Handler::_instance.get();
+    if (home != nullptr) {
         home->resetInputSearch();
     }
     if (cat_ScrollerObject && theToggle) {
@@ -40,7 +43,9 @@ void Home_cat_button::OnPointerClick(eng::ui::PointerEventData& /*data*/) {
     if (themeButtonParent) {
         themeButtonParent->setActive(true);
     }
-    eng::Log::log("theme category " + gameObject().name() + " opened");
+    if (LyricsThemeManager* themes = LyricsThemeManager::_instance.get()) {
+        themes->resetThemeDetails(*this);
+    }
 }
 
 void Home_cat_button::registerType() {

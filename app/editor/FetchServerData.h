@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/ThemeLayers.h"
 #include "app/editor/selectedImages.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -32,6 +33,7 @@ class AudioSource;
 }  // namespace eng::audio
 namespace eng {
 class Animation;
+class BundleAsset;
 class AnimationClip;
 class Animator;
 }  // namespace eng
@@ -357,6 +359,21 @@ class FetchServerData : public eng::Component {
     // them, so they go back to the same drawing order.
     int outerVideoBlackSiblingIndex = -1;
     int videoAreaSiblingIndex = -1;
+
+    // ---- magic effects and lyrics themes (app/editor/FetchServerData_themes.cpp) -----------
+    ThemeLayers themeLayers;
+    // Clears the target layer (the lyrics layer newParent when isLyrics, else the theme holder)
+    // and places a copy of newEffect there, connected to the song, its lyrics and the clock.
+    void setNewLyricsTheme(std::shared_ptr<eng::BundleAsset> newEffect, eng::Object* newParent,
+                           bool isDestroy, bool isLyrics);
+    eng::Routine setNewLyricsThemes(std::shared_ptr<eng::BundleAsset> newEffect,
+                                    eng::Ref<eng::Object> newParent, bool isLyrics);
+    // Notes where the song stands before a tap stops the preview to apply an effect.
+    void rememberPreviewTime();
+    // Plays the preview on from where it was stopped to apply an effect.
+    void resumePreview();
+    // Starts the preview at seconds into the song: song, theme animation, transition, lyrics.
+    void playMusicPlayerAt(float seconds);
 
     // ---- engine lifecycle --------------------------------------------------------------------
     void Awake() override;

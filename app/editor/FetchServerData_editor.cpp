@@ -4,6 +4,7 @@
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "app/editor/NameEditor.h"
 #include "app/recording/MediaPlayerControler.h"
 #include "app/recording/VideoPreviewScreen.h"
@@ -126,7 +127,13 @@ void FetchServerData::backBtnClickToEditScreen() {
     if (themeBundleParent && themeBundleParent->childCount() > 0) {
         eng::destroyImmediate(themeBundleParent->child(0));
     }
-    // The lyrics theme holder of the lyrics themes joins here with them.
+    if (LyricsThemeManager* themes = LyricsThemeManager::_instance.get();
+        themes != nullptr && themes->lyricsThemeHolder &&
+        themes->lyricsThemeHolder->childCount() > 0) {
+        eng::destroy(themes->lyricsThemeHolder->child(0));
+    }
+    themeLayers = {};
+    _lyrics = nullptr;
     m_ClipName.clear();
     videoAnimator = nullptr;
     videoAudioClip.reset();
