@@ -80,47 +80,57 @@ bool SetThemeDetailsOnButton::applyFromDevice() {
         return false;
     }
     themes->showSettingOverlay();
-    startRoutine("loadAndApply", loadAndApply());
+    themes->startRoutine("loadAndApply:" + themeBundleURL, loadAndApply(this));
     return true;
 }
 
-eng::Routine SetThemeDetailsOnButton::loadAndApply() {
-    if (!theme) {
-        auto open = eng::AssetBundle::LoadFromFileAsync(localPath);
+eng::Routine SetThemeDetailsOnButton::loadAndApply(eng::Ref<SetThemeDetailsOnButton> self) {
+    if (!self->theme) {
+        auto open = eng::AssetBundle::LoadFromFileAsync(self->localPath);
         co_await open;
+        if (!self) {
+            co_return;
+        }
         std::string error = open->error();
         if (const auto bundle = open->bundle()) {
-            auto load = bundle->LoadAssetAsync(themeBundleURL);
+            auto load = bundle->LoadAssetAsync(self->themeBundleURL);
             co_await load;
-            theme = load->asset();
+            if (!self) {
+                co_return;
+            }
+            self->theme = load->asset();
             error = load->error();
             bundle->Unload(false);
         }
-        if (!theme) {
-            eng::Log::warning("effect " + localPath + " not opened: " + error);
-            // The file on the device is of no use: the badge comes back and the next tap
-            // downloads it again.
-            std::error_code ec;
-            fs::remove(localPath, ec);
-            downloadFailed();
-            eng::platform::Services::toast().show(LyricsThemeManager::kNotOpened);
-            if (LyricsThemeManager* themes = manager()) {
-                themes->hideSettingOverlay();
-            }
-            // The preview goes on with what it showed.
-            if (FetchServerData* controller = FetchServerData::_instance.get()) {
-                controller->resumePreview();
-            }
+        if (!self->theme) {
+            self->notOpened(error);
             co_return;
         }
-        eng::setActive(themeBadge, false);
+        eng::setActive(self->themeBadge, false);
     }
-    if (LyricsThemeManager* themes = manager()) {
-        if (isLyrics) {
-            themes->setNewLyricsTheme(theme);
+    if (LyricsThemeManager* themes = self->manager()) {
+        if (self->isLyrics) {
+            themes->setNewLyricsTheme(self->theme);
         } else {
-            themes->setNewMagicTheme(theme);
+            themes->setNewMagicTheme(self->theme);
         }
+    }
+}
+
+void SetThemeDetailsOnButton::notOpened(const std::string& reason) {
+    eng::Log::warning("effect " + localPath + " not opened: " + reason);
+    // The file on the device is of no use: the badge comes back and the next tap downloads it
+    // again.
+    std::error_code ec;
+    fs::remove(localPath, ec);
+    downloadFailed();
+    eng::platform::Services::toast().show(LyricsThemeManager::kNotOpened);
+    if (LyricsThemeManager* themes = manager()) {
+        themes->hideSettingOverlay();
+    }
+    // The preview goes on with what it showed.
+    if (FetchServerData* controller = FetchServerData::_instance.get()) {
+        controller->resumePreview();
     }
 }
 

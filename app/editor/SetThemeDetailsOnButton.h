@@ -57,7 +57,9 @@ class SetThemeDetailsOnButton : public eng::Component, public eng::ui::IPointerC
     // is absent.
     bool applyFromDevice();
     void startDownload();
-    eng::Routine loadAndApply();
+    // Run by the manager, which stays active while the button's panel is hidden.
+    static eng::Routine loadAndApply(eng::Ref<SetThemeDetailsOnButton> self);
+    void notOpened(const std::string& reason);
 
     bool downloading_ = false;
 };

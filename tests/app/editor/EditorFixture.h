@@ -19,6 +19,8 @@
 #include "app/foundation/Const.h"
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "tests/app/catalogue/CatalogueFixture.h"
 #include "tests/app/catalogue/ZipFixture.h"
 #include "tests/app/editor/ThemeFixture.h"
@@ -120,6 +122,24 @@ class EditorTest : public ::testing::Test {
             .history();
     }
     void seconds(double s) { driver_->frames(static_cast<int>(std::lround(s * 30.0))); }
+
+    // A finger down and up at the centre of the object, through the event system's raycast:
+    // whatever lies on top there takes it.
+    void tap(eng::Object& object) {
+        const eng::RectTransform& rect = object.rectTransform();
+        const eng::Vector2 world = rect.transformPoint(rect.rect().center());
+        eng::Vector2 screen = world;
+        if (const auto* camera = eng::ui::EventSystem::current()->eventCamera.get()) {
+            screen = camera->worldToScreenPoint({world.x, world.y, 0.0f}).xy();
+        }
+        eng::ui::Input::beginFrame();
+        eng::ui::Input::pointerDown(0, screen);
+        driver_->frame();
+        eng::ui::Input::beginFrame();
+        eng::ui::Input::pointerUp(0, screen);
+        driver_->frame();
+        eng::ui::Input::beginFrame();
+    }
 
   protected:
     AppTestEnvironment env_{"editor"};

@@ -41,23 +41,6 @@ class NameEditorInMainScene : public EditorTest {
     eng::ui::InputField& field() { return *controller().inputName; }
     std::string stored() { return eng::PlayerPrefs::GetString("EnterName", "Name"); }
 
-    // A finger down and up at the centre of the object, through the event system's raycast:
-    // whatever lies on top there takes it.
-    void tap(eng::Object& object) {
-        const eng::RectTransform& rect = object.rectTransform();
-        const eng::Vector2 world = rect.transformPoint(rect.rect().center());
-        eng::Vector2 screen = world;
-        if (const auto* camera = eng::ui::EventSystem::current()->eventCamera.get()) {
-            screen = camera->worldToScreenPoint({world.x, world.y, 0.0f}).xy();
-        }
-        eng::ui::Input::beginFrame();
-        eng::ui::Input::pointerDown(0, screen);
-        driver().frame();
-        eng::ui::Input::beginFrame();
-        eng::ui::Input::pointerUp(0, screen);
-        driver().frame();
-        eng::ui::Input::beginFrame();
-    }
     void type(const std::string& text) {
         eng::ui::Input::beginFrame();
         eng::ui::Input::text(text);
