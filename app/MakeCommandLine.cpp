@@ -20,6 +20,9 @@ void addOptions(CLI::App& cli, MakeOptions& o, std::string& size) {
     cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six")
         ->required();
     cli.add_option("--name", o.name, "Text of the name caption");
+    cli.add_option("--magic", o.magic,
+                   "A magic effect in place of the theme, as the catalogue lists it");
+    cli.add_option("--lyrics-theme", o.lyricsTheme, "A lyrics theme, as the catalogue lists it");
     cli.add_option("--song", o.song, "Another song (refused until the editor has a music library)");
     cli.add_option("--out", o.out, "Also write the MP4 to this file (.mp4)");
     cli.add_option("--server", o.server, "Content server base URL (default: the bundled samples)");
@@ -83,6 +86,9 @@ std::string usageError(const MakeOptions& o) {
     // command of its own.
     if (hasControlCharacter(o.templateName)) {
         return "--template has a control character (such as a line break) in it";
+    }
+    if (hasControlCharacter(o.magic) || hasControlCharacter(o.lyricsTheme)) {
+        return "--magic and --lyrics-theme take names without control characters";
     }
     for (const auto& photo : o.photos) {
         if (photo.empty()) {

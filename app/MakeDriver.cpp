@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/MakeEffects.h"
 #include "app/MakeFrameHost.h"
 #include "app/MakeScript.h"
 #include "app/catalogue/HomeCatalogue.h"
@@ -141,6 +142,18 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
         if (const auto failure = setNameCaption(options.name); !failure.empty()) {
             result.error =
                 "the name \"" + options.name + "\" did not go into the caption: " + failure;
+            return result;
+        }
+    }
+    MakeEffects effects(
+        [this](const std::string& step, const std::string& script) { return play(step, script); });
+    for (const auto& [name, isLyrics] :
+         {std::pair{options.magic, false}, std::pair{options.lyricsTheme, true}}) {
+        if (name.empty()) {
+            continue;
+        }
+        if (const auto failure = effects.apply(name, isLyrics); !failure.empty()) {
+            result.error = failure;
             return result;
         }
     }

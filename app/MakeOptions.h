@@ -11,6 +11,8 @@ struct MakeOptions {
     std::vector<std::string> photos;  // in slot order, first slot first
     std::string name;                 // the name caption; empty: the template's own
     std::string song;                 // another song; empty: the template's own
+    std::string magic;                // a magic effect to apply; empty: none
+    std::string lyricsTheme;          // a lyrics theme to apply; empty: none
     std::string out;                  // where the MP4 goes as well; empty: only the video folder
     std::string server;
     std::string dataDir;

@@ -319,14 +319,19 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
     eng::setActive(noSearchResult, filter_->empty());
 }
 
+bool HomeContent_Cat_Button_Handler::nameMatchesSearch(const std::string& name,
+                                                       const std::string& text) {
+    const std::string query = composed(text);
+    const std::string shown = composed(name);
+    return contains(shown, query) || contains(lowerCase(shown), query) ||
+           contains(upperCase(shown), query);
+}
+
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
                                                      const std::string& text,
                                                      HomeContent_ScrollData& result) {
-    const std::string query = composed(text);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string name = composed(all.homeContent_videoName[i]);
-        if (!contains(name, query) && !contains(lowerCase(name), query) &&
-            !contains(upperCase(name), query)) {
+        if (!nameMatchesSearch(all.homeContent_videoName[i], text)) {
             continue;
         }
         HomeContentRecord record = all.at(i);

@@ -92,6 +92,8 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
 
     // The search on its own: templates of all whose names contain text (as written, in lower
     // case or in upper case), one per name once square brackets are removed.
+    // Whether a name is found by a search for text: as typed, in lower or in upper case.
+    static bool nameMatchesSearch(const std::string& name, const std::string& text);
     static void filterTemplates(const HomeContent_ScrollData& all, const std::string& text,
                                 HomeContent_ScrollData& result);
 

@@ -248,6 +248,34 @@ TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIs
     EXPECT_LT(changedElsewhere, kWidth * kHeight / 200) << "the rest of the two videos agree";
 }
 
+// --magic and --lyrics-theme pick from the catalogue's effects as the search finds them and go
+// through the panels' buttons: downloaded by a first tap, applied by a second.
+TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTheKnownOnes) {
+    const std::string a = photo("a.png", {0.9f, 0.5f, 0.2f, 1}).string();
+    struct Case {
+        std::vector<std::string> more;
+        std::string listed;  // in the error
+    };
+    for (const Case& c : {Case{{"--magic", "nothing"}, "stardust_magic"},
+                          Case{{"--lyrics-theme", "nothing"}, "typewriter_lyrics"},
+                          Case{{"--magic", "magic"}, "more than one magic effect"}}) {
+        SCOPED_TRACE(c.more[1]);
+        std::vector<std::string> args = {"--template", "Golden Hour", "--photo", a, "--quiet"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(runMake(args), 1) << log;
+        EXPECT_NE(log.find(c.listed), std::string::npos) << log;
+    }
+    const fs::path out = dir / "effects.mp4";
+    ASSERT_EQ(
+        runMake({"--template", "Golden Hour", "--photo", a, "--magic", "stardust", "--lyrics-theme",
+                 "typewriter", "--seconds", "2", "--out", out.string(), "--quiet"}),
+        0)
+        << log;
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "magic" / "stardust_magic"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "beats" / "typewriter_lyrics"));
+}
+
 std::string firstUsableCore() {
     cpu_set_t cores;
     CPU_ZERO(&cores);

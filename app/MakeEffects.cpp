@@ -1,0 +1,158 @@
+#include "app/MakeEffects.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "app/MakeScript.h"
+#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/editor/FetchServerData.h"
+#include "app/editor/LyricsThemeManager.h"
+#include "app/editor/SetThemeDetailsOnButton.h"
+#include "engine/core/Object.h"
+
+namespace zorvik {
+namespace {
+
+constexpr std::string_view kListSuffix = "_ContentScroll";
+
+void collect(const eng::Object& holder, const std::string& category, bool isLyrics,
+             std::vector<MakeEffects::Effect>& effects) {
+    for (auto* button : holder.getComponentsInChildren<SetThemeDetailsOnButton>(true)) {
+        if (button->isLyrics == isLyrics) {
+            effects.push_back({button->gameObject().name(), category});
+        }
+    }
+}
+
+std::string joined(const std::vector<MakeEffects::Effect>& effects) {
+    std::string text;
+    for (const auto& effect : effects) {
+        text += (text.empty() ? " " : ", ") + effect.bundle;
+    }
+    return text;
+}
+
+const char* kindOf(bool isLyrics) {
+    return isLyrics ? "lyrics theme" : "magic effect";
+}
+
+}  // namespace
+
+std::vector<MakeEffects::Effect> MakeEffects::listed(bool isLyrics) {
+    std::vector<Effect> effects;
+    const LyricsThemeManager* themes = LyricsThemeManager::_instance.get();
+    if (themes == nullptr) {
+        return effects;
+    }
+    if (isLyrics) {
+        if (themes->setLyricsParentButton) {
+            collect(*themes->setLyricsParentButton, {}, true, effects);
+        }
+        return effects;
+    }
+    if (themes->theme_catButton_ScrollerParent) {
+        for (const auto& list : themes->theme_catButton_ScrollerParent->children()) {
+            std::string category = list->name();
+            if (category.ends_with(kListSuffix)) {
+                category.resize(category.size() - kListSuffix.size());
+            }
+            collect(*list, category, false, effects);
+        }
+    }
+    return effects;
+}
+
+const MakeEffects::Effect* MakeEffects::choose(const std::vector<Effect>& effects,
+                                               const std::string& name, bool isLyrics,
+                                               std::string& why) {
+    if (effects.empty()) {
+        why = fmt::format("the catalogue lists no {}s", kindOf(isLyrics));
+        return nullptr;
+    }
+    std::vector<const Effect*> found;
+    for (const Effect& effect : effects) {
+        if (effect.bundle == name) {
+            return &effect;
+        }
+        if (HomeContent_Cat_Button_Handler::nameMatchesSearch(effect.bundle, name)) {
+            found.push_back(&effect);
+        }
+    }
+    if (found.size() == 1) {
+        return found.front();
+    }
+    why = fmt::format("{} {} is called \"{}\"; the catalogue has:{}",
+                      found.empty() ? "no" : "more than one", kindOf(isLyrics), name,
+                      joined(effects));
+    return nullptr;
+}
+
+std::string MakeEffects::apply(const std::string& name, bool isLyrics) {
+    std::string why;
+    const std::vector<Effect> effects = listed(isLyrics);
+    const Effect* effect = choose(effects, name, isLyrics, why);
+    if (effect == nullptr) {
+        return why;
+    }
+    const bool downloads =
+        !std::filesystem::exists(LyricsThemeManager::bundleFolder(isLyrics) + effect->bundle);
+    const std::string step = std::string(isLyrics ? "lyrics " : "magic ") + effect->bundle;
+    if (const auto failure = play_(step, script(*effect, isLyrics, downloads)); !failure.empty()) {
+        return fmt::format("the {} {} was not applied: {}", kindOf(isLyrics), effect->bundle,
+                           failure);
+    }
+    if (!placed(*effect, isLyrics)) {
+        return fmt::format("the {} {} could not be downloaded or opened (the app's log says why)",
+                           kindOf(isLyrics), effect->bundle);
+    }
+    return {};
+}
+
+std::string MakeEffects::script(const Effect& effect, bool isLyrics, bool downloads) const {
+    const std::string button = MakeScript::quote("//" + effect.bundle);
+    const std::string percentage = MakeScript::quote("//" + effect.bundle + "/percentage");
+    std::string text;
+    if (isLyrics) {
+        text = fmt::format("tap //lyricsTab\nwait-until //lyricsSelection shown {}\nwait 2\n",
+                           MakeScript::kScreenSeconds);
+    } else {
+        text = fmt::format(
+            "tap //magicTab\n"
+            "wait-until //magicSelection shown {1}\n"
+            "wait 2\n"
+            "tap {0}\n",
+            MakeScript::quote("//" + effect.category), MakeScript::kScreenSeconds);
+    }
+    // The list lays its buttons out in the frame after it shows.
+    text += fmt::format("wait-until {} shown {}\nwait 2\n", button, MakeScript::kScreenSeconds);
+    // A bundle not on the device takes two taps: the first downloads it, the second applies it.
+    text += fmt::format("tap {}\n", button);
+    if (downloads) {
+        text += fmt::format(
+            "wait-until {3} hidden {1}\n"
+            "wait-idle {2}\n"
+            "tap {0}\n",
+            button, MakeScript::kDownloadSeconds, MakeScript::kScreenSeconds, percentage);
+    }
+    text += fmt::format(
+        "wait-until //DataSettingLoading hidden {0}\n"
+        "wait-idle {0}\n"
+        "wait 2\n",
+        MakeScript::kScreenSeconds);
+    return text;
+}
+
+bool MakeEffects::placed(const Effect& effect, bool isLyrics) {
+    const eng::Object* layer = nullptr;
+    if (isLyrics) {
+        const LyricsThemeManager* themes = LyricsThemeManager::_instance.get();
+        layer = themes != nullptr ? themes->lyricsThemeHolder.get() : nullptr;
+    } else {
+        const FetchServerData* controller = FetchServerData::_instance.get();
+        layer = controller != nullptr ? controller->themeBundleParent.get() : nullptr;
+    }
+    return layer != nullptr && layer->childCount() > 0 && layer->child(0).name() == effect.bundle;
+}
+
+}  // namespace zorvik
