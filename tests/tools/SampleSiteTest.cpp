@@ -169,7 +169,7 @@ TEST_F(SampleSiteTest, MusicCatalogueHasLoveWithSixSongs) {
 
 TEST_F(SampleSiteTest, MagicAndLyricsCataloguesArePlainAndResolve) {
     const Json magicCategories = plain(Const::magic_effect_category_json).at("MAGIC_CATEGORY");
-    EXPECT_EQ(magicCategories.size(), 2u);
+    EXPECT_EQ(magicCategories.size(), 4u);
     std::set<std::string> names;
     for (const Json& category : magicCategories) {
         names.insert(category.at("name").get<std::string>());
@@ -177,7 +177,7 @@ TEST_F(SampleSiteTest, MagicAndLyricsCataloguesArePlainAndResolve) {
             at(Const::magic_effect_category_icon_path + category.at("image").get<std::string>())));
     }
     const Json effects = plain(Const::magic_effect_data_json).at("MAGIC_CONTENT");
-    EXPECT_EQ(effects.size(), 4u);
+    EXPECT_EQ(effects.size(), 10u);
     for (const Json& effect : effects) {
         EXPECT_EQ(names.count(effect.at("magic_cat_name").get<std::string>()), 1u);
         EXPECT_TRUE(fs::is_regular_file(
@@ -186,7 +186,7 @@ TEST_F(SampleSiteTest, MagicAndLyricsCataloguesArePlainAndResolve) {
             at(Const::magic_bundle_path + effect.at("android_unity_asset").get<std::string>())));
     }
     const Json themes = plain(Const::lyrics_content_data_json).at("LYRICS_CONTENT");
-    EXPECT_EQ(themes.size(), 3u);
+    EXPECT_EQ(themes.size(), 8u);
     for (const Json& theme : themes) {
         EXPECT_TRUE(fs::is_regular_file(
             at(Const::lyrics_image_path + theme.at("lyrics_thumbnail").get<std::string>())));

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include "app/audio/AudioSyncScale.h"
 #include "app/audio/LyricalSync.h"
 #include "app/editor/AddingText.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/platform/AssetBundle.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -40,6 +43,8 @@ class SampleThemes : public EditorTest {
                       fs::copy_options::overwrite_existing);
         ASSERT_TRUE(open("t", bundle));
     }
+    // The effect's placing has ended and the preview plays.
+    bool placed() { return !controller().isRoutineRunning("setNewLyricsThemes") && playing(); }
     AddingText* caption() {
         return theme() ? theme()->getComponentInChildren<AddingText>() : nullptr;
     }
@@ -100,6 +105,74 @@ TEST_F(SampleThemes, TheNameEditorStoresTheNameAndTheCaptionShowsIt) {
     controller().inputName->setText("");
     controller().addName();
     EXPECT_EQ(caption()->text->text, "Name");
+}
+
+// The sample site's magic effects and lyrics themes, as the content build packs them.
+std::vector<fs::path> sampleEffects(const char* folder, const char* suffix) {
+    std::vector<fs::path> files;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(ZORVIK_SAMPLE_SITE_DIR) / "uploads/android" / folder)) {
+        if (entry.path().filename().string().ends_with(suffix)) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(SampleThemes, EverySampleEffectTakesItsPlaceInThePreviewWithPhotosLyricsAndBeat) {
+    openSample("golden_hour_theme");
+    eng::PlayerPrefs::SetString("EnterName", "Sunrise");
+    int captions = 0;
+    const auto effects = sampleEffects("magic_contents", "_magic");
+    ASSERT_GE(effects.size(), 10u);
+    for (const fs::path& file : effects) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto bundle = eng::AssetBundle::LoadFromFile(file);
+        ASSERT_TRUE(bundle);
+        controller().setNewLyricsTheme(bundle->LoadAssetAsync(name)->asset(), nullptr, true, false);
+        bundle->Unload(false);
+        ASSERT_TRUE(runUntil([&] { return theme() && theme()->name() == name && placed(); }));
+        EXPECT_EQ(controller().themeBundleParent->childCount(), 1);
+        EXPECT_TRUE(controller().videoAnimator) << "its animation runs with the song";
+        ASSERT_TRUE(controller()._lyrics);
+        EXPECT_FALSE(controller()._lyrics->lyricals.empty()) << "the song's lyrics";
+        EXPECT_NE(theme()->getComponentInChildren<AudioSyncScale>(), nullptr) << "a beat member";
+        if (AddingText* caption = theme()->getComponentInChildren<AddingText>()) {
+            ++captions;
+            EXPECT_EQ(caption->text->text, "Sunrise") << "the name given before";
+        }
+        seconds(0.5);
+    }
+    EXPECT_GE(captions, 3);
+
+    auto* themes = LyricsThemeManager::_instance.get();
+    ASSERT_NE(themes, nullptr);
+    const auto lyrics = sampleEffects("lyrics_contents", "_lyrics");
+    ASSERT_GE(lyrics.size(), 8u);
+    for (const fs::path& file : lyrics) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto bundle = eng::AssetBundle::LoadFromFile(file);
+        ASSERT_TRUE(bundle);
+        themes->setNewLyricsTheme(bundle->LoadAssetAsync(name)->asset());
+        bundle->Unload(false);
+        eng::Object* holder = themes->lyricsThemeHolder.get();
+        ASSERT_TRUE(runUntil([&] {
+            return holder->childCount() == 1 && holder->child(0).name() == name && placed();
+        }));
+        LyricalSync* player = holder->child(0).getComponent<LyricalSync>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(controller()._lyrics.get(), player);
+        EXPECT_FALSE(player->lyricals.empty());
+        seconds(2.5);
+        bool lineShown = false;
+        for (auto* text : holder->child(0).getComponentsInChildren<eng::ui::Text>()) {
+            lineShown = lineShown || text->text == player->lyricals.front().lyrical;
+        }
+        EXPECT_TRUE(lineShown) << "the first line shows in its style";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the animated theme of every sample template (content/templates/<id>/theme).
+"""Writes the animated theme of every sample template (content/templates/<id>/theme), of every
+magic effect (content/magic/<id>) and of every lyrics theme (content/lyrics_themes/<id>).
 
-Each theme is described by one row of THEMES below; this script turns the row into the theme's
+Each theme is described by one row of THEMES, MAGIC or LYRICS_THEMES below; this script turns the row into the theme's
 prefab.json, its timeline clip, the lyrics clips and the two animator controllers. Edit the row
 (or the motions) and run the script again; the files it writes are the sources the content build
 packs. Pictures (backdrop, decorations, photo frame, placeholder) are drawn by the build from the
@@ -68,6 +69,78 @@ THEMES = {
     "velvet_sky": dict(frame="gilded", motion="zoom", lyrics=["Bloom", "Rise", "Glide"],
                        length=16.0, overlay=None, text_effect="SlideUp", ink="#FFF3DC",
                        shade="#2A0828C0"),
+}
+
+
+# Magic effects take the place of a template's theme, so each is a whole theme like the rows
+# above: photos in turn in a frame, decorations, the lyrics and (with "caption") the name caption.
+# Their timeline has no song of its own; the editor stretches it over the song that plays.
+MAGIC_LENGTH = 24.0
+MAGIC = {
+    "stardust": dict(frame="rounded", motion="float", lyrics=["Rise", "Glide", "Bloom"],
+                     length=MAGIC_LENGTH, overlay=["#A18CD140", "#FFFFFF30"], text_effect="Fade",
+                     ink="#FFFFFF", shade="#1A1440C0", caption=True),
+    "glitter_rain": dict(frame="polaroid", motion="toss", lyrics=["Pop", "Rise", "Swing"],
+                         length=MAGIC_LENGTH, overlay=None, text_effect="ScaleIn", ink="#FFFFFF",
+                         shade="#4A0A30C0", caption=True, confetti=True),
+    "starlight": dict(frame="gilded", motion="zoom", lyrics=["Bloom", "Glide", "Rise"],
+                      length=MAGIC_LENGTH, overlay=None, text_effect="SlideUp", ink="#FFF3DC",
+                      shade="#05091AC0", caption=False),
+    "sunset_grid": dict(frame="film_strip", motion="slide", lyrics=["Glide", "Rise", "Pop"],
+                        length=MAGIC_LENGTH, overlay=["#F8360040", "#9D50BB40"],
+                        text_effect="Typewriter", ink="#FFFFFF", shade="#3A0A40C0",
+                        caption=True),
+    "vhs_glow": dict(frame="neon", motion="spin", lyrics=["Pop", "Swing", "Glide"],
+                     length=MAGIC_LENGTH, overlay=["#00B4DB50", "#FF4E5050"],
+                     text_effect="Typewriter", ink="#E9FBFF", shade="#20003AC0", caption=False),
+    "cloud_nine": dict(frame="rounded", motion="float", lyrics=["Rise", "Bloom", "Glide"],
+                       length=MAGIC_LENGTH, overlay=None, text_effect="Fade", ink="#FFFFFF",
+                       shade="#1F4E9CB0", caption=True),
+    "pastel_hearts": dict(frame="polaroid", motion="toss", lyrics=["Bloom", "Pop", "Rise"],
+                          length=MAGIC_LENGTH, overlay=["#FBC2EB40", "#FFFFFF30"],
+                          text_effect="ScaleIn", ink="#FFFFFF", shade="#8A3A6AB0",
+                          caption=False, confetti=True),
+    "moon_drift": dict(frame="gilded", motion="slide", lyrics=["Glide", "Rise", "Bloom"],
+                       length=MAGIC_LENGTH, overlay=None, text_effect="SlideUp", ink="#EAF4FF",
+                       shade="#05091AC0", caption=False),
+    "confetti_pop": dict(frame="polaroid", motion="toss", lyrics=["Pop", "Swing", "Rise"],
+                         length=MAGIC_LENGTH, overlay=["#FDC83050", "#F857A650"],
+                         text_effect="ScaleIn", ink="#FFFFFF", shade="#9A3A0AB0", caption=True,
+                         confetti=True),
+    "neon_pulse": dict(frame="neon", motion="zoom", lyrics=["Pop", "Glide", "Swing"],
+                       length=MAGIC_LENGTH, overlay=["#FF00A850", "#00DBDE50", "#FFFFFF30"],
+                       text_effect="Fade", ink="#FFE9FB", shade="#2A0060C0", caption=False),
+}
+
+# Lyrics themes show the lyrics in a layer over any theme, so each must read over every backdrop:
+# bold text with a dark shadow offset down and to the right, on a band of its own. "band" is the
+# band's anchors (bottom and top, share of the picture's height), "plate" its colour; the text box
+# is the band, well taller than two lines, so no descender is cut.
+LYRICS_THEMES = {
+    "typewriter": dict(lyrics=["Glide", "Rise", "Glide"], text_effect="Typewriter",
+                       ink="#FFFFFF", shade="#000000D0", plate="#00000088", band=(0.06, 0.19),
+                       size=40, style="Bold"),
+    "bubble_pop": dict(lyrics=["Pop", "Bloom", "Pop"], text_effect="ScaleIn", ink="#FFFFFF",
+                       shade="#0A4A3AD0", plate="#0F7A5A99", band=(0.40, 0.54), size=44,
+                       style="Bold"),
+    "neon_sign": dict(lyrics=["Pop", "Swing", "Glide"], text_effect="Fade", ink="#FFE9FB",
+                      shade="#FC00FFC0", plate="#14002AA0", band=(0.72, 0.85), size=42,
+                      style="Bold"),
+    "karaoke_bar": dict(lyrics=["Glide", "Glide", "Glide"], text_effect="SlideUp",
+                        ink="#FFF6A8", shade="#000000E0", plate="#1D2B64B0", band=(0.03, 0.15),
+                        size=38, style="Bold"),
+    "soft_focus": dict(lyrics=["Bloom", "Rise", "Bloom"], text_effect="Fade", ink="#FFFFFF",
+                       shade="#3A2A6AD0", plate="#FFFFFF40", band=(0.44, 0.56), size=40,
+                       style="BoldAndItalic"),
+    "bold_poster": dict(lyrics=["Pop", "Pop", "Swing"], text_effect="ScaleIn", ink="#FFFFFF",
+                        shade="#7A1000E0", plate="#F1271199", band=(0.62, 0.78), size=52,
+                        style="Bold"),
+    "golden_caption": dict(lyrics=["Rise", "Glide", "Bloom"], text_effect="SlideUp",
+                           ink="#FFD98A", shade="#1A0830E0", plate="#3A1C7199",
+                           band=(0.07, 0.20), size=40, style="BoldAndItalic"),
+    "night_subtitle": dict(lyrics=["Rise", "Rise", "Rise"], text_effect="Fade", ink="#FFFFFF",
+                           shade="#000000F0", plate="#000000B0", band=(0.10, 0.20), size=34,
+                           style="Bold"),
 }
 
 
@@ -192,10 +265,11 @@ def timeline_clip(theme_id, row, length, has_front):
         curves.append(curve("DecorationFront", "Image", "color.a", twinkle, "cubic"))
         curves.append(curve("DecorationFront", "RectTransform", "anchoredPosition.y",
                             [ease(0, 0), ease(length / 2, -14), ease(length, 0)], "cubic"))
-    curves.append(curve("captionText", "CanvasGroup", "alpha",
-                        [[0, 0], [0.4, 0], [1.4, 1]]))
-    curves.append(curve("captionText", "RectTransform", "anchoredPosition.y",
-                        [ease(0.4, 24), ease(1.4, 0)], "cubic"))
+    if row.get("caption", True):
+        curves.append(curve("captionText", "CanvasGroup", "alpha",
+                            [[0, 0], [0.4, 0], [1.4, 1]]))
+        curves.append(curve("captionText", "RectTransform", "anchoredPosition.y",
+                            [ease(0.4, 24), ease(1.4, 0)], "cubic"))
     return {"name": "ThemeTimeline", "length": round(length, 3), "wrapMode": "once",
             "curves": curves, "events": events}
 
@@ -361,30 +435,33 @@ def prefab(theme_id, row, bundle, has_front, video=None):
     })
     # The name caption sits at the top of the picture, clear of the photos and the lyrics; its
     # own button makes only the caption the tap target, not the whole preview.
-    children.append({
-        "name": "captionText",
-        "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
-        "components": [
-            {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
-                                        "alignment": "MiddleCenter", "color": row["ink"],
-                                        "raycastTarget": True}},
-            canvas_group(0, blocks_raycasts=True),
-            {"type": "Button", "fields": {"transition": "None"}},
-        ],
-    })
+    caption = row.get("caption", True)
+    if caption:
+        children.append({
+            "name": "captionText",
+            "rect": {"anchorMin": [0.12, 0.885], "anchorMax": [0.88, 0.955], "sizeDelta": [0, 0]},
+            "components": [
+                {"type": "Text", "fields": {"text": "Name", "fontSize": 34, "fontStyle": "BoldAndItalic",
+                                            "alignment": "MiddleCenter", "color": row["ink"],
+                                            "raycastTarget": True}},
+                canvas_group(0, blocks_raycasts=True),
+                {"type": "Button", "fields": {"transition": "None"}},
+            ],
+        })
     # The components the editor looks for sit on the theme's root object, which the editor
     # creates from the bundle; they reach the objects they drive by reference.
     components = [
         {"type": "Animator", "fields": {"controller": "theme.controller.json"}},
         {"type": "LyricalSync", "fields": {"lyricsTxt": lyric_lists,
                                            "anim": f"@/{bundle}/Lyrics#Animator"}},
-        {"type": "AddingText", "fields": {"text": f"@/{bundle}/captionText#Text",
-                                          "button": f"@/{bundle}/captionText#Button"}},
         {"type": "ThemeBundleData", "fields": {
             "selectImgsList": [{"selectedImgs": [f"@/{bundle}/Photos/Photo{i + 1}/Picture#Image"]}
                                for i in range(PHOTO_GROUPS)],
             "counter": 0}},
     ]
+    if caption:
+        components.insert(2, {"type": "AddingText", "fields": {
+            "text": f"@/{bundle}/captionText#Text", "button": f"@/{bundle}/captionText#Button"}})
     if row["overlay"]:
         components.append({"type": "OverlayColorSet", "fields": {
             "beatColors": row["overlay"], "restColor": "#00000000", "animators": []}})
@@ -453,9 +530,13 @@ def confetti_emitter(tuning, colors):
     }
 
 
-def add_beat_members(theme_id, value, template):
+# Magic effects play with any song: the middle of the range that catches every sample song's kicks.
+MAGIC_TUNING = dict(bias=0.8, time_step=0.25)
+
+
+def add_beat_members(theme_id, value, template, tuning=None):
     """Puts the beat members of BEAT_TUNING into a theme prefab written by prefab()."""
-    tuning = BEAT_TUNING[theme_id]
+    tuning = tuning or BEAT_TUNING[theme_id]
     children = {child["name"]: child for child in value["children"]}
     children["Photos"].setdefault("components", []).append(photo_pulse(tuning))
     if tuning.get("confetti"):
@@ -463,6 +544,73 @@ def add_beat_members(theme_id, value, template):
         at = value["children"].index(children["Photos"]) + 1
         value["children"].insert(at, confetti_emitter(tuning, template["colors"]))
     return value
+
+
+def lyrics_theme_prefab(row, bundle):
+    """A lyrics theme: the lyric groups on a band of their own, played by its LyricalSync."""
+    groups = len(row["lyrics"])
+    low, high = row["band"]
+    band = {"anchorMin": [0.04, low], "anchorMax": [0.96, high], "sizeDelta": [0, 0]}
+    lyric_children, lyric_lists = [], []
+    for g in range(groups):
+        child, texts = lyric_group(g, row, bundle)
+        for part in child["children"]:
+            part["components"][0]["fields"].update(
+                {"fontSize": row["size"], "fontStyle": row["style"]})
+        lyric_children.append(child)
+        lyric_lists.append({"texts": texts})
+    return {
+        "name": bundle, "rect": stretch(),
+        "components": [{"type": "LyricalSync", "fields": {
+            "lyricsTxt": lyric_lists, "anim": f"@/{bundle}/Lyrics#Animator"}}],
+        "children": [
+            {"name": "Plate", "rect": band, "components": [
+                {"type": "Image", "fields": {"color": row["plate"], "raycastTarget": False,
+                                             "cornerRadius": 28}}]},
+            {"name": "Lyrics", "rect": {**band, "anchorMin": [0.07, low], "anchorMax": [0.93, high]},
+             "components": [{"type": "Animator",
+                             "fields": {"controller": "lyrics.controller.json"}}],
+             "children": lyric_children},
+        ],
+    }
+
+
+def write_lyrics_clips(folder, row):
+    write_json(folder / "lyrics.controller.json", lyrics_controller(row))
+    groups = len(row["lyrics"])
+    for k, (name, look) in enumerate(zip(lyric_clip_names(row), row["lyrics"])):
+        write_json(folder / f"{name}.anim.json", lyric_clip(name, look, k, groups))
+    write_json(folder / "FinalOut.anim.json", final_out_clip(groups))
+
+
+def write_magic(content):
+    effects = {e["bundle"]: e for e in json.loads((content / "magic.json").read_text())["effects"]}
+    for effect_id, row in MAGIC.items():
+        bundle = f"{effect_id}_magic"
+        effect = effects[bundle]
+        folder = content / "magic" / effect_id
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in folder.glob("*.json"):
+            old.unlink()
+        has_front = any(a["file"] == "decoration_front.png" for a in effect["theme"]["art"])
+        tuning = dict(MAGIC_TUNING, confetti=row.get("confetti", False))
+        write_json(folder / "prefab.json",
+                   add_beat_members(effect_id, prefab(effect_id, row, bundle, has_front), effect,
+                                    tuning))
+        write_json(folder / "theme.controller.json", theme_controller())
+        write_json(folder / "ThemeTimeline.anim.json",
+                   timeline_clip(effect_id, row, row["length"], has_front))
+        write_lyrics_clips(folder, row)
+
+
+def write_lyrics_themes(content):
+    for theme_id, row in LYRICS_THEMES.items():
+        folder = content / "lyrics_themes" / theme_id
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in folder.glob("*.json"):
+            old.unlink()
+        write_json(folder / "prefab.json", lyrics_theme_prefab(row, f"{theme_id}_lyrics"))
+        write_lyrics_clips(folder, row)
 
 
 def song_length(song):
@@ -496,6 +644,8 @@ def main():
         for k, (name, look) in enumerate(zip(lyric_clip_names(row), row["lyrics"])):
             write_json(theme / f"{name}.anim.json", lyric_clip(name, look, k, groups))
         write_json(theme / "FinalOut.anim.json", final_out_clip(groups))
+    write_magic(content)
+    write_lyrics_themes(content)
 
 
 if __name__ == "__main__":
