@@ -5,6 +5,8 @@
 //    per frame as a counter, against a plain full-screen paint of one image in the same run;
 //  - opening the downloaded template to its first played frame, song decode and theme bundle
 //    included (the first open of the run is its first iteration).
+//  - applying a magic effect and a lyrics theme with the six sample photos in: the longest frame;
+//  - the steady preview frame with the photos, the magic effect and the lyrics theme.
 // The program ends with every case's median as a ratio of the plain paint's.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,10 @@ constexpr const char* kHeaviestTemplate = "disco_fever";
 // come in, character by character.
 constexpr double kSteadyFrom = 4.3;
 constexpr int kFramesPerRepetition = 60;
+// The heaviest sample magic effect (photos, two decoration layers, confetti, overlay, caption)
+// and a lyrics theme.
+constexpr const char* kHeaviestMagic = "confetti_pop_magic";
+constexpr const char* kLyricsTheme = "typewriter_lyrics";
 
 // Made by the first case that needs it and ended in main, before the program's statics go.
 std::unique_ptr<EditorRig> editorRig;
@@ -96,6 +102,44 @@ void BM_EditorPreviewFrame(benchmark::State& state) {
     }
 }
 
+// With the six sample photos in, a magic effect goes in place of the theme and a lyrics theme into
+// its layer, each as its button applies one that is on the device: the iteration's time is the
+// longest single frame from the tap until a second after it plays.
+void BM_ApplyEffectLongestFrame(benchmark::State& state, const std::string& bundle, bool isLyrics) {
+    EditorRig& editor = rig();
+    if (!editor.playing()) {
+        editor.open();
+    }
+    editor.fillPhotos(EditorRig::samplePhotos());
+    for (auto _ : state) {
+        state.SetIterationTime(editor.applyEffect(bundle, isLyrics));
+    }
+    if (!editor.playing()) {
+        state.SkipWithError("the preview stopped playing");
+    }
+}
+
+// The preview frame of BM_EditorPreviewFrame with the photos in, a magic effect with confetti in
+// place of the theme and a lyrics theme over it.
+void BM_EditorPreviewFrameWithMagicAndLyricsTheme(benchmark::State& state) {
+    EditorRig& editor = rig();
+    if (!editor.playing()) {
+        editor.open();
+    }
+    editor.fillPhotos(EditorRig::samplePhotos());
+    editor.applyEffect(kHeaviestMagic, false);
+    editor.applyEffect(kLyricsTheme, true);
+    editor.restart();
+    editor.advance(kSteadyFrom);
+    for (auto _ : state) {
+        editor.frame();
+    }
+    state.counters["song_s"] = editor.songTime();
+    if (!editor.playing()) {
+        state.SkipWithError("the preview stopped playing");
+    }
+}
+
 BENCHMARK(BM_ReferencePlainPaint)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
@@ -106,6 +150,23 @@ BENCHMARK(BM_OpenTemplateToFirstPlayedFrame)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);
 BENCHMARK(BM_EditorPreviewFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFramesPerRepetition)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(false);
+BENCHMARK_CAPTURE(BM_ApplyEffectLongestFrame, magic, kHeaviestMagic, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK_CAPTURE(BM_ApplyEffectLongestFrame, lyrics, kLyricsTheme, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_EditorPreviewFrameWithMagicAndLyricsTheme)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kFramesPerRepetition)
     ->Repetitions(9)

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -9,12 +10,16 @@
 #include <vector>
 
 #include "app/editor/FetchServerData.h"
+#include "app/editor/LyricsThemeManager.h"
 #include "app/foundation/Const.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
 #include "engine/host/FrameRenderer.h"
 #include "engine/net/Network.h"
+#include "engine/platform/AssetBundle.h"
+#include "engine/render/CairoHandles.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "tests/support/LocalHttpServer.h"
@@ -141,6 +146,89 @@ void EditorRig::restart() {
     driver_->frame();
     controller().playMusicPlayer();
     driver_->frame();
+}
+
+std::vector<fs::path> EditorRig::samplePhotos() {
+    std::vector<fs::path> photos;
+    for (const char* name :
+         {"EveningGlow", "Path", "FallenLeaf", "summer_1am", "BytheWater", "ColdRipple"}) {
+        const fs::path photo =
+            fs::path("/usr/share/wallpapers") / name / "contents/images/1920x1080.jpg";
+        if (fs::exists(photo)) {
+            photos.push_back(photo);
+        }
+    }
+    return photos;
+}
+
+void EditorRig::fillPhotos(const std::vector<fs::path>& photos) {
+    FetchServerData& c = controller();
+    for (std::size_t i = 0; i < photos.size() && i < c.photoSelectionSetRaw.size(); ++i) {
+        const auto result = eng::render::ImageCodec::decodeFile(photos[i]);
+        if (!result) {
+            throw std::runtime_error(result.error);
+        }
+        const std::shared_ptr<eng::render::Texture>& decoded = result.texture;
+        // The crop screen hands over the crop frame's picture: 528 x 634, as the frames' windows.
+        auto cropped = eng::render::Texture::create(528, 634);
+        eng::render::CairoContextPtr cr(cairo_create(cropped->surface()));
+        const double scale = std::max(528.0 / decoded->width(), 634.0 / decoded->height());
+        cairo_scale(cr.get(), scale, scale);
+        cairo_set_source_surface(cr.get(), decoded->surface(), 0, 0);
+        cairo_paint(cr.get());
+        cairo_surface_flush(cropped->surface());
+        cropped->apply();
+        c.currentButtonTexture = c.photoSelectionSetRaw[i];
+        c.currentPhotoSelectIndex = static_cast<std::int32_t>(i);
+        c.setImgOnClickedBtn(cropped, false);
+        frame();
+    }
+}
+
+double EditorRig::applyEffect(const std::string& bundle, bool isLyrics) {
+    const fs::path file =
+        kSite / "uploads/android" / (isLyrics ? "lyrics_contents" : "magic_contents") / bundle;
+    auto* themes = LyricsThemeManager::_instance.get();
+    if (!fs::exists(file) || themes == nullptr) {
+        throw std::runtime_error(file.string() + ": no such sample effect");
+    }
+    using Clock = std::chrono::steady_clock;
+    double longest = 0.0;
+    const auto timed = [&] {
+        const auto start = Clock::now();
+        frame();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    controller().rememberPreviewTime();
+    controller().stopAllVideoActivity();
+    auto open = eng::AssetBundle::LoadFromFileAsync(file);
+    while (!open->isDone()) {
+        timed();
+        std::this_thread::yield();
+    }
+    auto loaded = open->bundle();
+    if (!loaded) {
+        throw std::runtime_error(open->error());
+    }
+    auto asset = loaded->LoadAssetAsync(bundle);
+    while (!asset->isDone()) {
+        timed();
+    }
+    loaded->Unload(false);
+    if (isLyrics) {
+        themes->setNewLyricsTheme(asset->asset());
+    } else {
+        themes->setNewMagicTheme(asset->asset());
+    }
+    timed();
+    while (controller().isRoutineRunning("setNewLyricsThemes") || !playing()) {
+        timed();
+    }
+    // A second of play with it in place: its pictures are drawn for the first time.
+    for (int i = 0; i < framesPerSecond_; ++i) {
+        timed();
+    }
+    return longest;
 }
 
 void EditorRig::frame() {

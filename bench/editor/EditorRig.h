@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/FrameDriver.h"
@@ -39,6 +40,16 @@ class EditorRig {
     void leave();
     // Stops the preview and starts it again from the beginning, as the play button does.
     void restart();
+
+    // Puts the photos into the slots in order, cropped as the crop screen first frames them
+    // (scaled to the crop's size).
+    void fillPhotos(const std::vector<std::filesystem::path>& photos);
+    // Applies a sample magic effect (in place of the theme) or lyrics theme (in the lyrics
+    // layer) by its bundle name, as its button does once it is on the device, running rendered
+    // frames until it plays; returns the longest of those frames in seconds.
+    double applyEffect(const std::string& bundle, bool isLyrics);
+    // The sample photos (scripts/sample-photos), those that are installed.
+    static std::vector<std::filesystem::path> samplePhotos();
 
     // One whole frame: updates, routines, animation, late updates, render, mixer.
     void frame();
