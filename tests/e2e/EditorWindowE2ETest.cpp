@@ -131,5 +131,79 @@ TEST_F(EditorWindowE2E, ATemplatePlaysTenSecondsInTheWindowWithoutLateSound) {
     EXPECT_GT(previewColours(*picture), 100u) << "the preview looks blank";
 }
 
+// In the window: the Magic panel's categories and effects, an effect downloaded by a first tap and
+// applied by a second, a lyrics theme likewise, and a name in two scripts typed into the
+// caption of the effect; each step kept as a screenshot.
+TEST_F(EditorWindowE2E, AMagicEffectALyricsThemeAndANameGoIntoThePreviewInTheWindow) {
+    const fs::path xvfb = findInPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed; scripts/install-deps installs it (package xvfb).";
+    }
+    VirtualDisplay display(xvfb, dir, 231, kWidth, kHeight);
+    ASSERT_FALSE(display.display().empty()) << "could not start Xvfb on a free display";
+    std::map<std::string, std::string> env{{"ZORVIK_SERVER_URL", ""}};
+    const fs::path download = write("download.script", toTheGoldenHourTile() +
+                                                           "wait-until //downLoadVideoDataPopup "
+                                                           "shown 10\n"
+                                                           "wait-until //downLoadVideoDataPopup "
+                                                           "gone 60\nquit\n");
+    ASSERT_EQ(runZorvik({"--headless", "--size", size(), "--script", download.string()},
+                        "download.log", env),
+              0)
+        << log;
+    const auto shot = [&](const char* name) {
+        return "screenshot " + (dir / name).string() + "\n";
+    };
+    const fs::path script =
+        write("effects.script", toTheGoldenHourTile() +
+                                    "wait-until //videoEditingScreen shown 30\n"
+                                    "wait-until //loadingScreen gone 30\n"
+                                    "tap //magicTab\n"
+                                    "wait-until //Sparkle shown 10\n"
+                                    "wait 5\n" +
+                                    shot("editor-magic.png") +
+                                    "tap //Sparkle\n"
+                                    "wait-until //stardust_magic shown 5\n"
+                                    "wait 5\n"
+                                    "tap //stardust_magic\n"
+                                    "wait-until //stardust_magic/percentage hidden 30\n"
+                                    "tap //stardust_magic\n"
+                                    "wait-until //DataSettingLoading hidden 30\n"
+                                    "wait-until //themeBundleParent/stardust_magic exists 10\n"
+                                    "wait 60\n" +
+                                    shot("editor-magic-applied.png") +
+                                    "tap //lyricsTab\n"
+                                    "wait-until //typewriter_lyrics shown 10\n"
+                                    "wait 5\n"
+                                    "tap //typewriter_lyrics\n"
+                                    "wait-until //typewriter_lyrics/percentage hidden 30\n"
+                                    "tap //typewriter_lyrics\n"
+                                    "wait-until //lyricsThemeHolder/typewriter_lyrics exists 10\n"
+                                    "wait 120\n" +
+                                    shot("editor-lyrics.png") +
+                                    "tap //captionText\n"
+                                    "wait-until //TextEditPopup shown 5\n"
+                                    "type //inputName \"Łucja 美咲\"\n" +
+                                    shot("editor-name-editor.png") +
+                                    "tap //nameConfirmBtn\n"
+                                    "wait-until //TextEditPopup hidden 5\n"
+                                    "expect-text //captionText \"Łucja 美咲\"\n"
+                                    "wait 10\n" +
+                                    shot("editor-named.png") + "quit\n");
+    env["DISPLAY"] = display.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    ASSERT_EQ(runZorvik({"--size", size(), "--script", script.string()}, "window.log", env), 0)
+        << log;
+    fs::create_directories(kScreenshots);
+    for (const char* name : {"editor-magic.png", "editor-magic-applied.png", "editor-lyrics.png",
+                             "editor-name-editor.png", "editor-named.png"}) {
+        SCOPED_TRACE(name);
+        const auto picture = load(dir / name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), kWidth);
+        fs::copy_file(dir / name, kScreenshots / name, fs::copy_options::overwrite_existing);
+    }
+}
+
 }  // namespace
 }  // namespace zorvik::e2e
