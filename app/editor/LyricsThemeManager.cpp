@@ -318,8 +318,18 @@ void LyricsThemeManager::resetThemeButtons() {
 
 void LyricsThemeManager::setThemeTexture(const std::string& url, eng::Ref<eng::Object> themeImg,
                                          bool isMagic) {
-    startRoutine("setThemeTexture" + std::to_string(++routineCounter_),
-                 loadThumbnail(url, themeImg, isMagic));
+    thumbnails_.push_back({url, std::move(themeImg), isMagic});
+    if (!isRoutineRunning("loadThumbnails")) {
+        startRoutine("loadThumbnails", loadThumbnails());
+    }
+}
+
+eng::Routine LyricsThemeManager::loadThumbnails() {
+    while (!thumbnails_.empty()) {
+        ThumbnailJob job = std::move(thumbnails_.front());
+        thumbnails_.pop_front();
+        co_await loadThumbnail(job.url, job.themeImg, job.isLyrics);
+    }
 }
 
 eng::Routine LyricsThemeManager::loadThumbnail(std::string url, eng::Ref<eng::Object> themeImg,

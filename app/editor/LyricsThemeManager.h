@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,7 @@ class LyricsThemeManager : public eng::Component {
 
   private:
     eng::Routine firstBuild();
+    eng::Routine loadThumbnails();
     eng::Routine loadThumbnail(std::string url, eng::Ref<eng::Object> themeImg, bool isLyrics);
     eng::Routine downloadBundle(std::string themeBundleURL, eng::Ref<SetThemeDetailsOnButton> theme,
                                 eng::Ref<eng::ui::Text> downloadPercentage1, std::string imagePath,
@@ -107,6 +109,14 @@ class LyricsThemeManager : public eng::Component {
                         const std::string& bundle);
     void makeCategory(int index, const std::string& name, const std::string& image);
 
+    // Thumbnails waiting to be shown, fetched one after another: a list builds dozens at once,
+    // and a server answers a few connections at a time.
+    struct ThumbnailJob {
+        std::string url;
+        eng::Ref<eng::Object> themeImg;
+        bool isLyrics = false;
+    };
+    std::deque<ThumbnailJob> thumbnails_;
     std::uint64_t overlaySerial_ = 0;
     int routineCounter_ = 0;
 };
