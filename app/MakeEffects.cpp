@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/MakeScript.h"
@@ -10,6 +11,7 @@
 #include "app/editor/LyricsThemeManager.h"
 #include "app/editor/SetThemeDetailsOnButton.h"
 #include "engine/core/Object.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace zorvik {
 namespace {
@@ -98,7 +100,14 @@ std::string MakeEffects::apply(const std::string& name, bool isLyrics) {
     const bool downloads =
         !std::filesystem::exists(LyricsThemeManager::bundleFolder(isLyrics) + effect->bundle);
     const std::string step = std::string(isLyrics ? "lyrics " : "magic ") + effect->bundle;
-    if (const auto failure = play_(step, script(*effect, isLyrics, downloads)); !failure.empty()) {
+    std::string failure = play_(step, openPanel(*effect, isLyrics));
+    if (failure.empty()) {
+        failure = scrollIntoView(*effect, isLyrics, step);
+    }
+    if (failure.empty()) {
+        failure = play_(step, tapButton(*effect, downloads));
+    }
+    if (!failure.empty()) {
         return fmt::format("the {} {} was not applied: {}", kindOf(isLyrics), effect->bundle,
                            failure);
     }
@@ -109,9 +118,7 @@ std::string MakeEffects::apply(const std::string& name, bool isLyrics) {
     return {};
 }
 
-std::string MakeEffects::script(const Effect& effect, bool isLyrics, bool downloads) const {
-    const std::string button = MakeScript::quote("//" + effect.bundle);
-    const std::string percentage = MakeScript::quote("//" + effect.bundle + "/percentage");
+std::string MakeEffects::openPanel(const Effect& effect, bool isLyrics) {
     std::string text;
     if (isLyrics) {
         text = fmt::format("tap //lyricsTab\nwait-until //lyricsSelection shown {}\nwait 2\n",
@@ -125,7 +132,15 @@ std::string MakeEffects::script(const Effect& effect, bool isLyrics, bool downlo
             MakeScript::quote("//" + effect.category), MakeScript::kScreenSeconds);
     }
     // The list lays its buttons out in the frame after it shows.
-    text += fmt::format("wait-until {} shown {}\nwait 2\n", button, MakeScript::kScreenSeconds);
+    text += fmt::format("wait-until {} shown {}\nwait 2\n", MakeScript::quote("//" + effect.bundle),
+                        MakeScript::kScreenSeconds);
+    return text;
+}
+
+std::string MakeEffects::tapButton(const Effect& effect, bool downloads) {
+    const std::string button = MakeScript::quote("//" + effect.bundle);
+    const std::string percentage = MakeScript::quote("//" + effect.bundle + "/percentage");
+    std::string text;
     // A bundle not on the device takes two taps: the first downloads it, the second applies it.
     text += fmt::format("tap {}\n", button);
     if (downloads) {
@@ -141,6 +156,46 @@ std::string MakeEffects::script(const Effect& effect, bool isLyrics, bool downlo
         "wait 2\n",
         MakeScript::kScreenSeconds);
     return text;
+}
+
+std::string MakeEffects::scrollIntoView(const Effect& effect, bool isLyrics,
+                                        const std::string& step) {
+    const LyricsThemeManager* themes = LyricsThemeManager::_instance.get();
+    if (themes == nullptr) {
+        return {};
+    }
+    const eng::Object* lists = isLyrics ? themes->setLyricsParentButton.get()
+                                        : themes->theme_catButton_ScrollerParent.get();
+    const eng::Object* button = lists != nullptr ? lists->findDeep(effect.bundle) : nullptr;
+    auto* scroll =
+        button != nullptr ? button->getComponentInParent<eng::ui::ScrollRect>() : nullptr;
+    if (scroll == nullptr) {
+        return {};
+    }
+    const std::string viewport =
+        MakeScript::quote(isLyrics ? std::string("//lyricsScroll")
+                                   : "//" + effect.category + "_ContentScroll/Scroll");
+    const auto centreX = [](const eng::Object& object) {
+        const eng::RectTransform& rect = object.rectTransform();
+        return rect.transformPoint(rect.rect().center()).x;
+    };
+    // A finger drags the row until the button sits well inside the view (the row glides on a
+    // little after the finger lifts, so it may take another drag).
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const eng::RectTransform& view = scroll->gameObject().rectTransform();
+        const float half =
+            view.rect().width() * 0.5f - button->rectTransform().rect().width() * 0.5f;
+        const float offset = centreX(*button) - centreX(scroll->gameObject());
+        if (std::abs(offset) <= half) {
+            return {};
+        }
+        if (const auto failure = play_(step, fmt::format("drag {} {} 0\nwait 30\n", viewport,
+                                                         static_cast<int>(std::lround(-offset))));
+            !failure.empty()) {
+            return failure;
+        }
+    }
+    return {};
 }
 
 bool MakeEffects::placed(const Effect& effect, bool isLyrics) {

@@ -32,7 +32,12 @@ class MakeEffects {
                                 bool isLyrics, std::string& why);
 
   private:
-    std::string script(const Effect& effect, bool isLyrics, bool downloads) const;
+    // Opens the panel (and the category's list) until the button shows.
+    static std::string openPanel(const Effect& effect, bool isLyrics);
+    // Drags the list until the button is in view, as a finger does.
+    std::string scrollIntoView(const Effect& effect, bool isLyrics, const std::string& step);
+    // One tap, or two with the download between them.
+    static std::string tapButton(const Effect& effect, bool downloads);
     static bool placed(const Effect& effect, bool isLyrics);
 
     Play play_;

@@ -2,6 +2,7 @@
 // and their name captions follow the stored name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/audio/AudioSyncScale.h"
@@ -12,6 +13,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "tests/app/editor/EditorFixture.h"
@@ -120,6 +122,45 @@ std::vector<fs::path> sampleEffects(const char* folder, const char* suffix) {
     return files;
 }
 
+// Relative luminance and contrast as WCAG defines them.
+double luminance(const eng::Color& c) {
+    const auto channel = [](float v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double contrast(const eng::Color& a, const eng::Color& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+eng::Color over(const eng::Color& top, const eng::Color& below) {
+    const auto mix = [&](float t, float b) { return t * top.a + b * (1.0f - top.a); };
+    return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1.0f};
+}
+
+// A lyrics theme reads over any theme: its plate under the text keeps bold text at 3:1 or more
+// against its ink whatever lies below (black and white bound every backdrop), and a line with
+// descenders wrapped to two lines stays inside its text box.
+void expectLegible(eng::Object& theme) {
+    eng::Object* plate = theme.find("Plate");
+    ASSERT_NE(plate, nullptr);
+    const eng::Color plateColour = plate->getComponent<eng::ui::Image>()->color;
+    for (auto* text : theme.getComponentsInChildren<eng::ui::Text>(true)) {
+        if (text->gameObject().name() != "Line") {
+            continue;
+        }
+        for (const eng::Color& below : {eng::Color::black(), eng::Color::white()}) {
+            EXPECT_GE(contrast(text->color, over(plateColour, below)), 3.0)
+                << text->gameObject().path();
+        }
+        text->setText("Going gold, yes, quietly by the jetty");
+        const eng::Rect box = text->rectTransform().rect();
+        const eng::Rect ink = text->inkRect();
+        EXPECT_GE(ink.min.y, box.min.y) << "a descender is cut: " << text->gameObject().path();
+        EXPECT_LE(ink.max.y, box.max.y) << text->gameObject().path();
+    }
+}
+
 TEST_F(SampleThemes, EverySampleEffectTakesItsPlaceInThePreviewWithPhotosLyricsAndBeat) {
     openSample("golden_hour_theme");
     eng::PlayerPrefs::SetString("EnterName", "Sunrise");
@@ -172,6 +213,7 @@ TEST_F(SampleThemes, EverySampleEffectTakesItsPlaceInThePreviewWithPhotosLyricsA
             lineShown = lineShown || text->text == player->lyricals.front().lyrical;
         }
         EXPECT_TRUE(lineShown) << "the first line shows in its style";
+        expectLegible(holder->child(0));
     }
 }
 
