@@ -202,31 +202,15 @@ std::vector<std::uint8_t> frameAt(const fs::path& video, double second, const fs
     return {bytes.begin(), bytes.end()};
 }
 
-// The name goes in through the caption's name editor, as a user types it, and the video shows
-// it; without a name the caption's placeholder is left out of the video. The two makes differ
-// only there: both take the same real photos.
-TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIsNot) {
-    const fs::path photoA = "/usr/share/wallpapers/Flow/contents/images/720x1440.jpg";
-    if (!fs::exists(photoA)) {
-        GTEST_SKIP() << "the sample wallpapers are not installed";
-    }
-    const auto make = [&](const std::string& out, const std::vector<std::string>& more) {
-        std::vector<std::string> args = {"--template",    "Golden Hour",        "--photo",
-                                         photoA.string(), "--seconds",          "3.5",
-                                         "--out",         (dir / out).string(), "--quiet"};
-        args.insert(args.end(), more.begin(), more.end());
-        return runMake(args, out + ".log");
-    };
-    ASSERT_EQ(make("named.mp4", {"--name", "Sunrise"}), 0) << log;
-    ASSERT_EQ(make("unnamed.mp4", {}), 0) << log;
-    // At 3 s the caption has faded in (it is whole from 1.4 s on).
-    const auto named = frameAt(dir / "named.mp4", 3.0, dir / "named.rgb");
-    const auto unnamed = frameAt(dir / "unnamed.mp4", 3.0, dir / "unnamed.rgb");
+// Two videos of one make, one with the name Sunrise and one without: at 3 s (the caption is whole
+// from 1.4 s on) the caption's white letters show in the named one only, in the top band of the
+// picture (the caption's rect, with room for its slide-in), and the rest of the pictures agree.
+void expectOnlyTheCaptionDiffers(const fs::path& namedVideo, const fs::path& unnamedVideo) {
+    const auto named = frameAt(namedVideo, 3.0, namedVideo.string() + ".rgb");
+    const auto unnamed = frameAt(unnamedVideo, 3.0, unnamedVideo.string() + ".rgb");
     constexpr int kWidth = 720, kHeight = 1280;
     ASSERT_EQ(named.size(), std::size_t{kWidth * kHeight * 3});
     ASSERT_EQ(unnamed.size(), named.size());
-    // The caption's white letters sit in the top band of the picture (its rect, with room for
-    // its slide-in): count where one video is near white and the other is not.
     const auto white = [](const std::vector<std::uint8_t>& f, std::size_t i) {
         return f[i] > 215 && f[i + 1] > 215 && f[i + 2] > 215;
     };
@@ -246,6 +230,26 @@ TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIs
     EXPECT_GT(onlyNamed, 800) << "Sunrise's letters are drawn";
     EXPECT_LT(onlyUnnamed, onlyNamed / 20) << "the placeholder Name is not drawn";
     EXPECT_LT(changedElsewhere, kWidth * kHeight / 200) << "the rest of the two videos agree";
+}
+
+// The name goes in through the caption's name editor, as a user types it, and the video shows
+// it; without a name the caption's placeholder is left out of the video. The two makes differ
+// only there: both take the same real photos.
+TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIsNot) {
+    const fs::path photoA = "/usr/share/wallpapers/Flow/contents/images/720x1440.jpg";
+    if (!fs::exists(photoA)) {
+        GTEST_SKIP() << "the sample wallpapers are not installed";
+    }
+    const auto make = [&](const std::string& out, const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"--template",    "Golden Hour",        "--photo",
+                                         photoA.string(), "--seconds",          "3.5",
+                                         "--out",         (dir / out).string(), "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        return runMake(args, out + ".log");
+    };
+    ASSERT_EQ(make("named.mp4", {"--name", "Sunrise"}), 0) << log;
+    ASSERT_EQ(make("unnamed.mp4", {}), 0) << log;
+    expectOnlyTheCaptionDiffers(dir / "named.mp4", dir / "unnamed.mp4");
 }
 
 // --magic and --lyrics-theme pick from the catalogue's effects as the search finds them and go
