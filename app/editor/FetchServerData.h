@@ -370,7 +370,7 @@ class FetchServerData : public eng::Component {
                                     eng::Ref<eng::Object> newParent, bool isLyrics);
     // Notes where the song stands before a tap stops the preview to apply an effect.
     void rememberPreviewTime();
-    // Plays the preview on from where it was stopped to apply an effect.
+    // Plays the preview on from where it was stopped to apply an effect, when it was playing.
     void resumePreview();
     // Starts the preview at seconds into the song: song, theme animation, transition, lyrics.
     void playMusicPlayerAt(float seconds);

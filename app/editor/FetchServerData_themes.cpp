@@ -40,12 +40,13 @@ std::string stretchOverSong(eng::Animator& animator, float songSeconds) {
 }  // namespace
 
 void FetchServerData::rememberPreviewTime() {
-    const bool playing = video_audioSource && video_audioSource->isPlaying();
-    themeLayers.resumeAt = playing ? video_audioSource->time() : 0.0f;
+    themeLayers.wasPlaying = video_audioSource && video_audioSource->isPlaying();
+    themeLayers.resumeAt = themeLayers.wasPlaying ? video_audioSource->time() : 0.0f;
 }
 
 void FetchServerData::resumePreview() {
-    if (videoEditingScreen && videoEditingScreen->activeInHierarchy() && !isStartRecord) {
+    if (themeLayers.wasPlaying && videoEditingScreen && videoEditingScreen->activeInHierarchy() &&
+        !isStartRecord) {
         playMusicPlayerAt(themeLayers.resumeAt);
     }
 }

@@ -19,8 +19,10 @@ struct ThemeLayers {
     eng::Ref<eng::Object> lyricsTheme;
     eng::Ref<LyricalSync> lyricsThemeLyrics;
     eng::Ref<eng::Animator> lyricsThemeAnimator;
-    // Seconds into the song when the preview was stopped to apply an effect.
+    // Seconds into the song when the preview was stopped to apply an effect, and whether it was
+    // playing then (a download alone gives back the preview as it was).
     float resumeAt = 0.0f;
+    bool wasPlaying = false;
 };
 
 }  // namespace zorvik

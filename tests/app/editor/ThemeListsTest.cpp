@@ -356,9 +356,12 @@ TEST_F(ThemeLists, ABundleWithoutALengthDownloadsWithoutAPercentageAndSaysSo) {
     buildLists();
     openTemplate();
     const std::string zero = eng::DotNetFormat::format("{0:P1}", {0.0});
+    controller().stopAllVideoActivity();
     SetThemeDetailsOnButton* b = button("streamed_lyrics");
     b->btnClick();
     ASSERT_TRUE(runUntil([&] { return !b->isDownloading(); }));
+    EXPECT_TRUE(controller().playBtn->activeSelf())
+        << "a download leaves a stopped preview stopped";
     EXPECT_EQ(b->downloadPercentage->text, zero) << "no numbers without a length";
     EXPECT_NE(std::find(toasts().begin(), toasts().end(), LyricsThemeManager::kNoLength),
               toasts().end());
