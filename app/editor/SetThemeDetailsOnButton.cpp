@@ -26,11 +26,8 @@ LyricsThemeManager* SetThemeDetailsOnButton::manager() {
 
 void SetThemeDetailsOnButton::setData() {
     eng::BundleCache::setCompressionEnabled(true);
-    LyricsThemeManager* themes = manager();
+    manager();
     localPath = LyricsThemeManager::bundleFolder(isLyrics) + themeBundleURL;
-    if (!imgPath.empty() && themes != nullptr) {
-        themes->setThemeTexture(imgPath, &gameObject(), isLyrics);
-    }
     if (themeBadge) {
         themeBadge->setActive(!fs::exists(localPath));
         if (auto* badge = themeBadge->getComponent<eng::ui::Image>()) {
@@ -38,6 +35,14 @@ void SetThemeDetailsOnButton::setData() {
         }
     }
     eng::setActive(downloadPopup, false);
+}
+
+void SetThemeDetailsOnButton::Start() {
+    // The thumbnail comes when the list first shows: a list that is never opened costs the
+    // server nothing, and a make or a quick edit is not slowed by dozens of fetches.
+    if (LyricsThemeManager* themes = manager(); themes != nullptr && !imgPath.empty()) {
+        themes->setThemeTexture(imgPath, &gameObject(), isLyrics);
+    }
 }
 
 void SetThemeDetailsOnButton::OnPointerClick(eng::ui::PointerEventData& /*data*/) {

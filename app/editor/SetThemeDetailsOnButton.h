@@ -47,6 +47,7 @@ class SetThemeDetailsOnButton : public eng::Component, public eng::ui::IPointerC
     void downloaded(std::shared_ptr<eng::BundleAsset> asset, bool hidePopup);
     void downloadFailed();
 
+    void Start() override;
     void OnPointerClick(eng::ui::PointerEventData& data) override;
 
     static void registerType();

@@ -269,13 +269,19 @@ TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTh
         EXPECT_EQ(runMake(args), 1) << log;
         EXPECT_NE(log.find(c.listed), std::string::npos) << log;
     }
-    const fs::path out = dir / "effects.mp4";
-    ASSERT_EQ(
-        runMake({"--template", "Golden Hour", "--photo", a, "--magic", "stardust", "--lyrics-theme",
-                 "typewriter", "--seconds", "2", "--out", out.string(), "--quiet"}),
-        0)
-        << log;
-    EXPECT_TRUE(fs::is_regular_file(out));
+    // Stardust carries a name caption of its own, which takes the name given before it came.
+    for (const std::string name : {"named", "unnamed"}) {
+        std::vector<std::string> args = {
+            "--template", "Golden Hour", "--photo",        a,
+            "--magic",    "stardust",    "--lyrics-theme", "typewriter",
+            "--seconds",  "3.5",         "--out",          (dir / (name + ".mp4")).string(),
+            "--quiet"};
+        if (name == "named") {
+            args.insert(args.end(), {"--name", "Sunrise"});
+        }
+        ASSERT_EQ(runMake(args, name + ".log"), 0) << log;
+    }
+    expectOnlyTheCaptionDiffers(dir / "named.mp4", dir / "unnamed.mp4");
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "magic" / "stardust_magic"));
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "beats" / "typewriter_lyrics"));
 }

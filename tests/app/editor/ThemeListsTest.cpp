@@ -137,6 +137,12 @@ class ThemeLists : public EditorTest {
     }
 
     LyricsThemeManager& manager() { return *LyricsThemeManager::_instance; }
+    // The Magic panel with its first category's list, and the Lyrics panel.
+    void showLists() {
+        eng::setActive(controller().magicSelection, true);
+        eng::setActive(manager().theme_catButton_ScrollerParent, true);
+        eng::setActive(controller().lyricsSelection, true);
+    }
     // Past the first build, 5 s after the start.
     void buildLists() { seconds(LyricsThemeManager::kFirstBuildSeconds + 0.2); }
     // Opens a template with a 20 s song whose lines end at 5, 10, 15 and 20 s.
@@ -217,8 +223,7 @@ TEST_F(ThemeLists, TheListsAreBuiltOnceFromTheCatalogueWithTheFirstCategoryChose
     check("after a template was placed");
 
     // The icons and thumbnails come when the panels first show.
-    eng::setActive(controller().magicSelection, true);
-    eng::setActive(controller().lyricsSelection, true);
+    showLists();
     ASSERT_TRUE(runUntil([&] { return asked("images/magic_category/sparkle.png") > 0; }));
     for (const std::string& name : {"shine_magic", "words_lyrics"}) {
         SCOPED_TRACE(name);
@@ -234,12 +239,15 @@ TEST_F(ThemeLists, TheListsAreBuiltOnceFromTheCatalogueWithTheFirstCategoryChose
 TEST_F(ThemeLists, AThumbnailInTheCacheIsShownWithoutAskingTheServer) {
     writeFile(root() + "/MagicEffects_Thumbnail/shine_magic.png", pngBytes());
     buildLists();
+    openTemplate();
+    showLists();
     ASSERT_TRUE(runUntil([&] {
         return button("shine_magic")->gameObject().getComponent<eng::ui::Image>()->texture() !=
                nullptr;
     }));
+    // The next one, not cached, is fetched; the cached one never was.
+    ASSERT_TRUE(runUntil([&] { return asked("images/magic_contents/plain_magic.png") == 1; }));
     EXPECT_EQ(asked("images/magic_contents/shine_magic.png"), 0);
-    EXPECT_EQ(asked("images/magic_contents/plain_magic.png"), 1);
 }
 
 TEST_F(ThemeLists, AFirstTapDownloadsWithThePercentageAndASecondTapApplies) {
