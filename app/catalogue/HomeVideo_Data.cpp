@@ -211,6 +211,7 @@ void HomeVideo_Data::downloadVideoAllData() {
         });
         return;
     }
+    controller->templateTitle = video_name;
     controller->setVideoData(templateFolder(), thumbnail_path, video_preview, video_preview_CRC);
 }
 

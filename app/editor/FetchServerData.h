@@ -69,6 +69,8 @@ class FetchServerData : public eng::Component {
     std::string bundle_asset_path;
     std::uint32_t bundle_asset_crc = 0;
     std::string total_no_photos = "6";
+    // The template's name as its tile shows it; the created video's library title starts with it.
+    std::string templateTitle;
 
     // ---- the live preview --------------------------------------------------------------------
     eng::Ref<eng::audio::AudioSource> video_audioSource;

@@ -6,6 +6,7 @@
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoRecord.h"
+#include "app/recording/VideoTitle.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -112,6 +113,7 @@ eng::Routine FetchServerData::waitToLoadVideo() {
 }
 
 void FetchServerData::setPreviewContainer(const std::string& videoPath) {
+    VideoTitle::write(videoPath, templateTitle);
     VideoCreation* library = createdVideoPreviewScreen
                                  ? createdVideoPreviewScreen->getComponent<VideoCreation>()
                                  : nullptr;

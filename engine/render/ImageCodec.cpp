@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 
+#include "engine/core/RegularFile.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/MappedMemory.h"
 
@@ -355,31 +356,34 @@ DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const Decod
 
 DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
                                     const DecodeOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return failure(path.string() + ": cannot open the file");
+    // Only a regular file, read up to the size it had when opened: a FIFO or a device must not
+    // hang a decode worker or fill memory.
+    RegularFile file(path);
+    if (!file.isOpen()) {
+        return failure(path.string() + ": cannot open the file: " + file.error());
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxEncodedBytes) {
+    const std::uint64_t size = file.size();
+    if (size > kMaxEncodedBytes) {
         return failure(path.string() + ": " + std::to_string(size) +
                        " bytes is above the image file limit of " +
                        std::to_string(kMaxEncodedBytes));
     }
     DecodeResult result;
     try {
-        if (!ec && size >= MappedMemory::kWorthwhileBytes) {
+        const auto readInto = [&](std::uint8_t* bytes) {
+            const std::optional<std::size_t> got = file.read(bytes, static_cast<std::size_t>(size));
+            return got && *got == size;
+        };
+        if (size >= MappedMemory::kWorthwhileBytes) {
             // A photo's bytes get a mapping of their own, so they leave memory with the decode.
             MappedMemory bytes(static_cast<std::size_t>(size));
-            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-            if (in.bad() || in.gcount() != static_cast<std::streamsize>(size)) {
+            if (!readInto(bytes.data())) {
                 return failure(path.string() + ": read error");
             }
             result = decode(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
         } else {
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                            std::istreambuf_iterator<char>());
-            if (in.bad()) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+            if (!readInto(bytes.data())) {
                 return failure(path.string() + ": read error");
             }
             result = decode(bytes, options);
