@@ -1,6 +1,7 @@
 // The editor's side of the main controller: stopping the preview, the Back key, leaving the
 // editor with its full teardown, and the way into the editor from a template or the crop screen.
 
+#include "app/audio/AudioSyncColor.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
@@ -33,6 +34,18 @@ void destroyTextureOf(const eng::Ref<eng::ui::Image>& image) {
     }
     if (const std::shared_ptr<eng::render::Texture> texture = image->texture()) {
         texture->destroy();
+    }
+}
+
+// The beat-colour overlay as the scene has it: off, clear, with no colours of a theme, so the
+// next template's theme (which may have none) does not pulse in the last one's colours.
+void switchOverlayOff(AudioSyncColor& overlay) {
+    overlay.stopAllRoutines();
+    overlay.setEnabled(false);
+    overlay.beatColors.clear();
+    overlay.restColor = eng::Color::black();
+    if (eng::ui::Image* image = overlay.getComponent<eng::ui::Image>()) {
+        image->color = eng::Color{0.0f, 0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -124,6 +137,9 @@ void FetchServerData::backBtnClickToEditScreen() {
     eng::setActive(cropScreen, false);
     if (themeBundleParent && themeBundleParent->childCount() > 0) {
         eng::destroyImmediate(themeBundleParent->child(0));
+    }
+    if (overlayBg) {
+        switchOverlayOff(*overlayBg);
     }
     // The lyrics theme holder of the lyrics themes joins here with them.
     m_ClipName.clear();

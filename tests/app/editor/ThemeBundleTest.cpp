@@ -67,8 +67,12 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
     for (const OverlayCase& c :
          {OverlayCase{"two beat colours", std::vector<std::string>{"#FF0000", "#00FF00"}, true,
                       themeRest, 2},
-          OverlayCase{"no beat colours", std::vector<std::string>{}, false, eng::Color::black(),
-                      0}}) {
+          OverlayCase{"no beat colours", std::vector<std::string>{}, false, eng::Color::black(), 0},
+          OverlayCase{"two beat colours again", std::vector<std::string>{"#FF0000", "#00FF00"},
+                      true, themeRest, 2},
+          // The next theme carries no colour set at all: the last one's must not stay on.
+          OverlayCase{"no colour set after a coloured theme", std::nullopt, false,
+                      eng::Color::black(), 0}}) {
         SCOPED_TRACE(c.name);
         ThemeRecipe recipe;
         recipe.overlayColours = c.beatColours;
@@ -76,9 +80,12 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
         const AudioSyncColor& overlay = *controller().overlayBg;
         EXPECT_EQ(overlay.enabled(), c.enabled);
         EXPECT_EQ(overlay.restColor, c.rest);
-        if (c.enabled) {
-            EXPECT_EQ(overlay.beatColors.size(), c.colourCount);
+        EXPECT_EQ(overlay.beatColors.size(), c.colourCount);
+        if (!c.enabled) {
+            // Nothing of a pulse left over the preview either.
+            EXPECT_EQ(overlay.getComponent<eng::ui::Image>()->color.a, 0.0f);
         }
+        driver().frames(10);  // beats may colour the overlay before the editor is left
         controller().backBtnClickToEditScreen();
         driver().frames(2);
     }
