@@ -132,6 +132,49 @@ TEST_F(EditorFlow, BackUnderTheLoadingScreenDoesNothingAndTheTemplateStillOpens)
     EXPECT_TRUE(runUntil([this] { return playing(); }));
 }
 
+// Over each of these the Back key does nothing: no exit popup over the home screen, no "Confirm
+// Back?" over the editor, and the screen under it stays.
+TEST_F(EditorFlow, BackDoesNothingWhileLoadingDownloadingOrOverTheSongRequestForm) {
+    struct Case {
+        const char* what;
+        eng::Ref<eng::Object> FetchServerData::*over;
+    };
+    const Case cases[] = {
+        // The home catalogue loading at start, over the home screen.
+        {"the loading screen", &FetchServerData::loadingScreen},
+        {"a template's download popup", &FetchServerData::downloadPopup},
+        {"the song request form", &FetchServerData::songRequestPopup},
+    };
+    ASSERT_TRUE(homeShown());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const eng::Ref<eng::Object>& over = controller().*c.over;
+        ASSERT_TRUE(over) << "the scene wires it";
+        over->setActive(true);
+        pressBack(driver());
+        EXPECT_FALSE(controller().exitPopup->activeSelf());
+        EXPECT_TRUE(controller().mainScreen->activeSelf());
+        over->setActive(false);
+        driver().frame();
+    }
+    // And the home screen alone asks again.
+    pressBack(driver());
+    EXPECT_TRUE(controller().exitPopup->activeSelf());
+}
+
+TEST_F(EditorFlow, BackDuringARecordingNeitherAsksNorLeavesTheEditor) {
+    ASSERT_TRUE(openWith({}, 3.0, {{"first line", 1.0}}));
+    controller().onSaveVideoBtnClicl();
+    driver().frames(3);
+    ASSERT_TRUE(controller().videoRendering->activeInHierarchy()) << "the recording runs";
+    pressBack(driver());
+    const auto* dialog = eng::platform::Services::dialog().current();
+    EXPECT_TRUE(dialog == nullptr || dialog->title != "Confirm Back?");
+    EXPECT_TRUE(controller().videoEditingScreen->activeSelf());
+    EXPECT_TRUE(controller().videoRendering->activeInHierarchy());
+    EXPECT_FALSE(homeShown());
+}
+
 TEST_F(EditorFlow, ComingBackFromTheCropScreenWithAThemePlacedOnlyRestartsThePreview) {
     ASSERT_TRUE(openWith({}, 20.0, {{"first line", 3.0}, {"second line", 6.0}}));
     eng::Object* placed = theme();
