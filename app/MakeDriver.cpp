@@ -271,6 +271,9 @@ std::string MakeDriver::recordVideo(Result& result) {
     }
     host_.setFrameWatcher({});
     progress_.finish(finished);
+    if (!finished && !VideoRecord::lastFailure.empty()) {
+        return "the video could not be saved: " + VideoRecord::lastFailure;
+    }
     if (!finished) {
         return isShown(kRecordingScreen)
                    ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +

@@ -68,6 +68,7 @@ double VideoRecord::recordingSeconds() const {
 }
 
 void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture) {
+    lastFailure.clear();
     recordingDirectory =
         FetchServerData::GetAndroidExternalStoragePath() + "/Zorvik - Quenlo Video/";
     recordingFilename = "Zorvik_" +
@@ -195,6 +196,7 @@ eng::Routine VideoRecord::videoRecordComplete(std::string videoFullPath) {
 
 void VideoRecord::onRecordingFailed(const std::string& reason) {
     eng::Log::error("recording " + videoPath + " failed: " + reason);
+    lastFailure = reason;
     videoPath.clear();
     eng::platform::Services::toast().show(kFailedToast, eng::platform::ToastService::Length::Long);
     if (FetchServerData* controller = FetchServerData::_instance.get()) {

@@ -39,6 +39,8 @@ class VideoRecord : public eng::Component {
     static inline eng::Ref<VideoRecord> _instance;
     // Full path of the file being recorded; "" when no recording is pending.
     static inline std::string videoPath;
+    // Why the last recording could not be saved (empty after a success), for `zorvik make`.
+    static inline std::string lastFailure;
 
     // The scene sets the frame size of the render camera's layout (720 x 1280 portrait).
     int videoWidth = 1280;

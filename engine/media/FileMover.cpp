@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace eng::media {
 namespace fs = std::filesystem;
@@ -24,11 +25,80 @@ void syncFile(const fs::path& file) {
     ::close(fd);
 }
 
+// Closes a descriptor when the copy is over, however it ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+[[noreturn]] void failCopy(const fs::path& source, const fs::path& target) {
+    throw fs::filesystem_error("cannot copy the file", source, target,
+                               std::error_code(errno, std::generic_category()));
+}
+
+// Copies source to target with plain reads and writes, so a failure names its real cause: the
+// library's copy reports a full disk as "Input/output error", which tells the user nothing.
+void copyContents(const fs::path& source, const fs::path& target) {
+    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+        failCopy(source, target);
+    }
+    const Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.get() < 0) {
+        failCopy(source, target);
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failCopy(source, target);
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(out.get(), buffer.data() + written,
+                                        static_cast<std::size_t>(got - written));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put < 0) {
+                failCopy(source, target);
+            }
+            written += put;
+        }
+    }
+    // A full disk may only show when the data reaches it.
+    if (::fsync(out.get()) != 0) {
+        failCopy(source, target);
+    }
+}
+
 }  // namespace
 
 void FileMover::moveIntoPlace(const fs::path& source, const fs::path& target) {
     syncFile(source);
+    // A folder that could not be made at start (a read-only disk) says so, rather than that
+    // some file is missing.
     std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error) {
+        throw fs::filesystem_error("cannot create the folder", target.parent_path(), error);
+    }
     fs::rename(source, target, error);
     if (!error) {
         return;
@@ -38,8 +108,7 @@ void FileMover::moveIntoPlace(const fs::path& source, const fs::path& target) {
     }
     const fs::path part = target.parent_path() / ("." + target.filename().string() + ".part");
     try {
-        fs::copy_file(source, part, fs::copy_options::overwrite_existing);
-        syncFile(part);
+        copyContents(source, part);
         fs::rename(part, target);
     } catch (...) {
         std::error_code ignored;
