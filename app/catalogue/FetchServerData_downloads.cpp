@@ -1,7 +1,11 @@
 // The download engine of the main controller: standard requests streamed to files, size
 // probes, progress, the catalogue refresh and template archives.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -31,6 +35,20 @@ using eng::net::WebRequest;
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
 constexpr const char* kDownloadFailed = "Download failed. Please try again.";
+
+// Why files cannot be written into folder ("" when they can): the reason for its nearest
+// existing folder, so a missing subfolder on a read-only disk counts as that disk.
+std::string storageProblem(std::filesystem::path folder) {
+    std::error_code ec;
+    while (!folder.empty() && !std::filesystem::exists(folder, ec) &&
+           folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    if (folder.empty() || ::access(folder.c_str(), W_OK) == 0) {
+        return {};
+    }
+    return std::strerror(errno);
+}
 
 bool failed(const WebRequest& request) {
     return request.result() != WebRequest::Result::Success;
@@ -283,7 +301,12 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
             // a percentage that never moves again.
             eng::Log::error("template archive " + url + " not downloaded: " + request->error());
             hideDownloadPopup();
-            eng::platform::Services::toast().show(kDownloadFailed);
+            // A device that cannot take the file is no reason to try the download again.
+            const std::string storage = storageProblem(path);
+            eng::platform::Services::toast().show(
+                storage.empty()
+                    ? std::string(kDownloadFailed)
+                    : "Cannot save the template: storage is not writable (" + storage + ").");
         }
         finish(false);
         co_return;

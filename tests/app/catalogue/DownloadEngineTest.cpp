@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <zip.h>
 
 #include <filesystem>
@@ -428,6 +430,33 @@ TEST_F(DownloadEngine, AMissingArchiveClosesThePopupSaysSoAndOffersTheDownloadAg
     EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
     EXPECT_FALSE(fs::exists(folder + "missing.zip"));
     EXPECT_FALSE(fs::exists(folder + "missing"));
+}
+
+TEST_F(DownloadEngine, ATemplateThatCannotBeStoredSaysTheStorageIsNotWritable) {
+    server_.put("/uploads/music/music_contents/my.zip.zip",
+                zipWith({{"system_log.json", "{}"}, {"song.mp3", "mp3"}}));
+    start();
+    auto& c = controller();
+    const std::string folder = Const::appDataStorePath + "/00HomeData_Video/";
+    // The templates' folder on a disk that takes no writes.
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    }
+    const Popup popup = attachPopup();
+    std::optional<bool> finished;
+    c.startRoutine(c.FireWebRequestForVideoZipDownload(
+        folder, "my.zip.zip", Const::audio_zip_path + "my.zip.zip", popup.action,
+        [&](bool ok) { finished = ok; }));
+    const bool ended = driver_->runUntil([&] { return finished.has_value(); }, 300);
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(*finished);
+    EXPECT_FALSE(c.downLoadVideoDataPopup->activeSelf());
+    EXPECT_EQ(toasts(),
+              std::vector<std::string>{
+                  "Cannot save the template: storage is not writable (Read-only file system)."});
+    EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
 }
 
 std::string pngIcon(int size) {
