@@ -11,6 +11,9 @@ namespace eng::media {
 
 namespace {
 constexpr double kLatestStillMs = 2000.0;
+// A frame waits this long for the worker's picture, so a host on a virtual clock (which runs
+// frames faster than the decoder) gets it within a few frames; a window hitches once at most.
+constexpr int kFrameWaitMs = 50;
 }  // namespace
 
 VideoStill::VideoStill(const std::filesystem::path& path)
@@ -43,7 +46,7 @@ bool VideoStill::poll() {
             decoder_->seek(*positionMs_);
         }
     }
-    std::optional<VideoFrame> frame = decoder_->takeFrame(*positionMs_, true, 0);
+    std::optional<VideoFrame> frame = decoder_->takeFrame(*positionMs_, true, kFrameWaitMs);
     if (!frame) {
         return decoder_->finished() ? fail("video '" + path_.string() + "' has no picture") : false;
     }
