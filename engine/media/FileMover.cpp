@@ -88,16 +88,28 @@ void copyContents(const fs::path& source, const fs::path& target) {
     }
 }
 
+// " and cannot be made: REASON" when the nearest existing folder above folder takes no writes.
+std::string whyNotCreatable(fs::path folder) {
+    std::error_code ec;
+    while (folder.has_relative_path() && !fs::exists(folder, ec)) {
+        folder = folder.parent_path();
+    }
+    if (::access(folder.c_str(), W_OK) == 0) {
+        return {};
+    }
+    return std::string(" and cannot be made: ") + std::strerror(errno);
+}
+
 }  // namespace
 
 void FileMover::moveIntoPlace(const fs::path& source, const fs::path& target) {
     syncFile(source);
-    // A folder that could not be made at start (a read-only disk) says so, rather than that
-    // some file is missing.
+    // A missing folder (one that could not be made at start, on a read-only disk) says so and
+    // why, rather than that some file is missing; it is not made here.
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) {
-        throw fs::filesystem_error("cannot create the folder", target.parent_path(), error);
+    if (!fs::exists(target.parent_path(), error)) {
+        throw std::runtime_error(target.string() + ": its folder is not there" +
+                                 whyNotCreatable(target.parent_path()));
     }
     fs::rename(source, target, error);
     if (!error) {

@@ -54,6 +54,7 @@ TEST(FileMoverTest, ACopyThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
         {"a read-only folder", "ro,size=1m", "Read-only file system"},
         {"room enough", "size=4m", nullptr},
     };
+    // The videos' folder is there (made at start) except where the disk takes no writes.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path folder = root / c.what;
@@ -63,8 +64,9 @@ TEST(FileMoverTest, ACopyThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
         }
         const fs::path source = root / "recording.mp4";
         std::ofstream(source, std::ios::binary) << std::string(1 << 20, 'v');
-        // The videos' own folder is made when it is not there yet.
         const fs::path target = folder / "Zorvik - Quenlo Video" / "Zorvik_a.mp4";
+        std::error_code readOnly;
+        fs::create_directories(target.parent_path(), readOnly);
         if (c.reason == nullptr) {
             FileMover::moveIntoPlace(source, target);
             EXPECT_EQ(fs::file_size(target), 1u << 20);
