@@ -356,6 +356,11 @@ int main(int argc, char** argv) {
     CLI::App cli{"Zorvik turns a few photos into a lyrical music video.", "zorvik"};
     Options options;
     addOptions(cli, options);
+    cli.footer(
+        "Commands:\n"
+        "  zorvik make --template NAME --photo FILE...\n"
+        "          Make a video from photos and a template without a window, and print the\n"
+        "          path of the MP4 ('zorvik make --help' for its options)\n");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

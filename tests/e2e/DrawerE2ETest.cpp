@@ -139,6 +139,7 @@ TEST_F(DrawerE2E, ASongRequestFromTheFormIsStoredAndListedByTheContentTool) {
                              "type //userMovieName \"Aashiqui 2\"\n"
                              "tap //submitBtn\n"
                              "wait-until //ThanksPopup shown 1\n"
+                             "expect-text //ThanksPopup/Card/Message \"music library\"\n"
                              "wait-idle 10\n"
                              "expect-toast \"Thanks for Requesting us.\"\n"
                              "quit\n";
