@@ -37,6 +37,7 @@
 #include "engine/platform/CrashReporter.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/SystemNetworkStatus.h"
 #include "engine/render/ImageFileLoader.h"
 
 namespace {
@@ -341,6 +342,9 @@ int runWindow(const Options& o, const std::string& sceneName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Told apart when the content server does not answer: no network, or only the server.
+    eng::platform::Services::setNetworkStatus(
+        std::make_unique<eng::platform::SystemNetworkStatus>());
     if (zorvik::MakeCommand::isInvoked(argc, argv)) {
         const auto settings = [](const zorvik::MakeOptions& make) {
             Options o;
