@@ -80,6 +80,11 @@ class Startup : public ::testing::Test {
                 std::lock_guard lock(pathsMutex_);
                 paths_.push_back(req.path);
             }
+            if (serveCategories_ && req.path.ends_with("/homecategory.json")) {
+                res.set_content(R"({"HOME_CATEGORY":[{"name":"New","image":"new.png"}]})",
+                                "application/json");
+                return;
+            }
             res.set_content("ok", "text/plain");
         });
         server_.start();
@@ -137,6 +142,8 @@ class Startup : public ::testing::Test {
 
     std::mutex pathsMutex_;
     std::vector<std::string> paths_;
+    // The server answers the category list properly (every other file is "ok").
+    std::atomic<bool> serveCategories_{false};
     eng::testing::LocalHttpServer server_;
     zorvik::testing::AppTestEnvironment env_{
         ::testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -308,18 +315,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The network is fine and the server is not: the user is told that, not to check the Wi-Fi.
 TEST_F(Startup, AServerThatDoesNotAnswerIsNamedInsteadOfTheNetwork) {
-    driver_ = &env_.start(closedProbe(), "");  // the server is its own probe
-    ASSERT_TRUE(waitForStartupTest());
-    driver_->frames(3);
-    const auto* dialog = eng::platform::Services::dialog().current();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->title, "Server Not Reachable");
-    EXPECT_TRUE(dialog->message.starts_with("The Zorvik server cannot be reached."))
-        << dialog->message;
-    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
-    EXPECT_TRUE(toasts().empty()) << toasts().front();
-    EXPECT_TRUE(shown("catalogueProblem"));
-    EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
+    // One that refuses the connection, and one that takes it and never answers.
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    // Lets the silent server's handler end before the server stops, however the test ends.
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(
+        &released, [](std::atomic<bool>* flag) { *flag = true; });
+    Const::probeTimeoutSeconds = 0.3;
+    for (const std::string& server : {closedProbe(), silent.baseUrl()}) {
+        SCOPED_TRACE(server);
+        eng::platform::Services::reset();
+        driver_ = &env_.start(server, "");  // the server is its own probe
+        ASSERT_TRUE(waitForStartupTest());
+        driver_->frames(3);
+        const auto* dialog = eng::platform::Services::dialog().current();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title, "Server Not Reachable");
+        EXPECT_TRUE(dialog->message.starts_with("The Zorvik server cannot be reached."))
+            << dialog->message;
+        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
+        EXPECT_TRUE(toasts().empty()) << "the dialog is the one message: " << toasts().front();
+        EXPECT_TRUE(shown("catalogueProblem"));
+        EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
+    }
 }
 
 // Which of the two it is, when the probe did not answer (or did, and the server then did not).
@@ -356,6 +381,23 @@ TEST_F(Startup, ConnectionProblemsAreToldApartByTheProbeTheServersPlaceAndTheNet
             std::make_unique<eng::platform::FixedNetworkStatus>(c.network));
         EXPECT_EQ(FetchServerData::connectionProblem(c.probeAnswered), c.problem);
     }
+}
+
+// The categories arrive but the template list does not read: the tabs show, and in the lists'
+// place the reason and a Retry instead of a blank page.
+TEST_F(Startup, AFreshInstallWhoseTemplateListCannotBeReadSaysSoInsteadOfABlankHome) {
+    serveCategories_ = true;
+    start(server_.baseUrl());
+    ASSERT_TRUE(env_.runStartup());
+    driver_->frames(3);
+    EXPECT_TRUE(shown("New")) << "the category tab";
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(problemMessage(),
+              "The catalogue from the server could not be read. Please try again later.");
+    EXPECT_TRUE(shown("catalogueRetryBtn"));
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr) << "the network is fine";
+    EXPECT_FALSE(shown("offlineNotice")) << "the server answered";
+    EXPECT_TRUE(toasts().empty()) << toasts().front();
 }
 
 TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
