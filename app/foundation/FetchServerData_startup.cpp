@@ -40,11 +40,13 @@ void createFolderIfMissing(const std::string& path) {
 }
 
 // Retry starts the app again from its start-up (the scene reloads); Close leaves the screen as it
-// is, which says what is missing and offers Retry again.
+// is, which says what is missing and offers Retry again. Retry, the likely wish, is the last and
+// so the marked button.
 void showRetryDialog(const std::string& title, const std::string& message) {
+    constexpr int kRetry = 1;
     eng::platform::Services::dialog().show(
-        {title, message, {"Retry", "Close"}, [](int button) {
-             if (button != 0) {
+        {title, message, {"Close", "Retry"}, [](int button) {
+             if (button != kRetry) {
                  return;
              }
              HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload();

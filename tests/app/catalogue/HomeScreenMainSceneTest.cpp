@@ -271,7 +271,7 @@ TEST_F(HomeInMainScene, RetryOnTheNoInternetDialogReturnsToTheTabTheUserWasOn) {
         const auto* dialog = eng::platform::Services::dialog().current();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title, "No Internet Connection");
-        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
+        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
 
         ASSERT_TRUE(eng::platform::Services::dialog().press("Retry"));
         driver_->frame();  // the scene reloads

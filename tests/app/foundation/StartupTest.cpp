@@ -238,7 +238,7 @@ TEST_F(Startup, OfflineWithoutACachedCatalogueSaysSoOnceAndOffersRetryAndClose) 
     const auto* dialog = eng::platform::Services::dialog().current();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title, "No Internet Connection");
-    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
+    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
     EXPECT_TRUE(toasts().empty()) << "the dialog is the one message: " << toasts().front();
 
     // Closed, the home screen still says what is missing and offers Retry in the lists' place.
@@ -340,7 +340,7 @@ TEST_F(Startup, AServerThatDoesNotAnswerIsNamedInsteadOfTheNetwork) {
         EXPECT_EQ(dialog->title, "Server Not Reachable");
         EXPECT_TRUE(dialog->message.starts_with("The Zorvik server cannot be reached."))
             << dialog->message;
-        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
+        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
         EXPECT_TRUE(toasts().empty()) << "the dialog is the one message: " << toasts().front();
         EXPECT_TRUE(shown("catalogueProblem"));
         EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
@@ -441,7 +441,7 @@ TEST_F(Startup, RetryOnTheNoInternetDialogReloadsTheScene) {
     EXPECT_EQ(
         dialog->message,
         "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again");
-    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Retry", "Close"}));
+    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
     ASSERT_TRUE(eng::platform::Services::dialog().press("Retry"));
     driver_->frame();
     EXPECT_FALSE(first);
