@@ -273,6 +273,51 @@ TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
     }
 }
 
+// A name in Chinese is drawn with the CJK font that scripts/install-deps installs: its video
+// differs from one made where that font is hidden from fontconfig (and the name comes out as
+// boxes of hex digits). Were the font missing, or the name not drawn at all, both would be the
+// same.
+TEST_F(MakeCommandE2E, ACjkNameIsBurnedInAsTextNotBoxes) {
+    const fs::path fonts = write("no-cjk-fonts.conf", R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*CJK*</glob></rejectfont></selectfont>
+</fontconfig>
+)");
+    const std::string a = photo("a.png", {0.2f, 0.4f, 0.8f, 1}).string();
+    std::vector<std::string> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path out = dir / ("name" + std::to_string(run) + ".mp4");
+        std::map<std::string, std::string> env{{"ZORVIK_SERVER_URL", ""}};
+        if (run == 1) {
+            env["FONTCONFIG_FILE"] = fonts.string();
+        }
+        const std::string data = (dir / ("data" + std::to_string(run))).string();
+        ASSERT_EQ(
+            ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour", "--photo", a,
+                               "--name", "李小龍", "--seconds", "1", "--quiet", "--out",
+                               out.string(), "--data-dir", data, "--videos-dir", data + "/videos"},
+                              env, dir / "make.out"),
+            0)
+            << readFile(dir / "make.out");
+        const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
+        ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-i", out.string(), "-map",
+                                     "0:v", "-f", "framemd5", sums.string()},
+                                    {}, dir / "ffmpeg.log"),
+                  0);
+        std::istringstream lines(readFile(sums));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] != '#') {
+                frames[run].push_back(line.substr(line.rfind(',') + 1));
+            }
+        }
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    ASSERT_FALSE(frames[0].empty());
+    EXPECT_NE(frames[0], frames[1]) << "the name looks the same with and without a CJK font";
+}
+
 // On a terminal the bar counts song time up to the end of what is made (here a 3-second clip:
 // --seconds sets that end), with the frame rate and the time left; --quiet leaves it out.
 // `script` gives the run a terminal.
