@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/HomeCatalogue.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -37,6 +38,17 @@ void createFolderIfMissing(const std::string& path) {
     if (ec) {
         eng::Log::error("cannot create folder " + path + ": " + ec.message());
     }
+}
+
+constexpr double kProbeSecondsWithACache = 2.0;
+
+eng::Routine probeWithin(double seconds, std::function<void(bool)> action) {
+    auto request = eng::net::WebRequest::Get(Const::probeUrl);
+    // A probe that takes longer than this is as good as no network: the cache is shown instead.
+    request->setTimeout(std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)));
+    request->SendWebRequest();
+    co_await request;
+    action(request->result() == eng::net::WebRequest::Result::Success);
 }
 
 // Retry starts the app again from its start-up (the scene reloads); Close leaves the screen as it
@@ -191,17 +203,18 @@ std::string FetchServerData::publicVideoFolder() {
 }
 
 eng::Routine FetchServerData::probeConnection(std::function<void(bool)> action) {
-    auto request = eng::net::WebRequest::Get(Const::probeUrl);
-    // A probe that takes longer than this is as good as no network: the cache is shown instead.
-    request->setTimeout(
-        std::chrono::milliseconds(static_cast<long long>(Const::probeTimeoutSeconds * 1000.0)));
-    request->SendWebRequest();
-    co_await request;
-    action(request->result() == eng::net::WebRequest::Result::Success);
+    return probeWithin(Const::probeTimeoutSeconds, std::move(action));
 }
 
 eng::Routine FetchServerData::checkInternetConnection(std::function<void(bool)> action) {
-    return probeConnection([action = std::move(action)](bool reachable) {
+    // With a catalogue from an earlier start there is something to show: a probe that does not
+    // answer soon is taken as offline, and the cached catalogue shows (marked offline, with a
+    // retry) instead of a loading screen that waits for the whole time-out.
+    const bool cached =
+        std::filesystem::exists(HomeCatalogue::categoryFilePath(Const::appDataStorePath));
+    const double seconds = cached ? std::min(Const::probeTimeoutSeconds, kProbeSecondsWithACache)
+                                  : Const::probeTimeoutSeconds;
+    return probeWithin(seconds, [action = std::move(action)](bool reachable) {
         isInternetAvailable = reachable;
         action(reachable);
     });

@@ -422,6 +422,36 @@ TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
     EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
 }
 
+// With a cached catalogue the user is not kept on the loading screen for the whole time-out of a
+// server that takes the connection and never answers: the cache shows within a few seconds.
+TEST_F(Startup, WithACachedCatalogueASilentServerIsNotWaitedForTheWholeTimeOut) {
+    seedCategoryCache(dataDir_);
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(
+        &released, [](std::atomic<bool>* flag) { *flag = true; });
+    // Longer than the frames of waitForStartupTest can wait (each waits at most a frame step on
+    // the network).
+    Const::probeTimeoutSeconds = 120;
+    eng::Log::Capture log;
+    driver_ = &env_.start(silent.baseUrl(), "");
+    ASSERT_TRUE(waitForStartupTest());
+    driver_->frames(3);
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+    EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
+    // This cache has categories only: the reason shows where its templates would be.
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr) << "there is a catalogue";
+}
+
 TEST_F(Startup, ReachableProbeReportsOnlineAndStartsTheCatalogueRefresh) {
     eng::Log::Capture log;
     start("");  // probe the content server itself
