@@ -3,12 +3,14 @@
 #include "app/recording/VideoRecord.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "app/MakeFrameHost.h"
 #include "app/MakeScript.h"
 #include "app/catalogue/HomeCatalogue.h"
+#include "app/catalogue/TemplateNameMatcher.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -145,7 +147,7 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
     return result;
 }
 
-std::string MakeDriver::openTemplate(const std::string& templateName) {
+std::string MakeDriver::openTemplate(const std::string& typedName) {
     const auto names = catalogueTemplateNames();
     if (names.empty()) {
         const std::string server = Const::hasServer() ? Const::serverUrl : std::string("none");
@@ -154,9 +156,17 @@ std::string MakeDriver::openTemplate(const std::string& templateName) {
                    : "the content server " + server +
                          " cannot be reached and no catalogue is cached from an earlier run";
     }
-    if (std::find(names.begin(), names.end(), templateName) == names.end()) {
-        return "no template is called \"" + templateName + "\"; the catalogue has:" + joined(names);
+    const TemplateNameMatcher matcher(names);
+    const std::optional<std::string> found = matcher.find(typedName);
+    if (!found) {
+        const std::vector<std::string> near = matcher.closeTo(typedName);
+        return near.empty()
+                   ? "no template is called \"" + typedName +
+                         "\"; the catalogue has:" + joined(names)
+                   : "no template is called \"" + typedName + "\"; did you mean:" + joined(near);
     }
+    // From here on the catalogue's own spelling: it is what the search shows and the tile's name.
+    const std::string& templateName = *found;
     if (templateName.find('/') != std::string::npos) {
         return "the template \"" + templateName +
                "\" has a '/' in its name, which the screens' "

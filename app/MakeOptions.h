@@ -24,6 +24,8 @@ struct MakeOptions {
     int height = 0;
     bool quiet = false;
 
+    // Longer than any song a template has: a bound that a typo cannot pass.
+    static constexpr double kMaxSeconds = 3600;
     // A template has six photo slots.
     static constexpr int kMaxPhotos = 6;
 };

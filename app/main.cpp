@@ -37,6 +37,7 @@
 #include "engine/platform/CrashReporter.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/SystemNetworkStatus.h"
 #include "engine/render/ImageFileLoader.h"
 
 namespace {
@@ -341,6 +342,9 @@ int runWindow(const Options& o, const std::string& sceneName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Told apart when the content server does not answer: no network, or only the server.
+    eng::platform::Services::setNetworkStatus(
+        std::make_unique<eng::platform::SystemNetworkStatus>());
     if (zorvik::MakeCommand::isInvoked(argc, argv)) {
         const auto settings = [](const zorvik::MakeOptions& make) {
             Options o;
@@ -356,6 +360,11 @@ int main(int argc, char** argv) {
     CLI::App cli{"Zorvik turns a few photos into a lyrical music video.", "zorvik"};
     Options options;
     addOptions(cli, options);
+    cli.footer(
+        "Commands:\n"
+        "  zorvik make --template NAME --photo FILE...\n"
+        "          Make a video from photos and a template without a window, and print the\n"
+        "          path of the MP4 ('zorvik make --help' for its options)\n");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -212,6 +212,13 @@ eng::Routine FetchServerData::refreshStep(std::string url, const char* folder,
         } else {
             eng::Log::warning("catalogue file " + url + " not refreshed (" + request->error() +
                               "); the cached copy stays");
+            if (refreshProblem_ == RefreshProblem::None) {
+                // The probe answered, yet the server did not: an answer that is not the file is
+                // the server's, no answer at all means it cannot be reached.
+                refreshProblem_ = request->result() == WebRequest::Result::ConnectionError
+                                      ? RefreshProblem::ServerUnreachable
+                                      : RefreshProblem::UnreadableServerFile;
+            }
         }
         co_return;
     }

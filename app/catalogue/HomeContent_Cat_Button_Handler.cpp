@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
@@ -128,11 +129,22 @@ void HomeContent_Cat_Button_Handler::showLimitHint(int limit) {
 
 void HomeContent_Cat_Button_Handler::setButtons() {
     eng::setActive(loadingScreen, false);
+    eng::setActive(catalogueProblem, false);
+    eng::setActive(offlineNotice, false);
     const HomeCatalogue::Result catalogue = HomeCatalogue::read(Const::appDataStorePath);
     if (catalogue.status == HomeCatalogue::Status::MissingCategoryFile ||
         catalogue.status == HomeCatalogue::Status::UnreadableCategoryFile) {
         tellCatalogueMissing(catalogue.status);
         return;
+    }
+    if (catalogue.status == HomeCatalogue::Status::NoContents) {
+        // Tabs without a single template: say why rather than show empty lists.
+        const std::string failure = refreshFailure();
+        eng::Log::error("home screen without templates: the cached template list is " +
+                        std::string(catalogue.error.empty() ? "empty" : catalogue.error));
+        showCatalogueProblem(failure.empty() ? kCatalogueUnreadable : failure);
+    } else if (serverNotReached()) {
+        eng::setActive(offlineNotice, true);
     }
     createSearchList();
     for (const HomeCategory& category : catalogue.categories) {
@@ -147,31 +159,72 @@ void HomeContent_Cat_Button_Handler::setButtons() {
 }
 
 void HomeContent_Cat_Button_Handler::tellCatalogueMissing(HomeCatalogue::Status status) {
-    FetchServerData* controller = FetchServerData::_instance.get();
-    const auto problem = controller != nullptr ? controller->refreshProblem()
-                                               : FetchServerData::RefreshProblem::None;
-    // Only a catalogue that never arrived is a matter of the network; a file that is there but
+    // Only a catalogue that never arrived is a matter of the connection; a file that is there but
     // cannot be read, or storage that cannot keep it, is said as such (the log has the details).
+    // Each is said once, in the lists' place, with a way to try again.
     if (status == HomeCatalogue::Status::UnreadableCategoryFile) {
         eng::Log::error("home screen not built: the cached category file cannot be read");
-        eng::platform::Services::toast().show(kCatalogueUnreadable);
+        showCatalogueProblem(kCatalogueUnreadable);
         return;
     }
-    if (problem == FetchServerData::RefreshProblem::StorageNotWritable) {
-        eng::Log::error("home screen not built: storage " + Const::appDataStorePath +
-                        " is not writable");
-        eng::platform::Services::toast().show(kStorageNotWritable);
+    const std::string failure = refreshFailure();
+    eng::Log::error("home screen not built: no category file (" +
+                    (failure.empty() ? std::string("none arrived") : failure) + ")");
+    showCatalogueProblem(failure.empty() ? kSomethingWentWrong : failure);
+    if (serverNotReached()) {
+        FetchServerData::_instance->openConnectionPopup(FetchServerData::isInternetAvailable);
+    }
+}
+
+std::string HomeContent_Cat_Button_Handler::refreshFailure() {
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    if (controller == nullptr) {
+        return {};
+    }
+    using Problem = FetchServerData::RefreshProblem;
+    switch (controller->refreshProblem()) {
+        case Problem::StorageNotWritable:
+            return kStorageNotWritable;
+        case Problem::UnreadableServerFile:
+            return kCatalogueUnreadable;
+        case Problem::ServerUnreachable:
+            return FetchServerData::kServerUnreachableText;
+        case Problem::None:
+            break;
+    }
+    if (FetchServerData::isInternetAvailable) {
+        return {};
+    }
+    return FetchServerData::connectionProblem(false) ==
+                   FetchServerData::ConnectionProblem::NoNetwork
+               ? FetchServerData::kNoInternetMessage
+               : FetchServerData::kServerUnreachableText;
+}
+
+bool HomeContent_Cat_Button_Handler::serverNotReached() {
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    return controller != nullptr &&
+           (!FetchServerData::isInternetAvailable ||
+            controller->refreshProblem() == FetchServerData::RefreshProblem::ServerUnreachable);
+}
+
+void HomeContent_Cat_Button_Handler::showCatalogueProblem(const std::string& message) {
+    if (!catalogueProblem) {
+        // A scene without the notice still tells the user.
+        eng::platform::Services::toast().show(message);
         return;
     }
-    if (problem == FetchServerData::RefreshProblem::UnreadableServerFile) {
-        eng::Log::error("home screen not built: the server's catalogue could not be read");
-        eng::platform::Services::toast().show(kCatalogueUnreadable);
-        return;
+    if (eng::Object* label = catalogueProblem->findDeep("Message")) {
+        if (auto* text = label->getComponent<eng::ui::Text>()) {
+            text->setText(message);
+        }
     }
-    eng::platform::Services::toast().show(kSomethingWentWrong);
-    if (controller != nullptr) {
-        controller->openPopup();
-    }
+    eng::setActive(catalogueProblem, true);
+}
+
+void HomeContent_Cat_Button_Handler::retryCatalogue() {
+    keepSelectedTabAcrossReload();
+    eng::SceneManager::reloadActiveScene();
 }
 
 void HomeContent_Cat_Button_Handler::createSearchList() {
@@ -398,13 +451,16 @@ void HomeContent_Cat_Button_Handler::registerType() {
         .field("featured", &HomeContent_Cat_Button_Handler::featured)
         .field("clearSearchButton", &HomeContent_Cat_Button_Handler::clearSearchButton)
         .field("searchLimitHint", &HomeContent_Cat_Button_Handler::searchLimitHint)
+        .field("offlineNotice", &HomeContent_Cat_Button_Handler::offlineNotice)
+        .field("catalogueProblem", &HomeContent_Cat_Button_Handler::catalogueProblem)
         .method("setButtons", &HomeContent_Cat_Button_Handler::setButtons)
         .method("searchVideoSong", &HomeContent_Cat_Button_Handler::searchVideoSong)
         .method("onInputFieldSelectForSearch",
                 &HomeContent_Cat_Button_Handler::onInputFieldSelectForSearch)
         .method("resetInputSearch", &HomeContent_Cat_Button_Handler::resetInputSearch)
         .method("shareApp", &HomeContent_Cat_Button_Handler::shareApp)
-        .method("rateUs", &HomeContent_Cat_Button_Handler::rateUs);
+        .method("rateUs", &HomeContent_Cat_Button_Handler::rateUs)
+        .method("retryCatalogue", &HomeContent_Cat_Button_Handler::retryCatalogue);
 }
 
 }  // namespace zorvik

@@ -155,7 +155,7 @@ void HomeVideo_Data::whenReachable(std::function<void()> then) {
                  checkInternetConnection([then = std::move(then)](bool reachable) {
                      if (!reachable) {
                          if (FetchServerData* controller = FetchServerData::_instance.get()) {
-                             controller->openPopup();
+                             controller->openConnectionPopup(false);
                          }
                          return;
                      }

@@ -173,6 +173,16 @@ class FetchServerData : public eng::Component {
     // run it without touching isInternetAvailable.
     static eng::Routine probeConnection(std::function<void(bool)> action);
     void openPopup();
+    // Why something on the content server could not be reached: the device has no network, or
+    // the network is there and the server does not answer. probeAnswered: the reachability probe
+    // answered (then only the server can be at fault).
+    enum class ConnectionProblem { NoNetwork, ServerUnreachable };
+    static constexpr const char* kNoInternetMessage =
+        "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again";
+    static constexpr const char* kServerUnreachableText = "The Zorvik server cannot be reached.";
+    static ConnectionProblem connectionProblem(bool probeAnswered);
+    // The dialog for that problem: the no-internet dialog, or the server's own.
+    void openConnectionPopup(bool probeAnswered);
     void OnLowMemory();
     void ExitApp();
 
@@ -231,7 +241,7 @@ class FetchServerData : public eng::Component {
 
     // Why the last catalogue refresh could not bring a catalogue file, so the home screen can
     // say what went wrong instead of blaming the network.
-    enum class RefreshProblem { None, StorageNotWritable, UnreadableServerFile };
+    enum class RefreshProblem { None, StorageNotWritable, UnreadableServerFile, ServerUnreachable };
     RefreshProblem refreshProblem() const { return refreshProblem_; }
 
     // ---- template items ----------------------------------------------------------------------

@@ -45,7 +45,7 @@ void FetchServerData::PickImage(std::int32_t buttonIndex) {
         return;
     }
     try {
-        gallery.pickImage({"Select a image", "image/*", -1},
+        gallery.pickImage({"Select a photo", "image/*", -1},
                           [controller = eng::Ref<FetchServerData>(this)](const std::string& path) {
                               if (controller) {
                                   controller->onPhotoPicked(path);

@@ -12,6 +12,7 @@
 #include "app/screens/ProfileNameField.h"
 #include "app/screens/ProfilePanel.h"
 #include "app/screens/RatingPanel.h"
+#include "app/screens/RatingStars.h"
 #include "app/screens/SongRequest.h"
 #include "app/screens/SplaceScreen.h"
 #include "app/screens/TermsPanel.h"
@@ -27,6 +28,7 @@ void registerScreensTypes() {
     UI::PopupOpener::registerType();
     UI::ProfilePanel::registerType();
     UI::RatingPanel::registerType();
+    UI::RatingStars::registerType();
     UI::AboutPanel::registerType();
     UI::TermsPanel::registerType();
     UI::HelpPanel::registerType();

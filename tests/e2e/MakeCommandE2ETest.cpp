@@ -68,7 +68,20 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
         {{"--template", "Golden Hour", "--photo", a, "--colour", "red"}, 2, "--colour"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "0"}, 2, "--fps"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "many"}, 2, "--fps"},
-        {{"--template", "Golden Hour", "--photo", a, "--seconds", "0"}, 2, "--seconds"},
+        // An unknown option is named, whatever else is missing.
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--template", "Golden Hour", "--photo", a, "--bogus", "1"}, 2, "unknown option --bogus"},
+        {{"stray", "--template", "Golden Hour", "--photo", a}, 2, "unexpected argument \"stray\""},
+        // Seconds within a bound a reader can take in, and only finite ones.
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "0"},
+         2,
+         "--seconds must be a number more than 0 and at most 3600, got 0"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "-2"}, 2, "got -2"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "nan"}, 2, "got nan"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "inf"}, 2, "got inf"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "1e400"}, 2, "got 1e400"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "3601"}, 2, "got 3601"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "2s"}, 2, "got 2s"},
         {{"--template", "Golden Hour", "--photo", a, "--size", "361x640"},
          2,
          "--size must be WIDTHxHEIGHT with even numbers"},
@@ -84,7 +97,7 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
           "--photo", a, "--photo", a, "--photo", a},
          2,
          "6 photo slots, got 7"},
-        {{"--template", "", "--photo", a}, 2, "--template needs a template name"},
+        {{"--template", "", "--photo", a}, 2, "--template is required"},
         // The steps are script lines: a line break must not start a command of its own.
         {{"--template", "Golden Hour\ntap //saveBtn", "--photo", a}, 2, "control character"},
         {{"--template", "Golden Hour", "--photo", a + "\nquit"}, 2, "control character"},
@@ -104,6 +117,13 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
           "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
         EXPECT_NE(log.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(MakeCommandE2E, TheProgramsHelpTellsOfTheMakeCommand) {
+    ASSERT_EQ(ChildProcess::run({kZorvik.string(), "--help"}, {}, dir / "help.out"), 0);
+    const std::string help = readFile(dir / "help.out");
+    EXPECT_NE(help.find("zorvik make --template NAME --photo FILE"), std::string::npos) << help;
+    EXPECT_NE(help.find("zorvik make --help"), std::string::npos) << help;
 }
 
 TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheAppStarts) {
@@ -130,6 +150,11 @@ TEST_F(MakeCommandE2E, AnUnknownTemplateFailsListingTheCataloguesTemplates) {
     EXPECT_NE(log.find("No Such Hour"), std::string::npos) << log;
     EXPECT_NE(log.find("Golden Hour"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video")) << log;
+
+    // A near miss offers the name that was meant, and only that.
+    EXPECT_EQ(runMake({"--template", "golden hr", "--photo", a}), 1) << log;
+    EXPECT_NE(log.find("did you mean:\n  Golden Hour"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Disco Fever"), std::string::npos) << log;
 }
 
 TEST_F(MakeCommandE2E, AServerThatDoesNotAnswerFailsNamingIt) {
@@ -223,6 +248,8 @@ TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
     for (int run = 0; run < 2; ++run) {
         const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
         std::vector<std::string> made = args;
+        // The name as typed in another letter case is the same template, as in the search.
+        made[1] = run == 0 ? "Disco Fever" : "DISCO fever";
         made.insert(made.end(), {"--out", out.string()});
         ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
             << log;
@@ -244,6 +271,51 @@ TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
     for (std::size_t frame = 0; frame < pictures[0].size(); ++frame) {
         EXPECT_EQ(pictures[0][frame], pictures[1][frame]) << "frame " << frame;
     }
+}
+
+// A name in Chinese is drawn with the CJK font that scripts/install-deps installs: its video
+// differs from one made where that font is hidden from fontconfig (and the name comes out as
+// boxes of hex digits). Were the font missing, or the name not drawn at all, both would be the
+// same.
+TEST_F(MakeCommandE2E, ACjkNameIsBurnedInAsTextNotBoxes) {
+    const fs::path fonts = write("no-cjk-fonts.conf", R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*CJK*</glob></rejectfont></selectfont>
+</fontconfig>
+)");
+    const std::string a = photo("a.png", {0.2f, 0.4f, 0.8f, 1}).string();
+    std::vector<std::string> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path out = dir / ("name" + std::to_string(run) + ".mp4");
+        std::map<std::string, std::string> env{{"ZORVIK_SERVER_URL", ""}};
+        if (run == 1) {
+            env["FONTCONFIG_FILE"] = fonts.string();
+        }
+        const std::string data = (dir / ("data" + std::to_string(run))).string();
+        ASSERT_EQ(
+            ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour", "--photo", a,
+                               "--name", "李小龍", "--seconds", "1", "--quiet", "--out",
+                               out.string(), "--data-dir", data, "--videos-dir", data + "/videos"},
+                              env, dir / "make.out"),
+            0)
+            << readFile(dir / "make.out");
+        const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
+        ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-i", out.string(), "-map",
+                                     "0:v", "-f", "framemd5", sums.string()},
+                                    {}, dir / "ffmpeg.log"),
+                  0);
+        std::istringstream lines(readFile(sums));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] != '#') {
+                frames[run].push_back(line.substr(line.rfind(',') + 1));
+            }
+        }
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    ASSERT_FALSE(frames[0].empty());
+    EXPECT_NE(frames[0], frames[1]) << "the name looks the same with and without a CJK font";
 }
 
 // On a terminal the bar counts song time up to the end of what is made (here a 3-second clip:

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhotoSlotFilling,
 TEST_F(PhotoSlots, TheGalleryIsAskedForAnyImageAtFullSizeAndThePreviewStops) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(pick(0, photo(Red)));
-    EXPECT_EQ(gallery().lastRequest().title, "Select a image");
+    EXPECT_EQ(gallery().lastRequest().title, "Select a photo");
     EXPECT_EQ(gallery().lastRequest().mimeFilter, "image/*");
     EXPECT_EQ(gallery().lastRequest().maxSize, -1);
     EXPECT_TRUE(controller().playBtn->activeSelf()) << "picking stops the preview";
