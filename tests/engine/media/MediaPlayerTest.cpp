@@ -342,6 +342,16 @@ class MediaPlayerTest : public ::testing::Test {
         }
         return heardAt(event) != nullptr;
     }
+    // While paused the game clock stands still and only the decoding threads move, so a busy
+    // machine needs real time rather than a number of frames.
+    bool runUntilHeardWithin(MediaPlayerEvent event, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (heardAt(event) == nullptr && std::chrono::steady_clock::now() < deadline) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return heardAt(event) != nullptr;
+    }
     const Heard* heardAt(MediaPlayerEvent event) const {
         for (const Heard& h : heard_) {
             if (h.event == event) {
@@ -976,10 +986,12 @@ TEST_F(MediaPlayerTest, SoundCutShortAheadOfThePictureEndsInTheErrorEvent) {
         openPaused(files_->folder / c.file);
         if (c.seekMs >= 0) {
             player_->seek(c.seekMs);
+            ASSERT_TRUE(
+                runUntilHeardWithin(MediaPlayerEvent::Error, std::chrono::milliseconds(10000)));
         } else {
             player_->play();
+            ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
         }
-        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
         const std::string& error = heardAt(MediaPlayerEvent::Error)->error;
         EXPECT_NE(error.find(c.file), std::string::npos) << error;
         EXPECT_NE(error.find("cut short"), std::string::npos) << error;
