@@ -50,7 +50,9 @@ void registerGraphics(Registry& r) {
         .field("horizontalOverflow", &Text::horizontalOverflow)
         .field("verticalOverflow", &Text::verticalOverflow)
         .field("lineSpacing", &Text::lineSpacing)
-        .field("richText", &Text::richText);
+        .field("richText", &Text::richText)
+        .field("outlineColor", &Text::outlineColor)
+        .field("outlineWidth", &Text::outlineWidth);
     r.add<ImageEffect>("ImageEffect")
         .field("effectMode", &ImageEffect::effectMode)
         .field("effectFactor", &ImageEffect::effectFactor)
