@@ -95,6 +95,7 @@ void InputField::activateInputField() {
         return;
     }
     focused_ = true;
+    ++focusedCount_;
     selectAll();  // a tap into a filled field selects it, as phones do
     blinkStart_ = Time::unscaledTime();
     refreshDisplay();
@@ -105,6 +106,7 @@ void InputField::deactivateInputField() {
         return;
     }
     focused_ = false;
+    --focusedCount_;
     anchor_ = caret_;
     refreshDisplay();
     onEndEdit.invoke(text_);

@@ -49,6 +49,9 @@ class InputField : public Selectable, public IPointerClickHandler {
     void setCharacterLimit(int limit);
 
     bool isFocused() const { return focused_; }
+    // Some field is being edited: keys that mean something else elsewhere (Space, Enter) are
+    // typing now.
+    static bool anyFocused() { return focusedCount_ > 0; }
     // Byte offsets into text(); the selection runs between anchor and caret.
     int caretPosition() const { return caret_; }
     int selectionAnchor() const { return anchor_; }
@@ -81,6 +84,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     std::string text_;
     int characterLimit_ = 0;
     bool focused_ = false;
+    static inline int focusedCount_ = 0;
     int caret_ = 0;
     int anchor_ = 0;
     float blinkStart_ = 0.0f;

@@ -39,7 +39,8 @@ void registerGraphics(Registry& r) {
     r.add<RawImage>("RawImage")
         .inherits<render::Graphic>()
         .field("texture", &RawImage::texture)
-        .field("uvRect", &RawImage::uvRect);
+        .field("uvRect", &RawImage::uvRect)
+        .field("preserveAspect", &RawImage::preserveAspect);
     r.add<Text>("Text")
         .inherits<render::Graphic>()
         .field("text", &Text::text)
