@@ -1,3 +1,4 @@
+#include "app/screens/DialogKeys.h"
 #include "app/screens/registerScreensTypes.h"
 
 #include "app/screens/AboutPanel.h"
@@ -21,6 +22,7 @@ namespace zorvik {
 void registerScreensTypes() {
     using namespace NavigationDrawer;
     SongRequest::registerType();
+    DialogKeys::registerType();
     UI::NavDrawerPanel::registerType();
     UI::NavDrawerEdge::registerType();
     UI::Popup::registerType();

@@ -170,6 +170,12 @@ void InputField::handleKeys() {
         }
         blinkStart_ = Time::unscaledTime();
     };
+    if (control && Input::GetKeyDown(Key::V) && !readOnly) {
+        if (const std::string pasted = Input::clipboardText(); !pasted.empty()) {
+            Input::consumeKeyDown(Key::V);  // pasted once, whoever else listens for it
+            insert(pasted);
+        }
+    }
     if (control && Input::GetKeyDown(Key::A)) {
         selectAll();
     }
@@ -204,6 +210,14 @@ void InputField::handleKeys() {
     if (enter && lineType == LineType::MultiLine && !readOnly) {
         insert("\n");
     } else if (enter || Input::GetKeyDown(Key::Escape)) {
+        // The key ends the editing and nothing else: no dialog confirms, no screen goes back.
+        const bool escape = Input::GetKeyDown(Key::Escape) && !enter;
+        Input::consumeKeyDown(Key::Escape);
+        Input::consumeKeyDown(Key::Return);
+        Input::consumeKeyDown(Key::KeypadEnter);
+        if (escape && clearOnEscape && !readOnly && !text_.empty()) {
+            setText("");
+        }
         EventSystem* system = EventSystem::current();
         if (system != nullptr && system->selectedGameObject() == &gameObject()) {
             system->setSelectedGameObject(nullptr);

@@ -30,6 +30,8 @@ class InputField : public Selectable, public IPointerClickHandler {
     Ref<render::Graphic> placeholder;
     LineType lineType = LineType::SingleLine;
     bool readOnly = false;
+    // Escape empties a filled field as it ends editing (a search field: the search is left).
+    bool clearOnEscape = false;
     float caretBlinkRate = 0.85f;
     Color caretColor{0.2f, 0.2f, 0.2f, 1.0f};
     Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};

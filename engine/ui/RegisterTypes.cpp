@@ -156,6 +156,7 @@ void registerControls(Registry& r) {
         .property("characterLimit", &InputField::setCharacterLimit)
         .field("lineType", &InputField::lineType)
         .field("readOnly", &InputField::readOnly)
+        .field("clearOnEscape", &InputField::clearOnEscape)
         .field("caretBlinkRate", &InputField::caretBlinkRate)
         .field("caretColor", &InputField::caretColor)
         .field("selectionColor", &InputField::selectionColor)

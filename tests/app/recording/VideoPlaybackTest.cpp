@@ -295,7 +295,13 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
     ASSERT_TRUE(runUntilReal([&] { return shown(play); }));
     EXPECT_FALSE(shown(pause));
 
-    // The Back key leaves a playing preview alone (no exit question over it).
+    click(std::string(kPanel) + "/TopBar/BackButton");
+    EXPECT_FALSE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
+    EXPECT_TRUE(preview().videoPath().empty());
+
+    // The Back key (Escape) leaves a preview as its back control does, with no exit question.
+    startPreview(madeVideo("again.mp4", 2));
+    ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
     eng::ui::Input::keyDown(eng::ui::Key::Escape);
     driver_->frame();
     eng::ui::Input::beginFrame();
@@ -303,14 +309,10 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
     driver_->frame();
     eng::ui::Input::beginFrame();
     EXPECT_FALSE(shown("/Canvas/exitPopup"));
-    EXPECT_TRUE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
-
-    click(std::string(kPanel) + "/TopBar/BackButton");
     EXPECT_FALSE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
     EXPECT_TRUE(preview().videoPath().empty());
 }
 
-// The home screen's preview loops: at its end it starts again, still playing, with no play button.
 TEST_F(VideoPlayback, TheTemplatePreviewLoops) {
     ASSERT_TRUE(preview().loop) << "the scene's preview loops";
     startPreview(madeVideo("preview.mp4", 1));
