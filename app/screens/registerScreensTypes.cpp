@@ -1,7 +1,7 @@
-#include "app/screens/DialogKeys.h"
 #include "app/screens/registerScreensTypes.h"
 
 #include "app/screens/AboutPanel.h"
+#include "app/screens/DialogKeys.h"
 #include "app/screens/HelpPanel.h"
 #include "app/screens/MainController.h"
 #include "app/screens/NavDrawerController.h"
