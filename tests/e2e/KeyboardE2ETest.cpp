@@ -47,25 +47,23 @@ std::string toThePreview() {
 class KeyboardE2E : public ZorvikE2ETest {};
 
 TEST_F(KeyboardE2E, EscapeEnterAndSpaceDoWhatTheScreensControlsDo) {
-    if (!ZORVIK_SITE_HAS_PREVIEWS) {
-        GTEST_SKIP() << "this build's sample site has no preview videos (ZORVIK_SITE_PREVIEWS)";
-    }
     if (!fs::exists(kPhoto)) {
         GTEST_SKIP() << kPhoto << " is missing (scripts/install-deps installs it)";
     }
     const std::string panel = kPanel;
-    const fs::path script =
-        write("keys.script", homeUp() + "tap " + quoted(kTile) + R"(
+    // A build without preview videos (the sanitizer preset's) checks the other screens.
+    const std::string previewKeys =
+        ZORVIK_SITE_HAS_PREVIEWS
+            ? toThePreview() + "key space\nwait-until " + panel + "/playBtn shown 2\n" +
+                  "key space\nwait-until " + panel + "/pauseBtn shown 2\n" +
+                  "key back\nwait-until //VideoPreviewScreen/mediaPlayerScreen hidden 2\n" +
+                  "wait 5\nwait-until //exitPopup hidden 1\n"
+            : std::string();
+    const fs::path script = write("keys.script", homeUp() + "tap " + quoted(kTile) + R"(
 wait-until //downLoadVideoDataPopup shown 10
 wait-until //downLoadVideoDataPopup gone 60
 wait 2
-)" + toThePreview() + "key space\nwait-until " +
-                                 panel + "/playBtn shown 2\n" + "key space\nwait-until " + panel +
-                                 "/pauseBtn shown 2\n" + R"(key back
-wait-until //VideoPreviewScreen/mediaPlayerScreen hidden 2
-wait 5
-wait-until //exitPopup hidden 1
-type //searchExistingVideoNameInput golden
+)" + previewKeys + R"(type //searchExistingVideoNameInput golden
 wait-until //clearSearchButton shown 2
 key back
 wait-until //clearSearchButton hidden 2
