@@ -5,6 +5,7 @@
 #include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
+#include "app/editor/CropGuide.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/PanZoom.h"
 #include "app/editor/PhotoSelectioButton.h"
@@ -29,6 +30,7 @@ void registerAppTypes() {
     FetchServerData::registerType();
     PhotoSelectioButton::registerType();
     PanZoom::registerType();
+    CropGuide::registerType();
     SR_RenderCamera::registerType();
     VideoCreation::registerType();
     VideoPreviewScreen::registerType();

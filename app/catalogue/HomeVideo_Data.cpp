@@ -170,6 +170,12 @@ void HomeVideo_Data::playOrDownload() {
         }
         if (VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get()) {
             screen->showLoading();
+            // The preview offers what this tile's button does: download the template, or open it.
+            screen->offerTemplate([self] {
+                if (self) {
+                    self->downloadVideoAllData();
+                }
+            });
         }
         self->checkVideoFile(Const::home_video_previewPath + self->video_preview);
     };

@@ -402,6 +402,10 @@ class FetchServerData : public eng::Component {
 
     // The Back key's table, first matching row only.
     void onBackKey();
+    // Enter: the topmost popup's confirm button, or the crop screen's done.
+    void onEnterKey();
+    // Space: stops a playing editor preview, starts a stopped one.
+    void onPlayPauseKey();
     // Loads the song file at path into videoAudioClip. A failed load of a template's own song
     // (forTemplate) leaves its reason in songLoadError_ for the theme load, which gives up.
     eng::Routine loadSong(std::string path, bool forTemplate);

@@ -5,8 +5,11 @@
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "app/editor/SR_RenderCamera.h"
 #include "app/recording/MediaPlayerControler.h"
+#include "app/recording/PlayPauseKey.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "app/screens/DialogKeys.h"
 #include "app/screens/NavDrawerController.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
@@ -18,6 +21,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
 
 namespace zorvik {
 namespace {
@@ -208,8 +212,43 @@ std::shared_ptr<eng::AnimationClip> FetchServerData::getAnimatorClipInfo(
 }
 
 void FetchServerData::Update() {
-    if (eng::ui::Input::GetKeyDown(eng::ui::Key::Escape)) {
+    using eng::ui::Input;
+    using eng::ui::Key;
+    // A text field being edited takes its keys (Escape ends the editing, as a phone's keyboard
+    // takes the Back key); the screens get them otherwise.
+    if (eng::ui::InputField::anyFocused()) {
+        return;
+    }
+    if (Input::GetKeyDown(Key::Escape)) {
         onBackKey();
+    } else if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter)) {
+        onEnterKey();
+    } else if (PlayPauseKey::pressed()) {
+        onPlayPauseKey();
+    }
+}
+
+void FetchServerData::onEnterKey() {
+    if (DialogKeys::confirmTopmost()) {
+        return;
+    }
+    if (shown(cropScreen) && !shown(loadingScreen)) {
+        if (auto* capture = cropScreen->getComponent<SR_RenderCamera>()) {
+            capture->captureSc();
+        }
+    }
+}
+
+void FetchServerData::onPlayPauseKey() {
+    if (!shown(videoEditingScreen) || shown(cropScreen) || shown(loadingScreen) ||
+        shown(videoRendering) || shown(createdVideoPreviewScreen) || !playBtn) {
+        return;
+    }
+    // As the preview's own controls: a tap on it stops it, its play button starts it again.
+    if (playBtn->activeSelf()) {
+        playMusicPlayer();
+    } else {
+        stopAllVideoActivity();
     }
 }
 
@@ -221,6 +260,10 @@ void FetchServerData::onBackKey() {
     }
     if (shown(loadingScreen) || shown(downloadPopup) || shown(downLoadVideoDataPopup) ||
         shown(videoRendering)) {
+        return;
+    }
+    // A popup that Back closes (its cancel button), over whatever screen.
+    if (DialogKeys::cancelTopmost()) {
         return;
     }
     if (shown(createdVideoPreviewScreen)) {
@@ -239,6 +282,12 @@ void FetchServerData::onBackKey() {
         return;
     }
     if (shown(mainScreen)) {
+        // A playing template preview goes, as its own back control does.
+        if (VideoPreviewScreen* playing = VideoPreviewScreen::_instance.get();
+            playing != nullptr && playing->isShown() && !playing->isLoadingShown()) {
+            playing->onbackBtnClick();
+            return;
+        }
         const VideoPreviewScreen* preview = VideoPreviewScreen::_instance.get();
         const bool previewLoading = preview != nullptr && preview->isLoadingShown();
         if (!shown(songRequestPopup) && !shown(videoPreviewBG) && !previewLoading) {

@@ -1,6 +1,7 @@
 #include "app/screens/registerScreensTypes.h"
 
 #include "app/screens/AboutPanel.h"
+#include "app/screens/DialogKeys.h"
 #include "app/screens/HelpPanel.h"
 #include "app/screens/MainController.h"
 #include "app/screens/NavDrawerController.h"
@@ -22,6 +23,7 @@ namespace zorvik {
 void registerScreensTypes() {
     using namespace NavigationDrawer;
     SongRequest::registerType();
+    DialogKeys::registerType();
     UI::NavDrawerPanel::registerType();
     UI::NavDrawerEdge::registerType();
     UI::Popup::registerType();

@@ -545,9 +545,10 @@ void Painter::noteCharacter(int index, Vector2 offset, float scale, float alpha)
     note(index, offset.x, offset.y, scale, alpha);
 }
 
-void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea) {
+void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea,
+                       TextOutline outline) {
     note(Op::DrawText, localToDevice_, alpha_, &layout, layout.layoutCount(), area, color,
-         clipToArea);
+         clipToArea, outline.color, outline.width);
     planWholeClip();
     if (recording()) {
         return;
@@ -563,15 +564,37 @@ void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool cl
     cairo_save(cr_);
     applyLocalMatrix();
     if (clipToArea) {
-        cairo_rectangle(cr_, area.min.x, area.min.y, area.width(), area.height());
+        const Rect clip = layout.clipIn(area);
+        cairo_rectangle(cr_, clip.min.x, clip.min.y, clip.width(), clip.height());
         cairo_clip(cr_);
     }
     const Vector2 origin = layout.originIn(area);
     cairo_translate(cr_, origin.x, origin.y);
     cairo_scale(cr_, 1.0, -1.0);  // Pango lays out with y growing downwards
-    setSourceColor(color);
+    if (!outline.visible()) {
+        setSourceColor(color);
+        pango_cairo_show_layout(cr_, layout.pangoLayout());
+        cairo_restore(cr_);
+        return;
+    }
+    // Outline and letters go into one group that fades as a whole, so a fading line does not
+    // show its outline through its letters.
+    cairo_push_group(cr_);
+    pango_cairo_layout_path(cr_, layout.pangoLayout());
+    strokeOutline(cr_, outline);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
     pango_cairo_show_layout(cr_, layout.pangoLayout());
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, f64(alpha_));
     cairo_restore(cr_);
+}
+
+void Painter::strokeOutline(cairo_t* cr, TextOutline outline) {
+    // The stroke is centred on the letters' edges; the letters drawn over it hide its inner half.
+    cairo_set_line_width(cr, f64(outline.width) * 2.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(cr, outline.color.r, outline.color.g, outline.color.b, outline.color.a);
+    cairo_stroke(cr);
 }
 
 void Painter::drawPolyline(std::span<const Vector2> points, float width, Color color, bool loop) {

@@ -551,6 +551,7 @@ TEST_F(TemplateItems, APreviewPlaysWhileItDownloadsAndGoesOnAcrossItsRename) {
     slow_.add("/uploads/previewvideo/home_contents/Slow_theme", video, false);
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    screen.loop = false;  // where it ends is checked
     listenToThePreviewPlayer();
     const std::string preview = videoFolder() + "Slow_theme";
     const std::string partial = preview + ".download.part";
@@ -590,6 +591,7 @@ TEST_F(TemplateItems, APreviewWithSoundPlaysWithItsSoundWhileItDownloads) {
     slow_.add("/uploads/previewvideo/home_contents/Loud_theme", video, false);
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    screen.loop = false;  // where it ends is checked
     listenToThePreviewPlayer();
     const std::string preview = videoFolder() + "Loud_theme";
     tileWithSlowPreview("Loud").playOrDownload();

@@ -435,6 +435,21 @@ TEST_F(PhotoSlots, ADraggedPhotoIsCapturedWhereItWasDragged) {
     EXPECT_LT(crop->getPixel(270 - 60, 480).r, 0.3f);
 }
 
+// The plain wheel pans the photo under the crop frame: up and down a tall one, sideways a wide one
+// that has no room to move up and down.
+TEST_F(PhotoSlots, TheWheelPansThePhotoUnderTheCropFrame) {
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(pick(0, photo(Blue)));  // 720 x 960 in the frame: wider than it
+    eng::RectTransform& photoRect = cropPhoto().rectTransform();
+    const eng::Vector2 before = photoRect.anchoredPosition();
+    // Over the middle of the 720 x 1280 screen, one notch towards the user.
+    eng::ui::Input::scroll({360.0f, 640.0f}, {0.0f, -1.0f});
+    driver().frame();
+    const eng::Vector2 moved = photoRect.anchoredPosition() - before;
+    EXPECT_NEAR(moved.y, 0.0f, 0.5f);
+    EXPECT_GT(std::abs(moved.x), 60.0f) << "a notch moves the wide photo sideways";
+}
+
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
                                                 int second, int millis) {
     std::tm t{};

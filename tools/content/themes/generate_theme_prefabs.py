@@ -289,12 +289,19 @@ def photo_object(index, frame_style):
     }
 
 
+# Lyrics outline width in canvas units: wide enough that the letters read over any photo or
+# decoration, whatever lies under the line.
+LYRIC_OUTLINE = 3
+
+
 def lyric_group(index, row, root):
     base = f"@/{root}/Lyrics/Group{index + 1}"
-    def text(color):
-        components = [{"type": "Text", "fields": {
-            "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
-            "color": color, "raycastTarget": False}}]
+    def text(color, outline=None):
+        fields = {"text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
+                  "color": color, "raycastTarget": False}
+        if outline:
+            fields.update({"outlineColor": outline, "outlineWidth": LYRIC_OUTLINE})
+        components = [{"type": "Text", "fields": fields}]
         # The shadow appears with its line, letter by letter alike.
         if row["text_effect"]:
             components.append({"type": "TextAnimation", "fields": {
@@ -311,7 +318,9 @@ def lyric_group(index, row, root):
              "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [3, -4],
                       "offsetMax": [3, -4]},
              "components": text(row["shade"])},
-            {"name": "Line", "rect": stretch(), "components": text(row["ink"])},
+            # The line is outlined in its shadow's colour, opaque.
+            {"name": "Line", "rect": stretch(),
+             "components": text(row["ink"], outline=row["shade"][:7])},
         ],
     }, [f"{base}/Shadow#Text", f"{base}/Line#Text"]
 
@@ -355,7 +364,8 @@ def prefab(theme_id, row, bundle, has_front, video=None):
         lyric_lists.append({"texts": texts})
     children.append({
         "name": "Lyrics",
-        "rect": {"anchorMin": [0.05, 0.045], "anchorMax": [0.95, 0.165], "sizeDelta": [0, 0]},
+        # Tall enough for two lines of lyrics, descenders included.
+        "rect": {"anchorMin": [0.05, 0.025], "anchorMax": [0.95, 0.195], "sizeDelta": [0, 0]},
         "components": [{"type": "Animator", "fields": {"controller": "lyrics.controller.json"}}],
         "children": lyric_children,
     })
