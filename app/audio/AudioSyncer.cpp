@@ -14,10 +14,8 @@ void AudioSyncer::OnUpdate() {
     m_previousAudioValue = m_audioValue;
     m_audioValue = AudioSpectrum::spectrumValue();
 
-    // A level equal to the threshold counts as below it.
-    if (m_previousAudioValue > bias && m_audioValue <= bias && m_timer > timeStep) {
-        OnBeat();
-    }
+    // The level is a beat's strength on the frame that plays it and 0 between beats, so a rise
+    // above the threshold is one beat. A level equal to the threshold counts as below it.
     if (m_previousAudioValue <= bias && m_audioValue > bias && m_timer > timeStep) {
         OnBeat();
     }

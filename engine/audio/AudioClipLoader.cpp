@@ -25,7 +25,9 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
     worker_ = std::jthread(
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
             try {
-                promise.set_value(AudioClip::decode(file, target, stop));
+                auto clip = AudioClip::decode(file, target, stop);
+                clip->beatMap();  // analysed here, off the main thread, once per song
+                promise.set_value(std::move(clip));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }

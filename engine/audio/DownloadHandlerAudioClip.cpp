@@ -72,6 +72,7 @@ bool DownloadHandlerAudioClip::FinishInBackground() {
         clip_ =
             AudioClip::decode(localFile_.empty() ? spoolPath_ : localFile_,
                               {AudioSettings::outputSampleRate(), AudioSettings::channelCount()});
+        clip_->beatMap();  // analysed here, off the main thread, once per song
     } catch (const std::exception& e) {
         setError(e.what());
     }

@@ -150,8 +150,8 @@ TEST(AudioSyncScale, DefaultsPulseTo1point1ThenRelaxByTwiceTheFrameTimePerFrame)
 }
 
 TEST(AudioSyncScale, ABeatDuringTheMotionRestartsItFromThePartlyScaledPhoto) {
-    // 100 fps, timeStep 0.01 s: a rising crossing at frame 21, a falling one 0.02 s later.
-    BeatScene scene(0.01, levels({{0.0f, 20}, {2.0f, 2}, {0.0f, 1}}),
+    // 100 fps, timeStep 0.01 s: a beat at frame 21, a second one 0.02 s later.
+    BeatScene scene(0.01, levels({{0.0f, 20}, {2.0f, 1}, {0.0f, 1}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale", "fields": {"timeStep": 0.01}})"));
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
     scene.frames(22);
@@ -275,11 +275,14 @@ TEST(AudioSyncColor, PulsesToWhiteWithoutBeatColoursAndToTheOnlyColourWithOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Three beats: crossings at frames 11, 31 and 51.
-        BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 20}, {0.0f, 20}, {2.0f, 1}}),
-                        photo(R"({"type": "Image", "fields": {"color": "#000000FF"}},
+        // Three beats: at frames 11, 31 and 51.
+        BeatScene scene(
+            1.0 / 30,
+            levels(
+                {{0.0f, 10}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 1}}),
+            photo(R"({"type": "Image", "fields": {"color": "#000000FF"}},
                                  {"type": "AudioSyncColor", "fields": {"beatColors": )" +
-                              c.beatColors + R"(, "restColor": "#00000000"}})"));
+                  c.beatColors + R"(, "restColor": "#00000000"}})"));
         auto& image = scene.component<eng::ui::Image>("Photo");
         auto& sync = scene.component<zorvik::AudioSyncColor>("Photo");
         const int k = framesToTarget(1.0 / 30);
@@ -364,8 +367,8 @@ TEST(BeatMotion, StoppingByNameStopsOnlyThatComponentsMotion) {
 }
 
 TEST(BeatMotion, AnInactiveObjectStopsItsMotionAndKeepsTheBeatState) {
-    // Beats at frame 11 (rising) and frame 41 (falling).
-    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 30}, {0.0f, 1}}),
+    // Beats at frames 11 and 41.
+    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 29}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale"})"));
     auto& sync = scene.component<zorvik::AudioSyncScale>("Photo");
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
@@ -385,8 +388,8 @@ TEST(BeatMotion, AnInactiveObjectStopsItsMotionAndKeepsTheBeatState) {
 }
 
 TEST(BeatMotion, ADisabledMemberFinishesItsMotionButNeitherDetectsNorEases) {
-    // Beats at frame 11 (rising) and frame 41 (falling).
-    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 30}, {0.0f, 1}}),
+    // Beats at frames 11 and 41.
+    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 29}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale"})"));
     auto& sync = scene.component<zorvik::AudioSyncScale>("Photo");
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
@@ -399,10 +402,10 @@ TEST(BeatMotion, ADisabledMemberFinishesItsMotionButNeitherDetectsNorEases) {
 }
 
 TEST(BeatMotion, NothingIsAllocatedPerFrameBesidesTheMotionOfABeat) {
-    // Every member at 60 fps; the level crosses the threshold every 30 frames.
-    std::vector<float> script;
-    for (int i = 0; i < 12; ++i) {
-        script.insert(script.end(), 30, i % 2 == 0 ? 0.0f : 2.0f);
+    // Every member at 60 fps; a beat every 30 frames.
+    std::vector<float> script(360, 0.0f);
+    for (std::size_t frame = 30; frame < script.size(); frame += 30) {
+        script[frame] = 2.0f;  // 1-based frames 31, 61, ...
     }
     std::string photos;
     for (int i = 0; i < 6; ++i) {
