@@ -1,9 +1,28 @@
 #include "app/audio/AudioSyncer.h"
 
 #include "app/audio/AudioSpectrum.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 namespace zorvik {
+
+float AudioSyncer::beatMotionTime() {
+    if (timeToBeat > 0.0f && std::isfinite(timeToBeat)) {
+        return timeToBeat;
+    }
+    if (!refusedTimeToBeat_) {
+        refusedTimeToBeat_ = true;
+        eng::Log::warning(
+            fmt::format("beat motion of '{}': timeToBeat {} is not a positive time; "
+                        "using {} s",
+                        gameObject().name(), timeToBeat, kDefaultTimeToBeat));
+    }
+    return kDefaultTimeToBeat;
+}
 
 void AudioSyncer::OnBeat() {
     m_isBeat = true;

@@ -25,11 +25,20 @@ class AudioSyncer : public eng::Component {
 
     void Update() override { OnUpdate(); }
 
+    static constexpr float kDefaultTimeToBeat = 0.05f;
+    // The duration of a beat motion: timeToBeat when it is a positive time. A bundle or effect
+    // template that sets 0, a negative time or NaN would make the motion divide by it; such a
+    // value is refused (logged once per detector) and the default used instead.
+    float beatMotionTime();
+
   protected:
     float m_previousAudioValue = 0.0f;
     float m_audioValue = 0.0f;
     float m_timer = 0.0f;  // real seconds since the last beat (since creation before the first)
     bool m_isBeat = false;
+
+  private:
+    bool refusedTimeToBeat_ = false;
 };
 
 }  // namespace zorvik

@@ -19,6 +19,7 @@
 #include "app/audio/EnableParticles.h"
 #include "app/audio/PartileSync.h"
 #include "app/editor/FetchServerData.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
@@ -316,6 +317,52 @@ TEST(AudioSyncGray, BeatScaleZeroFadesTheEffectOutThenJumpsToFull) {
     EXPECT_EQ(effect.effectFactor, 1.0f) << "then the full effect, not the beat value";
     scene.frames(10);
     EXPECT_EQ(effect.effectFactor, 1.0f) << "nothing moves between beats";
+}
+
+// A float motion lands on a target that a + (b - a) x 1 may miss by a rounding step (from an
+// effect factor of 1, beatScale 0.05 lands on 0.050000012): it must end all the same, leaving
+// the beat state, so the next beat moves again.
+TEST(AudioSyncGray, EveryBeatScaleEndsItsMotion) {
+    for (const float beatScale : {0.0f, 0.05f, 0.1f, 0.3f, 0.33f, 0.7f, 0.9f, 0.95f, 0.99f}) {
+        SCOPED_TRACE("beatScale " + std::to_string(beatScale));
+        // beats at frames 11 and 31
+        BeatScene scene(
+            1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 1}}),
+            photo(std::string(kImageWithEffect) + R"(, {"type": "AudioSyncGray",
+                          "fields": {"beatScale": )" +
+                  std::to_string(beatScale) + R"(, "_effect": "@/Photo#ImageEffect"}})"));
+        auto& effect = scene.component<eng::ui::ImageEffect>("Photo");
+        auto& gray = scene.component<zorvik::AudioSyncGray>("Photo");
+        long long frame = 0;
+        for (const long long beatFrame : {11, 31}) {
+            effect.effectFactor = 1.0f;
+            // the motion lands framesToTarget frames after its first step and ends on the next
+            while (frame < beatFrame + framesToTarget(1.0 / 30) + 1) {
+                frame = scene.frame();
+            }
+            EXPECT_EQ(effect.effectFactor, 1.0f) << "the motion of the beat at " << beatFrame;
+            EXPECT_FALSE(gray.isRoutineRunning("MoveToScale"));
+        }
+    }
+}
+
+// A bundle's timeToBeat of 0 or below (or NaN) would divide the motion by it: refused with a log
+// line, and the motion takes the default 0.05 s.
+TEST(BeatMotion, ANonPositiveTimeToBeatIsRefusedForTheDefault) {
+    const float nan = std::nanf("");
+    for (const float time : {0.0f, -0.2f, nan}) {
+        SCOPED_TRACE("timeToBeat " + std::to_string(time));
+        eng::Log::Capture log;
+        BeatScene scene(1.0 / 30, oneBeat(), photo(R"({"type": "AudioSyncScale"})"));
+        auto& pulse = scene.component<zorvik::AudioSyncScale>("Photo");
+        pulse.timeToBeat = time;
+        auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
+        scene.frames(kBeatFrame + 1);
+        EXPECT_NEAR(scale(), 1.0 + 0.1 * (1.0 / 30) / 0.05, kEqual) << "the default's first step";
+        scene.frames(framesToTarget(1.0 / 30));
+        EXPECT_NEAR(scale(), 1.1, kEqual);
+        EXPECT_EQ(log.count("timeToBeat"), 1) << "one line, not one per frame";
+    }
 }
 
 TEST(PartileSync, DrivesTheSimulationSpeedAndPausesWithTheSong) {
