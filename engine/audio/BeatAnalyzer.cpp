@@ -35,9 +35,10 @@ constexpr double kTempoWindow = 8.0;  // seconds
 constexpr double kTempoStep = 2.0;
 constexpr double kShortestPeriod = 60.0 / 200.0;
 constexpr double kLongestPeriod = 60.0 / 60.0;
-constexpr double kNearlyStrongest = 0.8;
+constexpr double kNearlyStrongest = 0.93;
 constexpr double kPeriodicity = 0.3;  // autocorrelation at the period over the one at lag 0
 constexpr int kPeaksForAPeriod = 4;
+constexpr double kDrift = 1.45;        // a window's period within this factor of the song's
 constexpr float kMarkedShare = 0.35f;  // of the window's loud peaks (its 90th percentile)
 
 constexpr double kOffGridCost = 3.0;  // x the median beat strength x (log of the ratio)^2
@@ -223,18 +224,42 @@ std::vector<Peak> pickPeaks(const BeatAnalyzer::Onsets& o) {
 }
 
 // The beat period around each tempo window's centre, NaN where the music has no steady one.
+// Which multiple of the pulse is the beat is decided once for the whole song, from the
+// autocorrelation of all windows together: the shortest period that carries nearly the
+// strongest regularity. Each window then takes its own period near that one, which follows a
+// tempo change without jumping between the beat and its double or half.
 class TempoCurve {
   public:
     TempoCurve(const std::vector<Peak>& peaks, double songSeconds, double hopSeconds)
-        : hop_(hopSeconds) {
+        : hop_(hopSeconds),
+          shortest_(static_cast<std::size_t>(std::floor(kShortestPeriod / hopSeconds))),
+          longest_(static_cast<std::size_t>(std::ceil(kLongestPeriod / hopSeconds))) {
         const double windowLength = std::min(kTempoWindow, songSeconds);
+        std::vector<std::vector<double>> correlations;
         for (double start = 0.0;; start += kTempoStep) {
             const double end = std::min(songSeconds, start + windowLength);
             centres_.push_back(0.5 * (start + end));
-            periods_.push_back(periodBetween(peaks, start, end));
+            correlations.push_back(correlationBetween(peaks, start, end));
             if (end >= songSeconds) {
                 break;
             }
+        }
+        std::vector<double> whole(longest_ + 2, 0.0);
+        for (const auto& c : correlations) {
+            for (std::size_t lag = 0; lag < c.size(); ++lag) {
+                whole[lag] += c[lag];
+            }
+        }
+        const double beat = pickPeriod(whole, shortest_, longest_, kNearlyStrongest);
+        for (const auto& c : correlations) {
+            if (c.empty() || std::isnan(beat)) {
+                periods_.push_back(std::nan(""));
+                continue;
+            }
+            const auto low = std::max(shortest_, static_cast<std::size_t>(beat / hop_ / kDrift));
+            const auto high =
+                std::min(longest_, static_cast<std::size_t>(beat / hop_ * kDrift) + 1);
+            periods_.push_back(pickPeriod(c, low, high, 1.0));
         }
         smooth();
     }
@@ -260,13 +285,16 @@ class TempoCurve {
     }
 
   private:
-    double periodBetween(const std::vector<Peak>& peaks, double start, double end) const {
-        // the peaks as a train of short triangles (a peak's time is known to about a hop), each
-        // as high as the root of its strength: a snare weaker than the kick still counts as a beat
+    // The autocorrelation of the window's marked peaks over lag 0 .. longest + 1, divided by its
+    // value at lag 0; empty when the window has too few marked peaks or no regularity.
+    std::vector<double> correlationBetween(const std::vector<Peak>& peaks, double start,
+                                           double end) const {
         const auto hops = static_cast<std::size_t>(std::ceil((end - start) / hop_)) + 1;
-        std::vector<double> train(hops, 0.0);
-        // Only the marked onsets set the period: hats between the beats are sharp too, but far
-        // weaker than the kicks and snares a listener taps.
+        if (hops <= longest_ + 2) {
+            return {};
+        }
+        // Only the marked onsets count: hats between the beats are sharp too, but far weaker
+        // than the kicks and snares a listener taps.
         std::vector<float> strengths;
         for (const Peak& p : peaks) {
             if (p.time >= start && p.time < end) {
@@ -274,17 +302,20 @@ class TempoCurve {
             }
         }
         if (strengths.empty()) {
-            return std::nan("");
+            return {};
         }
         std::sort(strengths.begin(), strengths.end());
         const float loud = strengths[strengths.size() * 9 / 10];
         const float marked = std::max(1.0f, kMarkedShare * loud);
-        int strongPeaks = 0;
+        // the peaks as a train of short triangles (a peak's time is known to about a hop), each
+        // as high as the root of its strength: a snare weaker than the kick still counts
+        std::vector<double> train(hops, 0.0);
+        int markedPeaks = 0;
         for (const Peak& p : peaks) {
             if (p.time < start || p.time >= end || p.strength < marked) {
                 continue;
             }
-            ++strongPeaks;
+            ++markedPeaks;
             const double at = (p.time - start) / hop_;
             const auto centre = static_cast<std::ptrdiff_t>(std::lround(at));
             for (std::ptrdiff_t d = -2; d <= 2; ++d) {
@@ -296,37 +327,44 @@ class TempoCurve {
                 }
             }
         }
-        if (strongPeaks < kPeaksForAPeriod) {
-            return std::nan("");
+        if (markedPeaks < kPeaksForAPeriod) {
+            return {};
         }
-        const auto shortest = static_cast<std::size_t>(std::floor(kShortestPeriod / hop_));
-        const auto longest =
-            std::min(hops - 1, static_cast<std::size_t>(std::ceil(kLongestPeriod / hop_)));
-        auto correlation = [&train](std::size_t lag) {
-            double sum = 0.0;
+        std::vector<double> ac(longest_ + 2, 0.0);
+        for (std::size_t lag = 0; lag < ac.size(); ++lag) {
             for (std::size_t i = 0; i + lag < train.size(); ++i) {
-                sum += train[i] * train[i + lag];
+                ac[lag] += train[i] * train[i + lag];
             }
-            return sum;
-        };
-        if (longest <= shortest + 2) {
-            return std::nan("");
         }
-        std::vector<double> ac(longest + 2, 0.0);
-        for (std::size_t lag = shortest - 1; lag <= longest + 1; ++lag) {
-            ac[lag] = correlation(lag);
+        const double zero = ac[0];
+        for (double& v : ac) {
+            v /= zero;
+        }
+        const double strongest =
+            *std::max_element(ac.begin() + static_cast<std::ptrdiff_t>(shortest_),
+                              ac.begin() + static_cast<std::ptrdiff_t>(longest_) + 1);
+        if (strongest < kPeriodicity) {
+            return {};
+        }
+        return ac;
+    }
+
+    // The shortest lag from low to high that is a local maximum at least share x the strongest
+    // there, refined between hops; NaN when there is none.
+    double pickPeriod(const std::vector<double>& ac, std::size_t low, std::size_t high,
+                      double share) const {
+        if (ac.size() < high + 2 || low < 1 || low > high) {
+            return std::nan("");
         }
         double strongest = 0.0;
-        for (std::size_t lag = shortest; lag <= longest; ++lag) {
+        for (std::size_t lag = low; lag <= high; ++lag) {
             strongest = std::max(strongest, ac[lag]);
         }
-        if (strongest < kPeriodicity * correlation(0)) {
+        if (strongest <= 0.0) {
             return std::nan("");
         }
-        // the shortest lag that is a local maximum nearly as strong as the strongest
-        for (std::size_t lag = shortest; lag <= longest; ++lag) {
-            if (ac[lag] >= kNearlyStrongest * strongest && ac[lag] >= ac[lag - 1] &&
-                ac[lag] >= ac[lag + 1]) {
+        for (std::size_t lag = low; lag <= high; ++lag) {
+            if (ac[lag] >= share * strongest && ac[lag] >= ac[lag - 1] && ac[lag] >= ac[lag + 1]) {
                 const double bend = ac[lag - 1] - 2.0 * ac[lag] + ac[lag + 1];
                 const double shift =
                     bend < 0.0 ? std::clamp(0.5 * (ac[lag - 1] - ac[lag + 1]) / bend, -0.5, 0.5)
@@ -352,6 +390,8 @@ class TempoCurve {
     }
 
     double hop_;
+    std::size_t shortest_;
+    std::size_t longest_;
     std::vector<double> centres_;
     std::vector<double> periods_;
 };

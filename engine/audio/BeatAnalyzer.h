@@ -20,11 +20,17 @@ namespace eng::audio {
 //     does not reach.
 //  3. Peaks: local maxima at least kShortestGap apart; a peak's strength is its onset strength
 //     over the threshold there.
-//  4. Tempo and phase: the beat period of every eight seconds from the autocorrelation of the
-//     peaks (the shortest period that carries nearly the strongest regularity, so a fast song is
-//     not halved), then the chain of peaks that best follows that period (dynamic programming
-//     over the peaks). Peaks off the chain (hats between kicks, a fill) are not beats. Where the
-//     song has no steady period every peak stays a beat.
+//  4. Tempo and phase: which multiple of the pulse is the beat is decided once for the song,
+//     from the autocorrelation of its marked peaks (the shortest period that carries nearly the
+//     strongest regularity, so a fast song is not halved); every eight seconds then take their
+//     own period near that one, so a tempo change is followed. The beats are the chain of peaks
+//     that best keeps to that period (dynamic programming over the peaks); peaks off the chain
+//     (hats between the beats, a fill) are not beats. Where the song has no steady period every
+//     peak stays a beat.
+//
+// Known limit: a slow song whose eighth notes are as marked as its beats (a bass and hats on
+// every eighth, the beat only in the snare) may be heard at double tempo; every beat is still
+// found, with one on each off-beat.
 class BeatAnalyzer {
   public:
     static constexpr double kShortestGap = 0.1;  // seconds between two beats
