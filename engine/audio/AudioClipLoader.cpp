@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSettings.h"
+#include "engine/audio/BeatMapCache.h"
 
 namespace eng::audio {
 
@@ -26,7 +27,7 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
             try {
                 auto clip = AudioClip::decode(file, target, stop);
-                clip->beatMap();  // analysed here, off the main thread, once per song
+                BeatMapCache::attach(*clip, file);  // off the main thread, once per song
                 promise.set_value(std::move(clip));
             } catch (...) {
                 promise.set_exception(std::current_exception());
