@@ -275,6 +275,37 @@ inline const Recipe& recipe(const std::string& name) {
     throw std::invalid_argument("no corpus track " + name);
 }
 
+// The track as the bytes of a 16-bit PCM WAV file (the app's songs are files).
+inline std::string wavBytes(const Track& track) {
+    const int channels = track.recipe.channels;
+    const auto frames = static_cast<std::uint32_t>(track.samples.size() / channels);
+    std::string bytes;
+    auto put = [&bytes](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto blockAlign = static_cast<std::uint32_t>(2 * channels);
+    bytes += "RIFF";
+    put(36 + frames * blockAlign, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(track.recipe.rate), 4);
+    put(static_cast<std::uint32_t>(track.recipe.rate) * blockAlign, 4);
+    put(blockAlign, 2);
+    put(16, 2);
+    bytes += "data";
+    put(frames * blockAlign, 4);
+    for (float v : track.samples) {
+        const auto sample =
+            static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        put(static_cast<std::uint16_t>(sample), 2);
+    }
+    return bytes;
+}
+
 // Greedy one-to-one matching within the tolerance: a second beat on one true beat is a false one.
 struct Score {
     std::size_t hits = 0;

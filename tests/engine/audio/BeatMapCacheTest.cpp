@@ -23,31 +23,14 @@ using eng::audio::AudioClipLoader;
 using eng::audio::BeatMapCache;
 namespace fs = std::filesystem;
 
-// A 32-bit float WAV of a corpus track, at the mixer's rate and channel count.
+// A corpus track as a WAV file.
 fs::path writeSong(const TempDir& dir, const std::string& name, double bpm) {
     beat_corpus::Recipe r;
     r.name = name;
     r.bpm = bpm;
     r.seconds = 8.0;
-    const beat_corpus::Track track = beat_corpus::make(r);
     const fs::path path = dir / name;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(track.samples.size() * sizeof(float));
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3);  // IEEE float
-    u16(2);
-    u32(48000);
-    u32(48000 * 2 * 4);
-    u16(8);
-    u16(32);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(track.samples.data()), bytes);
+    std::ofstream(path, std::ios::binary) << beat_corpus::wavBytes(beat_corpus::make(r));
     return path;
 }
 
