@@ -29,7 +29,10 @@ constexpr float kMadFactor = 3.0f;
 // Weighted dB rise over two hops that a slow swell never reaches: a kick, a snare or a plucked
 // note rises by tens of dB in its bands, pads by a fraction of a dB per hop.
 constexpr float kThresholdFloor = 1.5f;
-constexpr float kWeakestPeak = 0.5f;  // peaks kept for the tempo stage (strength over threshold)
+constexpr float kWeakestPeak = 0.5f;
+constexpr float kOnsetShare = 0.5f;  // of a peak's rise where its onset is placed
+constexpr std::ptrdiff_t kOnsetReach =
+    4;  // hops before the peak at most  // peaks kept for the tempo stage (strength over threshold)
 
 constexpr double kTempoWindow = 8.0;  // seconds
 constexpr double kTempoStep = 2.0;
@@ -44,6 +47,7 @@ constexpr float kMarkedShare = 0.35f;  // of the window's loud peaks (its 90th p
 constexpr double kOffGridCost = 3.0;  // x the median beat strength x (log of the ratio)^2
 constexpr double kSkipCost = 0.1;     // x the median beat strength per beat left out
 constexpr int kLongestSkip = 20;
+constexpr double kGainCap = 2.0;
 constexpr double kLongestStep = 30.0;  // seconds: a longer break starts a new stretch of beats
 
 using namespace ffmpeg;
@@ -206,12 +210,20 @@ std::vector<Peak> pickPeaks(const BeatAnalyzer::Onsets& o) {
         if (!isMaximum || strength < kWeakestPeak) {
             continue;
         }
-        // the vertex of the parabola through the peak and its neighbours
-        const double left = s[static_cast<std::size_t>(n - 1)];
-        const double right = s[static_cast<std::size_t>(n + 1)];
-        const double bend = left - 2.0 * v + right;
-        const double shift = bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
-        const Peak peak{o.firstTime + (static_cast<double>(n) + shift) * o.hopSeconds, strength};
+        // An onset is heard where its rise begins, not where it is steepest: the hop at which the
+        // rise first reaches half the peak's, between hops by linear interpolation. A sharp kick
+        // reaches it within a hop; a soft attack several hops before its peak.
+        std::ptrdiff_t first = n;
+        while (first > n - kOnsetReach &&
+               s[static_cast<std::size_t>(first - 1)] >= kOnsetShare * v) {
+            --first;
+        }
+        const double below = s[static_cast<std::size_t>(first - 1)];
+        const double at = s[static_cast<std::size_t>(first)];
+        const double fraction =
+            at > below ? std::clamp((kOnsetShare * v - below) / (at - below), 0.0, 1.0) : 0.0;
+        const double hop = static_cast<double>(first) - 1.0 + fraction;
+        const Peak peak{o.firstTime + hop * o.hopSeconds, strength};
         if (!peaks.empty() && peak.time - peaks.back().time < BeatAnalyzer::kShortestGap) {
             if (peak.strength > peaks.back().strength) {
                 peaks.back() = peak;
@@ -253,13 +265,20 @@ class TempoCurve {
         const double beat = pickPeriod(whole, shortest_, longest_, kNearlyStrongest);
         for (const auto& c : correlations) {
             if (c.empty() || std::isnan(beat)) {
-                periods_.push_back(std::nan(""));
+                periods_.push_back(beat);
                 continue;
             }
             const auto low = std::max(shortest_, static_cast<std::size_t>(beat / hop_ / kDrift));
             const auto high =
                 std::min(longest_, static_cast<std::size_t>(beat / hop_ * kDrift) + 1);
             periods_.push_back(pickPeriod(c, low, high, 1.0));
+        }
+        // A stretch without a clear period of its own (a break, a fill, a quiet bar) keeps the
+        // song's grid rather than taking every onset as a beat.
+        for (double& p : periods_) {
+            if (std::isnan(p)) {
+                p = beat;
+            }
         }
         smooth();
     }
@@ -414,7 +433,10 @@ std::vector<BeatMap::Beat> followGrid(const std::vector<Peak>& peaks, const Temp
     std::vector<double> best(count, 0.0);
     std::vector<std::ptrdiff_t> previous(count, -1);
     for (std::size_t i = 0; i < count; ++i) {
-        best[i] = peaks[i].strength;
+        // One loud off-beat hit must not pay for leaving the grid: a beat adds at most twice
+        // the typical strength.
+        const double gain = std::min(static_cast<double>(peaks[i].strength), kGainCap * typical);
+        best[i] = gain;
         for (std::size_t j = i; j-- > 0;) {
             const double step = peaks[i].time - peaks[j].time;
             const double period = tempo.at(0.5 * (peaks[i].time + peaks[j].time));
@@ -432,8 +454,8 @@ std::vector<BeatMap::Beat> followGrid(const std::vector<Peak>& peaks, const Temp
             } else if (j + 1 < i) {
                 continue;  // no grid: every peak follows the one before it
             }
-            if (best[j] - cost + peaks[i].strength > best[i]) {
-                best[i] = best[j] - cost + peaks[i].strength;
+            if (best[j] - cost + gain > best[i]) {
+                best[i] = best[j] - cost + gain;
                 previous[i] = static_cast<std::ptrdiff_t>(j);
             }
         }
@@ -461,7 +483,7 @@ BeatAnalyzer::Onsets BeatAnalyzer::onsets(std::span<const float> interleaved, in
     Onsets o;
     o.hopSeconds = static_cast<double>(kHop) / sampleRate;
     // A frame's rise is heard when the onset enters the newest part of its window.
-    o.firstTime = 0.55 * kFrame / sampleRate;
+    o.firstTime = 0.82 * kFrame / sampleRate;
     const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
     const std::vector<float> mono = stereoSum(interleaved, channels);
     const int spectra = 1 + static_cast<int>((mono.size() - kFrame) / kHop);
