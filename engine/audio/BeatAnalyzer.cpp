@@ -44,8 +44,8 @@ constexpr int kPeaksForAPeriod = 4;
 constexpr double kDrift = 1.45;        // a window's period within this factor of the song's
 constexpr float kMarkedShare = 0.35f;  // of the window's loud peaks (its 90th percentile)
 
-constexpr double kOffGridCost = 3.0;  // x the median beat strength x (log of the ratio)^2
-constexpr double kSkipCost = 0.1;     // x the median beat strength per beat left out
+constexpr double kOffGridCost = 12.0;  // x the median beat strength x (log of the ratio)^2
+constexpr double kSkipCost = 0.1;      // x the median beat strength per beat left out
 constexpr int kLongestSkip = 20;
 constexpr double kGainCap = 2.0;
 constexpr double kLongestStep = 30.0;  // seconds: a longer break starts a new stretch of beats
