@@ -192,7 +192,9 @@ std::vector<float> loudnessPerHop(const std::vector<float>& mono, std::size_t fr
             power += static_cast<double>(mono[i]) * mono[i];
         }
         power /= static_cast<double>(end - start);
-        loudness.push_back(static_cast<float>(10.0 * std::log10(power + 1e-12)));
+        // to a tenth of a dB, so a cached map reads back exactly what was analysed
+        const double db = 10.0 * std::log10(power + 1e-12);
+        loudness.push_back(static_cast<float>(std::lround(db * 10.0)) / 10.0f);
     }
     return loudness;
 }

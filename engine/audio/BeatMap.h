@@ -21,7 +21,8 @@ class BeatMap {
     const std::vector<Beat>& beats() const { return beats_; }
     // Beats per minute of the steady grid (the median over the song); 0 when it has none.
     double tempo() const { return tempo_; }
-    // Loudness of the stereo sum in dBFS (RMS), one value per hop of hopSeconds.
+    // Loudness of the stereo sum in dBFS (RMS, to a tenth of a dB), one value per hop of
+    // hopSeconds.
     const std::vector<float>& loudness() const { return loudness_; }
     double hopSeconds() const { return hopSeconds_; }
 

@@ -28,9 +28,9 @@ struct DigestDeleter {
 json toJson(const BeatMap& map, const std::string& hash, const AudioClip& clip) {
     json beats = json::array();
     for (const BeatMap::Beat& b : map.beats()) {
-        beats.push_back({std::round(b.time * 1e5) / 1e5, std::round(b.strength * 1e3) / 1e3});
+        beats.push_back({b.time, b.strength});  // in full: a read-back map fires on the same frames
     }
-    // loudness in tenths of a dB: plenty for finding the loudest stretch, a third of the size
+    // loudness in tenths of a dB, as the analysis gives it: a third of the size
     std::vector<int> loudness;
     loudness.reserve(map.loudness().size());
     for (float db : map.loudness()) {

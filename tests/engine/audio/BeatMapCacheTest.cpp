@@ -70,6 +70,19 @@ TEST(BeatMapCache, ALoadedSongKeepsItsBeatsBesideIt) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "no temporary left";
     }
 
+    // Read back, the map is the analysed one to the last bit, so a song fires on the same frames
+    // whether it was analysed or read.
+    const std::shared_ptr<eng::audio::AudioClip> readBack = load(song);
+    const auto& fresh = map->beats();
+    const auto& cached = readBack->beatMap()->beats();
+    ASSERT_EQ(cached.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(cached[i].time, fresh[i].time);
+        EXPECT_EQ(cached[i].strength, fresh[i].strength);
+    }
+    EXPECT_EQ(readBack->beatMap()->loudness(), map->loudness());
+    EXPECT_EQ(readBack->beatMap()->tempo(), map->tempo());
+
     // The next load reads the map instead of analysing: a marked map comes back as stored.
     nlohmann::json marked = stored;
     marked["beats"] = {{1.25, 7.5}};
