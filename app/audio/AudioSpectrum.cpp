@@ -15,8 +15,8 @@
 namespace zorvik {
 namespace {
 
-// A song heard again from further back than this was restarted or sought, not late.
-constexpr double kRewind = 0.25;
+// A song heard from further back or further on than this was restarted or sought, not late.
+constexpr double kJump = 0.25;
 
 }  // namespace
 
@@ -78,7 +78,9 @@ void AudioSpectrum::readSpectrum() {
 double AudioSpectrum::heardFrom(const eng::audio::AudioSource& source, double now) const {
     for (const SongCursor& c : cursors_) {
         if (c.source == &source) {
-            return c.heardUntil > now + kRewind ? now : c.heardUntil;
+            // A late frame catches up on the beats it passed over; a seek starts afresh.
+            const bool sought = c.heardUntil > now + kJump || now > c.heardUntil + kJump;
+            return sought ? now : c.heardUntil;
         }
     }
     // A song first seen within its first frame counts from its start.

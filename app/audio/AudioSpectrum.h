@@ -50,7 +50,7 @@ class AudioSpectrum : public eng::Component {
 
   private:
     // How far each playing song has been heard, so a frame that comes late (a busy window) still
-    // fires the beats it passed over instead of losing them.
+    // fires the beats it passed over instead of losing them, while a seek skips them.
     struct SongCursor {
         const eng::audio::AudioSource* source = nullptr;
         double heardUntil = 0.0;

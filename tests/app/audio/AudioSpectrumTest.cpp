@@ -122,6 +122,23 @@ TEST_F(AudioSpectrumTest, PublishesEachBeatOnTheFrameThatPlaysIt) {
     (void)sampler;
 }
 
+// A seek or a restart starts afresh: the beats skipped over are not fired on the way.
+TEST_F(AudioSpectrumTest, ASeekSkipsTheBeatsItJumpsOver) {
+    eng::Object::create("Spectrum", &scene_->root()).addComponent<AudioSpectrum>();
+    auto& song = play(withBeats({{0.31, 2.0f}, {0.9, 3.0f}, {1.51, 4.0f}}));
+    std::vector<float> published;
+    for (int n = 0; n < 60; ++n) {
+        if (n == 12) {
+            song.setTime(1.2f);  // past the beat at 0.9 s
+        }
+        frame();
+        if (AudioSpectrum::spectrumValue() > 0.0f) {
+            published.push_back(AudioSpectrum::spectrumValue());
+        }
+    }
+    EXPECT_EQ(published, (std::vector<float>{2.0f, 4.0f}));
+}
+
 TEST_F(AudioSpectrumTest, TheFirstSamplerIsTheInstanceAndBothPublish) {
     auto& first = eng::Object::create("First", &scene_->root()).addComponent<AudioSpectrum>();
     auto& second = eng::Object::create("Second", &scene_->root()).addComponent<AudioSpectrum>();
