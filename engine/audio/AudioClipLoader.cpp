@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSettings.h"
+#include "engine/audio/BeatMapCache.h"
 
 namespace eng::audio {
 
@@ -25,7 +26,9 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
     worker_ = std::jthread(
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
             try {
-                promise.set_value(AudioClip::decode(file, target, stop));
+                auto clip = AudioClip::decode(file, target, stop);
+                BeatMapCache::attach(*clip, file);  // off the main thread, once per song
+                promise.set_value(std::move(clip));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }

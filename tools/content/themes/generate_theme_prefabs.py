@@ -406,25 +406,26 @@ def prefab(theme_id, row, bundle, has_front, video=None):
 # animates; the photo groups' own motions run underneath). Themes with confetti get an emitter
 # whose particles hurry on each beat (PartileSync). The overlay colours are the rows' "overlay".
 #
-# bias and timeStep are tuned per song against the published level (docs/content-authoring.md:
-# 1 = a low band with an RMS of 0.28) and the songs' true kick times, with
-# `bench_beat_onsets --sweep`. The synthesised kicks peak at 1.2-1.6 and ring for 0.45 s, the
-# bass between them stays under 0.4: every bias from 0.5 to 1.1 catches the kicks at 30 and
-# 60 fps once timeStep (0.25 s) outlasts a kick's fall back through the threshold, so each theme
-# takes the middle of its song's passing range (wider for the sparse kicks of half-time songs).
+# bias and timeStep are on the song analysis's scale (docs/content-authoring.md: a beat's strength
+# is its onset over the song's own adaptive threshold, 1 = the beats a listener taps, whatever
+# the song's level). `bench_beat_onsets --sweep` shows every bias from 0.5 to 4 catching the
+# beats of every sample song at 30 and 60 fps, since the beats of a song with a steady grid are
+# far stronger than its threshold. Lively themes take 1 (every beat); calm ones 1.5 (the same on
+# these songs, but on a user's song with soft beats only the clearer ones). timeStep 0.25 s lets
+# songs up to 240 BPM pulse on every beat.
 BEAT_TUNING = {
-    "city_lights": dict(bias=0.75, time_step=0.25),
-    "disco_fever": dict(bias=0.75, time_step=0.25, confetti=True),
-    "first_dance": dict(bias=0.8, time_step=0.25),
-    "golden_hour": dict(bias=0.8, time_step=0.25),
-    "neon_nights": dict(bias=0.75, time_step=0.25),
-    "ocean_drift": dict(bias=0.85, time_step=0.25),
-    "paper_hearts": dict(bias=0.8, time_step=0.25, confetti=True),
-    "rainy_window": dict(bias=0.8, time_step=0.25),
-    "slow_morning": dict(bias=0.85, time_step=0.25),
-    "starlit_road": dict(bias=0.85, time_step=0.25),
-    "summer_confetti": dict(bias=0.8, time_step=0.25, confetti=True),
-    "velvet_sky": dict(bias=0.85, time_step=0.25),
+    "city_lights": dict(bias=1.0, time_step=0.25),
+    "disco_fever": dict(bias=1.0, time_step=0.25, confetti=True),
+    "first_dance": dict(bias=1.0, time_step=0.25),
+    "golden_hour": dict(bias=1.0, time_step=0.25),
+    "neon_nights": dict(bias=1.0, time_step=0.25),
+    "ocean_drift": dict(bias=1.5, time_step=0.25),
+    "paper_hearts": dict(bias=1.0, time_step=0.25, confetti=True),
+    "rainy_window": dict(bias=1.0, time_step=0.25),
+    "slow_morning": dict(bias=1.5, time_step=0.25),
+    "starlit_road": dict(bias=1.5, time_step=0.25),
+    "summer_confetti": dict(bias=1.0, time_step=0.25, confetti=True),
+    "velvet_sky": dict(bias=1.5, time_step=0.25),
 }
 
 # A gentle pulse: the photos are large, so 4 % reads as a beat without hiding the frame's edge.
