@@ -80,6 +80,12 @@ void Mp4Writer::openVideo() {
     c->width = settings_.width;
     c->height = settings_.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // The stream says which colours its numbers mean; untagged, a browser guesses BT.709 for HD
+    // and a player may guess BT.601, and reds and greens shift.
+    c->colorspace = BgraToYuv420::kColorSpace;
+    c->color_primaries = BgraToYuv420::kPrimaries;
+    c->color_trc = BgraToYuv420::kTransfer;
+    c->color_range = BgraToYuv420::kRange;
     c->time_base = AVRational{1, settings_.framesPerSecond};
     c->framerate = AVRational{settings_.framesPerSecond, 1};
     c->bit_rate = settings_.videoBitrate;
@@ -124,6 +130,9 @@ void Mp4Writer::openVideo() {
     if (!scaler_) {
         throw std::runtime_error(path_ + ": cannot set up the pixel conversion");
     }
+    // The same matrix and range as our own conversion, for the sizes it does not take.
+    const int* matrix = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler_.get(), matrix, 1, matrix, 0, 0, 1 << 16, 1 << 16);
 }
 
 void Mp4Writer::openAudio() {

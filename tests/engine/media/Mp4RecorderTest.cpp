@@ -188,6 +188,11 @@ TEST_F(Mp4RecorderTest, RecordsAFaststartH264AndAacFileAndMovesItIntoPlaceWhenCo
     EXPECT_EQ(probe.format->nb_streams, 2u);
     EXPECT_EQ(video->codecpar->codec_id, AV_CODEC_ID_H264);
     EXPECT_EQ(video->codecpar->format, AV_PIX_FMT_YUV420P);
+    // Tagged with what the numbers mean, so that players need not guess.
+    EXPECT_EQ(video->codecpar->color_space, AVCOL_SPC_BT709);
+    EXPECT_EQ(video->codecpar->color_primaries, AVCOL_PRI_BT709);
+    EXPECT_EQ(video->codecpar->color_trc, AVCOL_TRC_BT709);
+    EXPECT_EQ(video->codecpar->color_range, AVCOL_RANGE_MPEG);
     EXPECT_EQ(video->codecpar->width, kWidth);
     EXPECT_EQ(video->codecpar->height, kHeight);
     EXPECT_EQ(av_q2d(video->avg_frame_rate), 30.0);
