@@ -20,10 +20,17 @@
 namespace eng::media {
 
 namespace {
-// How long one frame may wait for the worker to decode the picture it is due. Decoding runs far
-// ahead of real time, so this only holds a frame when the clock outruns the worker (the
-// headless host's fixed-step clock) or right after a seek.
+// How long one frame may wait for the worker to decode the picture or the sound it is due.
+// Decoding runs far ahead of real time, so this only holds a frame when the clock outruns the
+// worker or right after a seek. On the offline mixer's virtual clock (a recording) the frame
+// waits for the work whatever the machine's load, so the picture shown and the sound mixed are
+// those of the clock's time every run; the bound only keeps a stuck decoder from hanging it.
 constexpr int kMaxFrameWaitMs = 250;
+constexpr int kMaxOfflineFrameWaitMs = 30'000;
+
+int frameWaitMs() {
+    return audio::AudioEngine::isOffline() ? kMaxOfflineFrameWaitMs : kMaxFrameWaitMs;
+}
 }  // namespace
 
 const char* toString(MediaPlayerEvent event) {
@@ -99,6 +106,9 @@ void MediaPlayer::play() {
         seek(0);
     }
     startPlayback();
+    // Started from anywhere in the frame (a routine after this player's Update, say): the mix
+    // at the frame's end must find the sound there too.
+    keepSoundAhead();
     emit(MediaPlayerEvent::Started);
 }
 
@@ -211,6 +221,7 @@ void MediaPlayer::seek(double positionMs) {
         soundHeld_ = false;
         if (playing_) {
             sound().Play();
+            keepSoundAhead();
         }
     }
 }
@@ -388,7 +399,7 @@ void MediaPlayer::keepSoundAhead() {
         !audio::AudioEngine::isOffline()) {
         return;
     }
-    soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), kMaxFrameWaitMs);
+    soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), frameWaitMs());
 }
 
 void MediaPlayer::becomeReady(bool withSound) {
@@ -446,7 +457,7 @@ bool MediaPlayer::present() {
         return true;  // buffering: the frame keeps its picture without waiting for the worker
     }
     std::optional<VideoFrame> frame =
-        decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, kMaxFrameWaitMs);
+        decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, frameWaitMs());
     if (!frame) {
         return true;
     }

@@ -88,12 +88,11 @@ void Mp4Writer::openVideo() {
     c->color_range = BgraToYuv420::kRange;
     c->time_base = AVRational{1, settings_.framesPerSecond};
     c->framerate = AVRational{settings_.framesPerSecond, 1};
+    // An average bit rate over the file, without a buffer model (VBV): libx264's frame threads
+    // then plan every picture from the pictures before it alone, so two threads give the same
+    // file for the same frames every time. With a buffer model each thread's plan depends on how
+    // far the others have got. The file still comes out at the rate it was asked for.
     c->bit_rate = settings_.videoBitrate;
-    // Constant bit rate: the file carries the rate it was asked for whatever the picture, as a
-    // phone's recorder does (a still theme would otherwise come out at a fraction of it).
-    c->rc_max_rate = settings_.videoBitrate;
-    c->rc_min_rate = settings_.videoBitrate;
-    c->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(settings_.videoBitrate, INT32_MAX));
     const int keyInterval =
         std::max(1, static_cast<int>(std::lround(settings_.keyFrameIntervalSeconds *
                                                  settings_.framesPerSecond)));
@@ -109,7 +108,6 @@ void Mp4Writer::openVideo() {
     const std::string params = "scenecut=0:keyint=" + std::to_string(keyInterval) +
                                ":min-keyint=" + std::to_string(keyInterval);
     av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
-    av_opt_set(c->priv_data, "nal-hrd", "cbr", 0);
     if (const int code = avcodec_open2(c, codec, nullptr); code < 0) {
         fail("cannot open the H.264 encoder", code);
     }

@@ -23,6 +23,9 @@ namespace {
 
 std::atomic<int> opening{0};
 
+// How often a frame waiting for the worker looks whether it now waits for data.
+constexpr auto kDataPoll = std::chrono::milliseconds(5);
+
 constexpr int kMaxDecodeThreads = 4;
 // Pictures whose packets end this much before the length the file gives its picture stream
 // were cut off: the file ends there, between two packets.
@@ -400,7 +403,15 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
         if (!queue_.empty() || endOfStream_ || state_ == State::Failed) {
             return due;
         }
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        // A file still arriving holds the frame for its data no longer than for anything else:
+        // that wait is the network's, not this machine's.
+        if (waitingForData_.load()) {
+            return due;
+        }
+        // The worker's wait for data is not signalled, so look again every few milliseconds.
+        const auto wake = std::min(deadline, std::chrono::steady_clock::now() + kDataPoll);
+        if (changed_.wait_until(lock, wake) == std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline) {
             return due;
         }
     }
