@@ -15,6 +15,7 @@
 #include "engine/media/PictureConverter.h"
 #include "engine/media/SoundDecoder.h"
 #include "engine/media/VideoDecoder.h"
+#include "engine/render/ChromaKey.h"
 #include "engine/render/Texture.h"
 
 namespace eng::media {
@@ -87,6 +88,7 @@ void MediaPlayer::openDecoder(const std::string& path, std::shared_ptr<GrowingFi
     format.channels = mixing.channels;
     growing_ = growing;
     decoder_ = std::make_unique<VideoDecoder>(path, growing);
+    decoder_->setPictureKey(key_);
     soundDecoder_ = std::make_unique<SoundDecoder>(path, format, std::move(growing));
     playRequested_ = autoStart;
 }
@@ -179,6 +181,7 @@ void MediaPlayer::close() {
     soundDecoder_.reset();
     growing_.reset();
     texture_.reset();
+    shownKey_.reset();
     hasSound_ = false;
     soundHeld_ = false;
     ready_ = false;
@@ -473,17 +476,45 @@ bool MediaPlayer::present() {
     return true;
 }
 
+void MediaPlayer::setPictureKey(std::shared_ptr<const render::ChromaKey> key) {
+    key_ = std::move(key);
+    if (decoder_) {
+        decoder_->setPictureKey(key_);
+    }
+    if (key_ && texture_ && !shownKey_ && firstFrameShown_) {
+        // The picture on show was not keyed: key it now, so that a paused player shows it keyed.
+        key_->apply(texture_->data(), texture_->width(), texture_->height(),
+                    texture_->stridePixels());
+        texture_->apply();
+        shownKey_ = key_;
+    }
+}
+
 bool MediaPlayer::upload(const VideoFrame& frame) {
     const AVFrame& picture = *frame.picture;
     if (!texture_ || texture_->width() != picture.width || texture_->height() != picture.height) {
         texture_ = render::Texture::create(picture.width, picture.height);
     }
-    try {
-        converter_->convert(picture, *texture_);
-    } catch (const std::exception& e) {
-        failWith("video '" + path_ + "' has " + e.what());
-        return false;
+    if (key_ && frame.key == key_ && !frame.keyedPixels.empty()) {
+        // Converted and keyed on the decoding thread.
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(texture_->row(y).data(),
+                        frame.keyedPixels.data() + static_cast<std::ptrdiff_t>(y) * picture.width,
+                        static_cast<std::size_t>(picture.width) * 4);
+        }
+    } else {
+        // No key, or one set since the worker decoded the picture.
+        try {
+            converter_->convert(picture, *texture_);
+        } catch (const std::exception& e) {
+            failWith("video '" + path_ + "' has " + e.what());
+            return false;
+        }
+        if (key_) {
+            key_->apply(texture_->data(), picture.width, picture.height, texture_->stridePixels());
+        }
     }
+    shownKey_ = key_;
     texture_->apply();
     return true;
 }

@@ -69,18 +69,21 @@ void useColourDescription(SwsContext* scaler, const AVFrame& picture) {
 }  // namespace
 
 void PictureConverter::convert(const AVFrame& picture, render::Texture& texture) {
+    convert(picture, texture.data(), texture.stridePixels());
+}
+
+void PictureConverter::convert(const AVFrame& picture, std::uint32_t* pixels, int stridePixels) {
     const int h = picture.height;
     const int step = bandStep(static_cast<AVPixelFormat>(picture.format));
     if (picture.width < kOverrunPixels || step == 0 || h <= step) {
-        convertThroughScratch(picture, 0, h, texture);
+        convertThroughScratch(picture, 0, h, pixels, stridePixels);
         return;
     }
     // The body ends on a chroma boundary and leaves at least its last row to the tail.
     const int bodyRows = (h - 1) / step * step;
-    const int rowBytes = texture.stridePixels() * 4;
-    convertBand(body_, picture, 0, bodyRows, reinterpret_cast<std::uint8_t*>(texture.data()),
-                rowBytes);
-    convertThroughScratch(picture, bodyRows, h - bodyRows, texture);
+    convertBand(body_, picture, 0, bodyRows, reinterpret_cast<std::uint8_t*>(pixels),
+                stridePixels * 4);
+    convertThroughScratch(picture, bodyRows, h - bodyRows, pixels, stridePixels);
 }
 
 void PictureConverter::convertBand(ffmpeg::Scaler& scaler, const AVFrame& picture, int firstRow,
@@ -109,12 +112,12 @@ void PictureConverter::convertBand(ffmpeg::Scaler& scaler, const AVFrame& pictur
 }
 
 void PictureConverter::convertThroughScratch(const AVFrame& picture, int firstRow, int rows,
-                                             render::Texture& texture) {
+                                             std::uint32_t* pixels, int stridePixels) {
     const int rowBytes = picture.width * 4;
     scratch_.resize(static_cast<std::size_t>(rowBytes) * rows + kOverrunBytes);
     convertBand(firstRow == 0 ? body_ : tail_, picture, firstRow, rows, scratch_.data(), rowBytes);
     for (int y = 0; y < rows; ++y) {
-        std::memcpy(texture.row(firstRow + y).data(),
+        std::memcpy(pixels + static_cast<std::ptrdiff_t>(firstRow + y) * stridePixels,
                     scratch_.data() + static_cast<std::size_t>(rowBytes) * y, rowBytes);
     }
 }

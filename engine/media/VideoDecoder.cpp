@@ -16,6 +16,7 @@ extern "C" {
 
 #include "engine/media/FfmpegOutputHandles.h"
 #include "engine/media/MediaInput.h"
+#include "engine/media/PictureConverter.h"
 
 namespace eng::media {
 
@@ -417,6 +418,11 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
     }
 }
 
+void VideoDecoder::setPictureKey(std::shared_ptr<const render::ChromaKey> key) {
+    std::lock_guard lock(mutex_);
+    key_ = std::move(key);
+}
+
 bool VideoDecoder::waitingForData() const {
     return waitingForData_.load();
 }
@@ -429,6 +435,14 @@ bool VideoDecoder::starved() const {
 bool VideoDecoder::finished() const {
     std::lock_guard lock(mutex_);
     return endOfStream_ && queue_.empty();
+}
+
+void VideoDecoder::keyPicture(PictureConverter& converter, VideoFrame& frame) {
+    const AVFrame& picture = *frame.picture;
+    frame.keyedPixels.resize(static_cast<std::size_t>(picture.width) *
+                             static_cast<std::size_t>(picture.height));
+    converter.convert(picture, frame.keyedPixels.data(), picture.width);
+    frame.key->apply(frame.keyedPixels.data(), picture.width, picture.height, picture.width);
 }
 
 void VideoDecoder::run(std::stop_token stop) {
@@ -453,6 +467,7 @@ void VideoDecoder::run(std::stop_token stop) {
         return;
     }
 
+    PictureConverter converter;
     std::uint64_t generation = 0;
     double target = 0;
     bool announced = false;
@@ -507,6 +522,17 @@ void VideoDecoder::run(std::stop_token stop) {
             frame.startMs = startMs;
             frame.endMs = endMs;
             frame.generation = generation;
+            {
+                std::lock_guard lock(mutex_);
+                frame.key = key_;
+            }
+            if (frame.key) {
+                try {
+                    keyPicture(converter, frame);
+                } catch (const std::exception& e) {
+                    throw std::runtime_error("video '" + path_.string() + "' has " + e.what());
+                }
+            }
             std::unique_lock lock(mutex_);
             changed_.wait(lock, stop, [&] { return queue_.size() < kQueueFrames || seekPending_; });
             if (stop.stop_requested() || seekPending_ || generation != generation_) {
