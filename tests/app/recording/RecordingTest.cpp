@@ -317,9 +317,10 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
     fs::remove_all(publicFolder());
     fs::create_directories(publicFolder());
     if (::geteuid() == 0) {
-        mounted = std::system(("mount -t tmpfs -o size=64k tmpfs " + quoted(publicFolder()) +
-                               " 2>/dev/null")
-                                  .c_str()) == 0;
+        // One page: the encoder's average bit rate lets a still picture's file come out small.
+        mounted = std::system(
+                      ("mount -t tmpfs -o size=4k tmpfs " + quoted(publicFolder()) + " 2>/dev/null")
+                          .c_str()) == 0;
     }
     if (!mounted) {
         fs::remove_all(publicFolder());
