@@ -174,6 +174,15 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
     // Frame indices only move forward; a repeated index (a clock that did not move) is the next
     // one.
     const std::int64_t pts = std::max(frameIndex, lastVideoPts_ + 1);
+    // Places the clock went past without a frame show the picture before for as long: the video
+    // keeps its frame rate.
+    if (lastVideoPts_ >= 0) {
+        for (std::int64_t skipped = lastVideoPts_ + 1; skipped < pts; ++skipped) {
+            yuv_->pts = skipped;
+            encode(video_.get(), videoStream_, yuv_.get());
+            ++videoFrames_;
+        }
+    }
     if (const int code = av_frame_make_writable(yuv_.get()); code < 0) {
         fail("cannot reuse the video frame", code);
     }
@@ -186,13 +195,15 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
         sws_scale(scaler_.get(), source, sourceStride, 0, settings_.height, yuv_->data,
                   yuv_->linesize);
     }
-    if (lastVideoPts_ < 0 && pts > 0) {
+    if (lastVideoPts_ < 0) {
         // The video starts with the recording's clock: a first picture that comes a little later
-        // (the clock ran before the first frame was drawn) also stands at time 0, so the picture
-        // and the sound begin together.
-        yuv_->pts = 0;
-        encode(video_.get(), videoStream_, yuv_.get());
-        ++videoFrames_;
+        // (the clock ran before the first frame was drawn) also stands from time 0, so the
+        // picture and the sound begin together.
+        for (std::int64_t before = 0; before < pts; ++before) {
+            yuv_->pts = before;
+            encode(video_.get(), videoStream_, yuv_.get());
+            ++videoFrames_;
+        }
     }
     yuv_->pts = pts;
     encode(video_.get(), videoStream_, yuv_.get());
