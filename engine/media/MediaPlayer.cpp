@@ -464,7 +464,11 @@ bool MediaPlayer::present() {
     if (!frame) {
         return true;
     }
-    if (!upload(*frame)) {
+    const bool uploaded = upload(*frame);
+    if (!frame->keyedPixels.empty()) {
+        decoder_->recycle(std::move(frame->keyedPixels));
+    }
+    if (!uploaded) {
         return false;
     }
     lastFrameEndMs_ = frame->endMs;

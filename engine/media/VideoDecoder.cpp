@@ -437,7 +437,21 @@ bool VideoDecoder::finished() const {
     return endOfStream_ && queue_.empty();
 }
 
+void VideoDecoder::recycle(std::vector<std::uint32_t>&& pixels) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kQueueFrames) {
+        spare_.push_back(std::move(pixels));
+    }
+}
+
 void VideoDecoder::keyPicture(PictureConverter& converter, VideoFrame& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            frame.keyedPixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
     const AVFrame& picture = *frame.picture;
     frame.keyedPixels.resize(static_cast<std::size_t>(picture.width) *
                              static_cast<std::size_t>(picture.height));

@@ -70,6 +70,9 @@ class VideoDecoder {
     // Frames decoded from now on are converted and keyed on the worker (VideoFrame::keyedPixels);
     // null: they are left to the player to convert.
     void setPictureKey(std::shared_ptr<const render::ChromaKey> key);
+    // Hands a shown frame's keyed pixels back for the next pictures, so that keying allocates
+    // nothing per picture.
+    void recycle(std::vector<std::uint32_t>&& pixels);
 
     // The worker decoded the last frame of the current seek and the queue is empty.
     bool finished() const;
@@ -83,7 +86,7 @@ class VideoDecoder {
 
     void run(std::stop_token stop);
     // Converts the frame's picture into keyedPixels and keys them with its key.
-    static void keyPicture(PictureConverter& converter, VideoFrame& frame);
+    void keyPicture(PictureConverter& converter, VideoFrame& frame);
     void fail(const std::string& reason);
     // Under mutex_: leaves the Opening state.
     void settle(State state);
@@ -101,6 +104,7 @@ class VideoDecoder {
     std::string error_;
     std::deque<VideoFrame> queue_;
     std::shared_ptr<const render::ChromaKey> key_;
+    std::vector<std::vector<std::uint32_t>> spare_;  // recycled keyed pixels
     std::uint64_t generation_ = 0;
     double seekTarget_ = 0;
     bool seekPending_ = false;
