@@ -1,5 +1,7 @@
 #include "engine/render/AffineBlit.h"
 
+#include "engine/render/AlphaSpans.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -180,6 +182,28 @@ std::uint32_t coverage(double u, double v, const AffineBlit::Box& region, double
     return static_cast<std::uint32_t>(std::lround(covered * 256));
 }
 
+// Pixels of the inside composed, or found clear, at a time.
+constexpr int kPiece = 16;
+
+// Whether every texel that taps between (u0, v0) and (u1, v1) (sample positions relative to
+// texel centres, 16.16) can read is clear: no run of any row they touch reaches their columns.
+bool clearUnder(const AlphaSpans& spans, std::int64_t u0, std::int64_t u1, std::int64_t v0,
+                std::int64_t v1) {
+    const int i0 = static_cast<int>(std::min(u0, u1) >> kFraction);
+    const int i1 = static_cast<int>(std::max(u0, u1) >> kFraction) + 1;
+    const int j0 = std::max(0, static_cast<int>(std::min(v0, v1) >> kFraction));
+    const int j1 =
+        std::min(spans.height() - 1, static_cast<int>(std::max(v0, v1) >> kFraction) + 1);
+    for (int j = j0; j <= j1; ++j) {
+        for (const AlphaSpans::Run& run : spans.row(j)) {
+            if (run.begin <= i1 && run.end > i0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Narrows the span lo..hi of x where start + step * x stays inside min..max.
 void narrow(double start, double step, double min, double max, double& lo, double& hi) {
     if (std::abs(step) < 1e-12) {
@@ -227,7 +251,8 @@ AffineBlit::Box reach(const AffineBlit::Box& region, const AffineBlit::Map& map)
 }  // namespace
 
 void AffineBlit::over(Pixels target, Box clip, ConstPixels picture, Box region, const Map& map,
-                      float alpha, std::uint32_t shapeColour, Outline outline) {
+                      float alpha, std::uint32_t shapeColour, Outline outline,
+                      const AlphaSpans* spans) {
     const bool covered = outline == Outline::Covered;
     // Texels one target pixel spans across the edges of constant u and of constant v.
     const double uPerPixel = std::max(std::hypot(map.xx, map.xy), 1e-9);
@@ -308,12 +333,23 @@ void AffineBlit::over(Pixels target, Box clip, ConstPixels picture, Box region, 
         for (int x = x0; x < inner0; ++x, u += du, v += dv) {
             edge(x);
         }
-        if (plain) {
-            innerSpan<true>(out, inner0, inner1, data, stride, u, v, du, dv, globalAlpha,
-                            shapeColour);
-        } else {
-            innerSpan<false>(out, inner0, inner1, data, stride, u, v, du, dv, globalAlpha,
-                             shapeColour);
+        // The inside in pieces; a piece whose taps all fall on clear texels leaves the target
+        // as it is (the clear middle of a frame costs a look at its rows' runs).
+        for (int from = inner0; from < inner1;) {
+            const int to = std::min(inner1, from + kPiece);
+            const std::int64_t uEnd = u + du * (to - 1 - from);
+            const std::int64_t vEnd = v + dv * (to - 1 - from);
+            if (spans != nullptr && clearUnder(*spans, u, uEnd, v, vEnd)) {
+                u = uEnd + du;
+                v = vEnd + dv;
+            } else if (plain) {
+                innerSpan<true>(out, from, to, data, stride, u, v, du, dv, globalAlpha,
+                                shapeColour);
+            } else {
+                innerSpan<false>(out, from, to, data, stride, u, v, du, dv, globalAlpha,
+                                 shapeColour);
+            }
+            from = to;
         }
         for (int x = inner1; x < x1; ++x, u += du, v += dv) {
             edge(x);

@@ -4,6 +4,8 @@
 
 namespace eng::render {
 
+class AlphaSpans;
+
 // Composes a premultiplied ARGB32 picture over a premultiplied ARGB32 target through an affine
 // map with bilinear sampling, for pictures drawn turned. Cairo's general path for a turned
 // picture (a clip mask, then a per-pixel transformed fetch) costs several times this.
@@ -38,9 +40,10 @@ class AffineBlit {
 
     // OVER with a constant alpha 0..1 (1: opaque draw). A shape colour (premultiplied, opaque;
     // 0: none) replaces the picture's colours, the picture giving only the shape (its alpha).
+    // With the picture's spans, the parts of the inside whose texels are all clear are skipped.
     static void over(Pixels target, Box clip, ConstPixels picture, Box region, const Map& map,
-                     float alpha, std::uint32_t shapeColour = 0,
-                     Outline outline = Outline::Sampled);
+                     float alpha, std::uint32_t shapeColour = 0, Outline outline = Outline::Sampled,
+                     const AlphaSpans* spans = nullptr);
 };
 
 }  // namespace eng::render

@@ -122,7 +122,8 @@ class BlitTarget {
     // Draws through deviceToTexel (device pixels -> texels) into every clip box.
     void over(const Texture& picture, AffineBlit::Box region, const cairo_matrix_t& deviceToTexel,
               float alpha, std::uint32_t shapeColour,
-              AffineBlit::Outline outline = AffineBlit::Outline::Sampled) {
+              AffineBlit::Outline outline = AffineBlit::Outline::Sampled,
+              const AlphaSpans* spans = nullptr) {
         // Surface pixels are device pixels moved by the surface's device offset.
         cairo_matrix_t fromSurface;
         cairo_matrix_init_translate(&fromSurface, -offsetX_, -offsetY_);
@@ -132,7 +133,8 @@ class BlitTarget {
                                              picture.stridePixels()};
         for (int i = 0; i < boxes_->num_rectangles; ++i) {
             AffineBlit::over(pixels_, clipBox(i), source, region,
-                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour, outline);
+                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour, outline,
+                             spans);
         }
         written_ = true;
     }
@@ -540,7 +542,9 @@ bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint
     }
     const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
     const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
-    target.over(source, texelRegion(source, uv), *map, alpha, 0, AffineBlit::Outline::Covered);
+    const std::shared_ptr<const AlphaSpans> spans = source.alphaSpans();
+    target.over(source, texelRegion(source, uv), *map, alpha, 0, AffineBlit::Outline::Covered,
+                spans.get());
     return true;
 }
 

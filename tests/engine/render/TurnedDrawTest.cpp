@@ -127,6 +127,7 @@ struct TurnedCase {
     Color tint;
     Rect uv;
     int pictureWidth = 640;  // of a 4:3 picture
+    bool framed = false;     // a photo frame: the picture's middle is clear
 };
 
 TEST(TurnedDrawTest, ATurnedPictureLooksLikeCairosDrawingOfTheSameHalving) {
@@ -141,10 +142,23 @@ TEST(TurnedDrawTest, ATurnedPictureLooksLikeCairosDrawingOfTheSameHalving) {
         // A photo decoded smaller than it is drawn: its texels are larger than a pixel.
         {"turned and magnified", 3, 200, 1, Color::white(), whole, 112},
         {"turned, magnified and translucent", -35, 180, 0.6f, Color::white(), whole, 60},
+        // Its clear middle is skipped, not composed; what shows through must be the backdrop.
+        {"a turned frame", 4, 200, 1, Color::white(), whole, 112, true},
+        {"a turned, reduced frame", -25, 150, 0.8f, Color::white(), whole, 640, true},
     };
     for (const TurnedCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto picture = detailedPicture(c.pictureWidth, c.pictureWidth * 3 / 4);
+        if (c.framed) {
+            const int w = picture->width();
+            const int h = picture->height();
+            for (int y = h / 6; y < h - h / 6; ++y) {
+                for (int x = w / 6; x < w - w / 6; ++x) {
+                    picture->setPixel(x, y, {0, 0, 0, 0});
+                }
+            }
+            picture->apply();
+        }
         const Rect local{{-c.size / 2, -c.size * 0.375f}, {c.size / 2, c.size * 0.375f}};
         const Affine2D localToWorld =
             Affine2D::translation({3.3f, -2.6f}) * Affine2D::rotationDegrees(c.degrees);
