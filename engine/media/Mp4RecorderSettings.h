@@ -25,7 +25,7 @@ struct Mp4RecorderSettings {
     // libx264's frame threads. At an average bit rate without a buffer model (Mp4Writer) two
     // threads give the same file for the same frames every time, and encode about 1.8 times as
     // fast as one. On the sample templates' own frames, two cores, at this bitrate: the average
-    // bit rate comes out at the rate asked for with SSIM 0.981-0.995; CRF 20 at 0.8-1.3 times
+    // bit rate comes out at the rate asked for with SSIM 0.981-0.995; CRF 20 at 0.6-1.4 times
     // the size for 0.987-0.992, CRF 23 at 0.4-0.9 times for 0.981-0.989, and the constant bit
     // rate of before, on one thread, at 1.2-1.7 times the time for 0.980-0.994 and worst frames
     // down to 0.863 where the average rate keeps 0.914. bench/export gives FFmpeg the same count.
