@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -55,6 +56,7 @@ struct Mp4Recorder::Impl {
     std::vector<std::vector<std::uint8_t>> freeFrames;  // reused pixel buffers
     std::vector<std::uint8_t> drawing;                  // lent by frameToDraw (main thread)
     bool lent = false;
+    std::int64_t lastFramePosition = -1;  // main thread: the place of the last committed frame
     int queuedFrames = 0;
     bool closed = false;  // no more commits
     std::optional<std::string> error;
@@ -237,6 +239,10 @@ std::uint8_t* Mp4Recorder::frameToDraw() {
     return state.drawing.data();
 }
 
+bool Mp4Recorder::wantsFrameAt(double seconds) const {
+    return std::llround(seconds * impl_->settings.framesPerSecond) > impl_->lastFramePosition;
+}
+
 void Mp4Recorder::commitDrawnFrame(double seconds) {
     Impl& state = *impl_;
     if (!state.lent) {
@@ -245,7 +251,9 @@ void Mp4Recorder::commitDrawnFrame(double seconds) {
     state.lent = false;
     Job job;
     job.pixels = std::move(state.drawing);
-    job.position = std::llround(seconds * state.settings.framesPerSecond);
+    job.position = std::max<std::int64_t>(state.lastFramePosition + 1,
+                                          std::llround(seconds * state.settings.framesPerSecond));
+    state.lastFramePosition = job.position;
     {
         const std::lock_guard lock(state.mutex);
         if (state.closed || state.error) {  // closed while the frame was drawn: not recorded

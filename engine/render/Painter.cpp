@@ -60,11 +60,11 @@ AffineBlit::Box texelRegion(const Texture& texture, Rect uv) {
             static_cast<int>(std::lround((1.0 - f64(std::min(uv.min.y, uv.max.y))) * h))};
 }
 
-// Device pixels -> local units -> texel coordinates of a texture laid over a local rect; none
-// where a texel would cover much more than a pixel (AffineBlit's outline, a texel wide, would
-// show as a blur on a picture blown up, so those stay with Cairo's crisp clip).
+// Device pixels -> local units -> texel coordinates of a texture laid over a local rect. Unless
+// the caller draws a covered outline (magnifies), none where a texel would cover much more than
+// a pixel: a sampled outline, a texel wide, would show as a blur on a picture blown up.
 std::optional<cairo_matrix_t> deviceToTexel(const Affine2D& localToDevice, const Texture& texture,
-                                            Rect local, Rect uv) {
+                                            Rect local, Rect uv, bool magnifies = false) {
     if (localToDevice.determinant() == 0.0f) {
         return std::nullopt;
     }
@@ -72,7 +72,8 @@ std::optional<cairo_matrix_t> deviceToTexel(const Affine2D& localToDevice, const
     const cairo_matrix_t toTexture = textureMatrix(texture, local, uv);
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &toLocal, &toTexture);
-    if (std::abs(m.xx * m.yy - m.xy * m.yx) < 0.5) {
+    const double texelsPerPixel = std::abs(m.xx * m.yy - m.xy * m.yx);
+    if (texelsPerPixel < (magnifies ? 1e-6 : 0.5)) {
         return std::nullopt;
     }
     return m;
@@ -120,7 +121,9 @@ class BlitTarget {
 
     // Draws through deviceToTexel (device pixels -> texels) into every clip box.
     void over(const Texture& picture, AffineBlit::Box region, const cairo_matrix_t& deviceToTexel,
-              float alpha, std::uint32_t shapeColour) {
+              float alpha, std::uint32_t shapeColour,
+              AffineBlit::Outline outline = AffineBlit::Outline::Sampled,
+              const AlphaSpans* spans = nullptr) {
         // Surface pixels are device pixels moved by the surface's device offset.
         cairo_matrix_t fromSurface;
         cairo_matrix_init_translate(&fromSurface, -offsetX_, -offsetY_);
@@ -130,7 +133,8 @@ class BlitTarget {
                                              picture.stridePixels()};
         for (int i = 0; i < boxes_->num_rectangles; ++i) {
             AffineBlit::over(pixels_, clipBox(i), source, region,
-                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour);
+                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour, outline,
+                             spans);
         }
         written_ = true;
     }
@@ -527,7 +531,8 @@ bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint
     }
     std::shared_ptr<const MipPyramid> keepLevels;
     const Texture& level = nearestLevel(texture, local, uv, keepLevels);
-    const std::optional<cairo_matrix_t> map = deviceToTexel(localToDevice_, level, local, uv);
+    // Magnified too: the outline is covered, as Cairo fills it, whatever the texels' size.
+    const std::optional<cairo_matrix_t> map = deviceToTexel(localToDevice_, level, local, uv, true);
     if (!map) {
         return false;
     }
@@ -537,7 +542,9 @@ bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint
     }
     const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
     const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
-    target.over(source, texelRegion(source, uv), *map, alpha, 0);
+    const std::shared_ptr<const AlphaSpans> spans = source.alphaSpans();
+    target.over(source, texelRegion(source, uv), *map, alpha, 0, AffineBlit::Outline::Covered,
+                spans.get());
     return true;
 }
 

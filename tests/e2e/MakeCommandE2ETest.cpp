@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -227,49 +229,60 @@ std::string firstUsableCore() {
     return "0";
 }
 
-// The pictures of a make depend only on its inputs: the frames spent on decoding the photos and
-// opening the theme do not vary with how long the machine takes, the particles are seeded, and
-// the encoder gives the same file for the same frames. Big photos (the sample ones) take real
-// time to decode (all six, on one core, take several frames' worth), and the confetti of Disco
-// Fever moves from the first frame.
-TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
+// The pictures and the sound of a make depend only on its inputs: the frames spent on decoding
+// the photos and opening the theme do not vary with how long the machine takes, the particles are
+// seeded, the theme's keyed video shows the frame of the recording's clock, and the encoder's two
+// threads give the same file for the same frames. Big photos (the sample ones) take real time to
+// decode (all six, on one core, take several frames' worth), the confetti of Disco Fever moves
+// from the first frame and Neon Nights plays a keyed video; one core makes every thread wait for
+// the others.
+TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePicturesAndSound) {
     const fs::path list = dir / "photos.txt";
     ASSERT_EQ(ChildProcess::run(
                   {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {}, list),
               0)
         << "the sample photos are not installed";
-    std::vector<std::string> args{"--template", "Disco Fever", "--seconds", "2", "--quiet"};
-    std::istringstream photos(readFile(list));
-    std::string photo;
-    while (std::getline(photos, photo)) {
-        args.insert(args.end(), {"--photo", photo});
+    std::vector<std::string> photos;
+    std::istringstream lines(readFile(list));
+    for (std::string photo; std::getline(lines, photo);) {
+        photos.insert(photos.end(), {"--photo", photo});
     }
-    std::vector<std::string> pictures[2];
-    for (int run = 0; run < 2; ++run) {
-        const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
-        std::vector<std::string> made = args;
-        // The name as typed in another letter case is the same template, as in the search.
-        made[1] = run == 0 ? "Disco Fever" : "DISCO fever";
-        made.insert(made.end(), {"--out", out.string()});
-        ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
-            << log;
-        const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
-        ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-i", out.string(), "-map",
-                                     "0:v", "-f", "framemd5", sums.string()},
-                                    {}, dir / "ffmpeg.log"),
-                  0)
-            << readFile(dir / "ffmpeg.log");
-        std::istringstream lines(readFile(sums));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line[0] != '#') {
-                pictures[run].push_back(line.substr(line.rfind(',') + 1));
+    for (const char* theme : {"Disco Fever", "Neon Nights"}) {
+        SCOPED_TRACE(theme);
+        std::vector<std::string> args{"--template", theme, "--seconds", "2", "--quiet"};
+        args.insert(args.end(), photos.begin(), photos.end());
+        std::vector<std::string> frames[2];
+        for (int run = 0; run < 2; ++run) {
+            const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
+            std::vector<std::string> made = args;
+            if (run == 1) {
+                // The name typed in another letter case is the same template, as in the search.
+                std::transform(made[1].begin(), made[1].end(), made[1].begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            }
+            made.insert(made.end(), {"--out", out.string()});
+            ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
+                << log;
+            const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
+            ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", out.string(),
+                                         "-map", "0", "-f", "framemd5", sums.string()},
+                                        {}, dir / "ffmpeg.log"),
+                      0)
+                << readFile(dir / "ffmpeg.log");
+            // Stream, time and digest of every decoded picture and block of sound.
+            std::istringstream sumLines(readFile(sums));
+            for (std::string line; std::getline(sumLines, line);) {
+                if (!line.empty() && line[0] != '#') {
+                    frames[run].push_back(line.substr(0, line.find(',')) + " " +
+                                          line.substr(line.rfind(',') + 1));
+                }
             }
         }
-    }
-    ASSERT_GE(pictures[0].size(), 50u);
-    ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    for (std::size_t frame = 0; frame < pictures[0].size(); ++frame) {
-        EXPECT_EQ(pictures[0][frame], pictures[1][frame]) << "frame " << frame;
+        ASSERT_GE(frames[0].size(), 100u);
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        for (std::size_t frame = 0; frame < frames[0].size(); ++frame) {
+            EXPECT_EQ(frames[0][frame], frames[1][frame]) << "entry " << frame;
+        }
     }
 }
 

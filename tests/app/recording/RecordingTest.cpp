@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -198,8 +199,17 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSongSeconds, 1.0 / 30.0);
     EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSongSeconds,
                 1.0 / 30.0 + 0.03);  // AAC's priming frame
-    const double bitrate = std::stod(v["bit_rate"].get<std::string>());
-    EXPECT_NEAR(bitrate, VideoRecord::kVideoBitrate, VideoRecord::kVideoBitrate * 0.15);
+    // The encoder is asked for the recording's bit rate as the average over the file (its
+    // settings travel in the stream); a still picture like this one needs far less, and an
+    // average rate without a buffer model spends only what the picture needs.
+    std::ifstream stream(video, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("rc=abr"), std::string::npos) << "an average bit rate";
+    EXPECT_NE(bytes.find("bitrate=" + std::to_string(VideoRecord::kVideoBitrate / 1000) + " "),
+              std::string::npos)
+        << "of the recording's bit rate";
+    EXPECT_LE(std::stod(v["bit_rate"].get<std::string>()), VideoRecord::kVideoBitrate * 1.15);
 
     const auto boxes = topLevelBoxes(video);
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
@@ -317,9 +327,10 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
     fs::remove_all(publicFolder());
     fs::create_directories(publicFolder());
     if (::geteuid() == 0) {
-        mounted = std::system(("mount -t tmpfs -o size=64k tmpfs " + quoted(publicFolder()) +
-                               " 2>/dev/null")
-                                  .c_str()) == 0;
+        // One page: the encoder's average bit rate lets a still picture's file come out small.
+        mounted = std::system(
+                      ("mount -t tmpfs -o size=4k tmpfs " + quoted(publicFolder()) + " 2>/dev/null")
+                          .c_str()) == 0;
     }
     if (!mounted) {
         fs::remove_all(publicFolder());

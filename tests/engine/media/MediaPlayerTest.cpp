@@ -504,6 +504,40 @@ TEST_F(MediaPlayerTest, EveryRowOfThePictureIsConvertedWhateverItsPixelFormat) {
     }
 }
 
+// A picture reads back as the colour it was made from whatever matrix and range its file names:
+// BT.709 (what our recorder writes), BT.601, full range, and an untagged file, which is read as
+// BT.601 like the files recorded before the recorder tagged them.
+TEST_F(MediaPlayerTest, PicturesAreReadWithTheMatrixAndRangeTheirFileNames) {
+    struct Case {
+        const char* name;
+        const char* conversion;  // FFmpeg's output options
+    };
+    const Case cases[] = {
+        {"bt709",
+         "-vf scale=out_color_matrix=bt709:out_range=tv -colorspace bt709 "
+         "-color_primaries bt709 -color_trc bt709 -color_range tv"},
+        {"bt601",
+         "-vf scale=out_color_matrix=bt601:out_range=tv -colorspace smpte170m "
+         "-color_range tv"},
+        {"full", "-vf scale=out_color_matrix=bt709:out_range=pc -colorspace bt709 -color_range pc"},
+        {"untagged", "-vf scale=out_color_matrix=bt601:out_range=tv"},
+    };
+    const eng::Color drawn = eng::Color::fromBytes(200, 30, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Lossless H.264 in MP4: the tags travel in the stream, as in the files we play.
+        const fs::path file = files_->folder / (std::string("colour-") + c.name + ".mp4");
+        ffmpeg(std::string("-f lavfi -i \"color=c=0xC81E1E:s=64x32:r=30:d=0.2\" ") + c.conversion +
+               " -pix_fmt yuv420p -c:v libx264 -qp 0 \"" + file.string() + "\"");
+        heard_.clear();
+        openPaused(file);
+        const eng::Color seen = player_->currentTexture()->getPixel(32, 16);
+        EXPECT_NEAR(seen.r * 255, drawn.r * 255, 3);
+        EXPECT_NEAR(seen.g * 255, drawn.g * 255, 3);
+        EXPECT_NEAR(seen.b * 255, drawn.b * 255, 3);
+    }
+}
+
 // Writes a copy of from at to in the background: 60 % at once (the index and some seconds),
 // then, once released, the rest in pieces, and says it finished; or, with failEarly, gives up
 // after the first part.
