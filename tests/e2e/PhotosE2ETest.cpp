@@ -162,8 +162,10 @@ TEST_F(PhotosE2E, TheCropGuideShowsWhatTheVideoShows) {
     constexpr int kFrameTop = 160;  // the crop frame's top row on the 720 x 1280 screen
     constexpr int kBandTop = 156;
     constexpr int kBandBottom = 804;
-    // Green just inside the band's top edge, blue in the strip above it that no place shows.
-    const std::string photo = markerPhoto(dir / "markers.png", kBandTop + 14, 40);
+    // Green inside the band near its top edge, blue in the strip above it that no place shows.
+    // The green keeps 40 rows from the edge: the photos' zoom on each beat takes a few rows off
+    // the places' edges for a moment.
+    const std::string photo = markerPhoto(dir / "markers.png", kBandTop + 40, 40);
     const fs::path cropShot = dir / "crop-guide.png";
     const std::string script = std::string(R"(wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 30
