@@ -3,16 +3,16 @@
 // onset is the frame a scale rise starts from (the motion's first step holds the scale, the next
 // frame is larger); onsets are matched one to one with the song's true beat times within ±70 ms
 // (from the end of the pulse's first timeStep on). Prints precision and recall per template and
-// frame rate, and the precision against the eighth-note grid: a song heard at double tempo (the
-// slowest ballads, whose eighths are as marked as their beats) pulses on every beat and on every
-// off-beat between them, never off the grid.
+// frame rate, and the precision against the eighth-note grid, which tells a pulse at double tempo
+// (on every beat and every off-beat between them) from one off the grid.
 //
 // The music library's songs, which a user may put under any theme, are then played through the
 // mixer with a pulse at each bias the themes ship.
 //
 //   bench_beat_onsets [--check] [--sweep] [TEMPLATE...]
-//     --check  exit 1 when any template falls below 0.9 recall of the beats or 0.9 precision on
-//              the eighth-note grid
+//     --check  exit 1 when any template or song falls below 0.9 recall or 0.9 precision against
+//              the song's own beats (its generator's tempo): a ballad pulsing on its off-beats too
+//              fails
 //     --sweep  also score other biases on the same recorded level (to tune a theme)
 
 #include <zip.h>
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
         const std::vector<double> onsets = riseOnsets(r);
         const Score s = score(onsets, heard);
         const Score onGrid = score(onsets, eighthGrid(heard));
-        const bool pass = s.recall >= kBar && onGrid.precision >= kBar;
+        const bool pass = s.recall >= kBar && s.precision >= kBar;
         allPass = allPass && pass;
         std::printf("%-18s %4d %5.2f %6zu %7zu %9.3f %7.3f %8.3f%s\n", name, fps, r.bias, s.kicks,
                     s.onsets, s.precision, s.recall, onGrid.precision, pass ? "" : "  BELOW 0.9");

@@ -412,16 +412,18 @@ def prefab(theme_id, row, bundle, has_front, video=None):
 # beats of every sample song at 30 and 60 fps, since the beats of a song with a steady grid are
 # far stronger than its threshold. Lively themes take 1 (every beat); calm ones 1.5 (the same on
 # these songs, but on a user's song with soft beats only the clearer ones). timeStep 0.25 s lets
-# songs up to 240 BPM pulse on every beat.
+# songs up to 240 BPM pulse on every beat. The two ballads (76 and 72 BPM) have a bass and hats on
+# every eighth that the analysis may take for beats; 0.5 s, above their eighth and below their
+# beat, keeps their pulse on the beat.
 BEAT_TUNING = {
     "city_lights": dict(bias=1.0, time_step=0.25),
     "disco_fever": dict(bias=1.0, time_step=0.25, confetti=True),
-    "first_dance": dict(bias=1.0, time_step=0.25),
+    "first_dance": dict(bias=1.0, time_step=0.5),
     "golden_hour": dict(bias=1.0, time_step=0.25),
     "neon_nights": dict(bias=1.0, time_step=0.25),
     "ocean_drift": dict(bias=1.5, time_step=0.25),
     "paper_hearts": dict(bias=1.0, time_step=0.25, confetti=True),
-    "rainy_window": dict(bias=1.0, time_step=0.25),
+    "rainy_window": dict(bias=1.0, time_step=0.5),
     "slow_morning": dict(bias=1.5, time_step=0.25),
     "starlit_road": dict(bias=1.5, time_step=0.25),
     "summer_confetti": dict(bias=1.0, time_step=0.25, confetti=True),
