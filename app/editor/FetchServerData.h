@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio/MusicLibraryState.h"
 #include "app/editor/selectedImages.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -51,7 +52,8 @@ class LyricalSync;
 //   app/editor/FetchServerData.cpp                registration
 //   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
 //   app/editor/FetchServerData_photos.cpp         photo slots, picking, the crop view, groups
-//   app/audio/FetchServerData_audio.cpp           song loading and the preview start
+//   app/audio/FetchServerData_audio.cpp           song loading, the preview start, song downloads
+//                                                 and song replacement
 //   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.
 class FetchServerData : public eng::Component {
@@ -296,6 +298,20 @@ class FetchServerData : public eng::Component {
     // Starts the preview from its beginning: lyrics, vector animation, transition, song, theme.
     void playMusicPlayer();
 
+    // ---- music library (app/audio/FetchServerData_audio.cpp) ---------------------------------
+    static constexpr const char* kSongNotOpened = "This song could not be opened.";
+    MusicLibraryState& musicLibrary() { return musicLibrary_; }
+    // Downloads the song archive named archive (a catalogue value, relative to audio_zip_path)
+    // and unpacks it into its song folder; title names the song in messages. A second call for
+    // an archive already downloading does nothing.
+    void downloadAudioData(const std::string& archive, const std::string& title);
+    eng::Routine downloadAudioZipData(std::string archive, std::string title);
+    // The one way the preview's song is replaced: stops the preview, loads the new song (off the
+    // main thread) and lyrics, closes the music library and restarts the preview. A song that
+    // cannot be opened leaves the preview's song as it was and says so.
+    void setNewAudioLyrics(const std::string& new_lyrics_path, const std::string& new_audio_path);
+    eng::Routine setNewLyricsData(std::string new_lyrics_path, std::string new_audio_path);
+
     // ---- theme bundle in the preview ---------------------------------------------------------
     // Opens the template's bundle, places its object, connects lyrics, overlay and animation to
     // the song, shows the editor and starts the preview.
@@ -400,6 +416,7 @@ class FetchServerData : public eng::Component {
     eng::Routine loadPickedPhoto(std::string path);
 
     std::string songLoadError_;
+    MusicLibraryState musicLibrary_;
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.
     std::set<std::string> thumbnailsArriving_;

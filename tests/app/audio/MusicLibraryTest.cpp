@@ -1,0 +1,340 @@
+// The editor's music library in the real main scene against a content server: its toggles and
+// lists, its search, song downloads and what a failed one leaves, song previews, and using a
+// song in the editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/audio/AudioManager.h"
+#include "app/audio/Audio_Data.h"
+#include "app/audio/Audio_cat_button.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "tests/app/audio/MusicLibraryFixture.h"
+
+namespace zorvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kCategories = {"Party", "Love", "Chill"};
+const std::vector<CatalogueSong> kSongs = {
+    {"Love Me", "love_me.zip", "Love"},          {"Dance [Remix]", "dance.zip", "Party"},
+    {"Dance Remix", "dance_remix.zip", "Party"}, {"Sunny Day", "sunny.zip", "Love"},
+    {"Lonely Star", "lonely.zip", "Nowhere"},    {"Slow Waves", "waves.zip", "Chill"},
+};
+
+class MusicLibrary : public MusicLibraryTest {
+  protected:
+    void startWith(const std::vector<std::string>& categories = kCategories,
+                   const std::vector<CatalogueSong>& songs = kSongs) {
+        publish(categories, songs);
+        start();
+    }
+    bool listShown(const std::string& category) {
+        eng::Object* list = find("//musicCatScrollParent/" + category + "_ContentScroll");
+        return list != nullptr && list->activeInHierarchy();
+    }
+    std::vector<std::string> togglesOn() {
+        std::vector<std::string> on;
+        for (const auto& button : library().homeContentScrollingObject) {
+            if (button && button->theToggle->isOn()) {
+                on.push_back(button->gameObject().name());
+            }
+        }
+        return on;
+    }
+};
+
+TEST_F(MusicLibrary, TheMusicButtonOpensTheLibraryWithLoveChosenAndBackClosesIt) {
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    ASSERT_TRUE(library().isBuilt());
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+    openLibrary();
+    EXPECT_TRUE(controller().changeAudioObject->activeInHierarchy());
+    EXPECT_FALSE(controller().video_audioSource->isPlaying()) << "the preview stops";
+
+    std::vector<std::string> order;
+    for (const auto& button : library().homeContentScrollingObject) {
+        order.push_back(button->gameObject().name());
+    }
+    EXPECT_EQ(order, kCategories) << "toggles in the category file's order";
+    EXPECT_EQ(togglesOn(), std::vector<std::string>{"Love"});
+    EXPECT_TRUE(listShown("Love"));
+    EXPECT_FALSE(listShown("Party"));
+    EXPECT_EQ(titlesIn("Love_ContentScroll"), (std::vector<std::string>{"Love Me", "Sunny Day"}));
+
+    object("//musicToggleGroup/Party").getComponent<eng::ui::Toggle>()->setIsOn(true);
+    driver().frames(2);
+    EXPECT_EQ(togglesOn(), std::vector<std::string>{"Party"});
+    EXPECT_TRUE(listShown("Party"));
+    EXPECT_FALSE(listShown("Love"));
+    EXPECT_EQ(titlesIn("Party_ContentScroll"),
+              (std::vector<std::string>{"Dance [Remix]", "Dance Remix"}))
+        << "a category list keeps square brackets";
+
+    tap("//changeAudioObject/Header/backRow");
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+}
+
+TEST_F(MusicLibrary, WithoutALoveCategoryNoListShowsUntilOneIsChosen) {
+    startWith({"Party", "Chill"}, kSongs);
+    EXPECT_TRUE(togglesOn().empty());
+    EXPECT_FALSE(listShown("Party"));
+    EXPECT_FALSE(listShown("Chill"));
+}
+
+TEST_F(MusicLibrary, SearchMatchesAsTypedInLowerOrUpperCaseAndListsEachCleanTitleOnce) {
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    struct Case {
+        std::string text;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : {
+             Case{"love", {"Love Me"}}, Case{"LOVE", {"Love Me"}}, Case{"LoVe", {}},
+             Case{"Dance", {"Dance Remix"}},  // "Dance [Remix]" cleaned, then its twin skipped
+             Case{"sunny d", {"Sunny Day"}},
+             Case{"Lonely", {"Lonely Star"}},  // no category of its own: found by search
+         }) {
+        SCOPED_TRACE(c.text);
+        search(c.text);
+        EXPECT_FALSE(library().catScrollParent->activeInHierarchy());
+        EXPECT_TRUE(library().searchCatScrollParent->activeInHierarchy());
+        EXPECT_EQ(titlesIn(AudioManager::kSearchListName), c.titles);
+        EXPECT_EQ(library().noSearchResult->activeSelf(), c.titles.empty());
+    }
+    search("");
+    EXPECT_TRUE(library().catScrollParent->activeInHierarchy());
+    EXPECT_FALSE(library().searchCatScrollParent->activeInHierarchy());
+    EXPECT_FALSE(library().GridWithNameElements2->activeSelf());
+    EXPECT_TRUE(listShown("Love")) << "the chosen category is back";
+}
+
+TEST(MusicSearch, TitlesFromAnyScriptMatchThroughTheirUnicodeCaseForms) {
+    // Catalogue titles are ASCII after the cipher; titles from a song's own tags need not be.
+    const std::vector<std::string> titles = {"Été d'amour", "ДРУГ", "[Straße]", "Straße"};
+    const std::vector<std::string> archives = {"a", "b", "c", "d"};
+    struct Case {
+        std::string text;
+        std::vector<std::string> titles;
+        std::vector<std::string> archives;
+    };
+    for (const Case& c : {
+             Case{"été", {"Été d'amour"}, {"a"}},
+             Case{"e\u0301te\u0301", {"Été d'amour"}, {"a"}},  // typed with combining accents
+             Case{"друг", {"ДРУГ"}, {"b"}}, Case{"Друг", {}, {}},
+             Case{"straße", {"Straße"}, {"c"}},  // the cleaned title once, from its first match
+         }) {
+        SCOPED_TRACE(c.text);
+        HomeContent_ScrollData result;
+        AudioManager::filterSongs(titles, archives, c.text, result);
+        EXPECT_EQ(result.homeContent_videoName, c.titles);
+        EXPECT_EQ(result.homeContent_videodataZip, c.archives);
+    }
+}
+
+TEST_F(MusicLibrary, ADownloadShowsItsProgressThenTheUseControlAndLeavesOnlyTheSongFolder) {
+    serveArchive("love_me.zip", songArchive(toneWav(6.0), {{"new line", 3.0}}));
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    eng::Object* song = row("Love_ContentScroll", "Love Me");
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->find("downloadBtn")->activeSelf());
+    EXPECT_FALSE(song->find("useBtn")->activeSelf());
+    EXPECT_FALSE(song->find("playBtn")->activeSelf()) << "no preview before the download";
+
+    tap(*song, "downloadBtn");
+    EXPECT_TRUE(song->find("downloadingBtn")->activeSelf());
+    EXPECT_FALSE(song->find("downloadBtn")->activeSelf());
+    ASSERT_TRUE(runUntil([&] { return song->find("useBtn")->activeSelf(); }));
+    EXPECT_FALSE(song->find("downloadingBtn")->activeSelf());
+    EXPECT_TRUE(song->find("playBtn")->activeSelf());
+    EXPECT_TRUE(fs::is_regular_file(songFolder("love_me") + "song.wav"));
+    EXPECT_TRUE(fs::is_regular_file(songFolder("love_me") + "lyrics.json"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(MusicLibrary, AFailedOrUnusableArchiveReturnsTheRowToDownloadAndSaysWhich) {
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int status;
+        std::string toast;
+    };
+    const std::string noSong = zipWith(
+        {{"system_log.json",
+          nlohmann::json{{"MUSIC_CONTENT",
+                          {{{"music_json_file", CatalogueFixture::encryptValue("lyrics.json")},
+                            {"music_mp3_file", CatalogueFixture::encryptValue("song.wav")}}}}}
+              .dump()},
+         {"lyrics.json", lyricsFile({{"a", 1.0}})}});
+    const std::string escaping = zipWith({{"../../escaped.txt", "x"}});
+    const std::vector<Case> cases = {
+        {"server error", "", 500,
+         "The song \u201CLove Me\u201D could not be downloaded. Check the connection and try "
+         "again."},
+        {"corrupt bytes", std::string(4096, 'z'), 200,
+         "The song \u201CLove Me\u201D is damaged and could not be opened."},
+        {"an entry leaving its folder", escaping, 200,
+         "The song \u201CLove Me\u201D is damaged and could not be opened."},
+        {"no song file", noSong, 200, "The song \u201CLove Me\u201D came without its song file."},
+    };
+    for (const Case& c : cases) {
+        serveArchive("case_" + std::to_string(&c - cases.data()) + ".zip", c.bytes, c.status);
+    }
+    std::vector<CatalogueSong> songs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        songs.push_back({"Love Me", "case_" + std::to_string(i) + ".zip", "Love"});
+    }
+    startWith({"Love"}, songs);
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    eng::Object& rows = object("//Love_ContentScroll/Content");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        eng::Object* song = nullptr;
+        for (int r = 0; r < rows.childCount(); ++r) {
+            auto* data = rows.child(r).child(0).getComponent<Audio_Data>();
+            if (shows(rows.child(r)) && data->audio_zipPath == songs[i].archive) {
+                song = &data->gameObject();
+            }
+        }
+        ASSERT_NE(song, nullptr);
+        const std::size_t toastsBefore = toasts().size();
+        tap(*song, "downloadBtn");
+        ASSERT_TRUE(
+            runUntil([&] { return !controller().musicLibrary().isDownloading(songs[i].archive); }));
+        driver().frame();
+        EXPECT_TRUE(song->find("downloadBtn")->activeSelf());
+        EXPECT_FALSE(song->find("useBtn")->activeSelf());
+        EXPECT_FALSE(song->find("downloadingBtn")->activeSelf());
+        ASSERT_EQ(toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(toasts().back(), c.toast);
+        EXPECT_FALSE(fs::exists(songFolder("case_" + std::to_string(i))));
+        EXPECT_TRUE(leftovers().empty());
+    }
+    EXPECT_FALSE(fs::exists(root() + "/escaped.txt"));
+    EXPECT_TRUE(controller().changeAudioObject->activeSelf()) << "nothing else changes";
+}
+
+TEST_F(MusicLibrary, ARowReboundToAnotherSongShowsThatSongsStateNotTheDownloadItStarted) {
+    serveArchive("love_me.zip", songArchive(toneWav(2.0), {{"a", 1.0}}));
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    eng::Object* song = row("Love_ContentScroll", "Love Me");
+    ASSERT_NE(song, nullptr);
+    tap(*song, "downloadBtn");
+    auto& data = *song->getComponent<Audio_Data>();
+    data.setData("Slow Waves", "waves.zip");  // the list recycles the row for another song
+    driver().frame();
+    EXPECT_TRUE(song->find("downloadBtn")->activeSelf());
+    EXPECT_FALSE(song->find("downloadingBtn")->activeSelf());
+    ASSERT_TRUE(
+        runUntil([&] { return !controller().musicLibrary().isDownloading("love_me.zip"); }));
+    driver().frame();
+    EXPECT_FALSE(song->find("useBtn")->activeSelf()) << "the finished download is another song's";
+    data.setData("Love Me", "love_me.zip");
+    driver().frame();
+    EXPECT_TRUE(song->find("useBtn")->activeSelf());
+}
+
+TEST_F(MusicLibrary, PreviewsPlayOneRowAtATimeAndStopWithTheLibrary) {
+    serveArchive("love_me.zip", songArchive(toneWav(8.0), {{"a", 1.0}}));
+    serveArchive("sunny.zip", songArchive(toneWav(9.0), {{"b", 1.0}}));
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    ASSERT_TRUE(download("Love_ContentScroll", "Love Me"));
+    ASSERT_TRUE(download("Love_ContentScroll", "Sunny Day"));
+    eng::audio::AudioSource& previews = *library()._audSourceFromList;
+    eng::Object* first = row("Love_ContentScroll", "Love Me");
+    eng::Object* second = row("Love_ContentScroll", "Sunny Day");
+
+    tap(*first, "playBtn");
+    ASSERT_TRUE(runUntil([&] { return previews.isPlaying(); }));
+    driver().frame();
+    EXPECT_NEAR(previews.clip()->length(), 8.0f, 0.05f);
+    EXPECT_TRUE(first->find("PauseBtn")->activeSelf());
+    EXPECT_FALSE(first->find("playBtn")->activeSelf());
+    EXPECT_FALSE(controller().video_audioSource->isPlaying()) << "the editor's preview is quiet";
+
+    tap(*second, "playBtn");
+    ASSERT_TRUE(runUntil([&] { return previews.clip() && previews.clip()->length() > 8.5f; }));
+    driver().frame();
+    EXPECT_FALSE(first->find("PauseBtn")->activeSelf()) << "one row plays at a time";
+    EXPECT_TRUE(first->find("playBtn")->activeSelf());
+    EXPECT_TRUE(second->find("PauseBtn")->activeSelf());
+
+    tap(*second, "PauseBtn");
+    driver().frame();
+    EXPECT_FALSE(previews.isPlaying());
+    EXPECT_TRUE(second->find("playBtn")->activeSelf());
+
+    tap(*second, "playBtn");
+    EXPECT_TRUE(previews.isPlaying()) << "a paused preview goes on";
+    tap("//changeAudioObject/Header/backRow");
+    driver().frame();
+    EXPECT_FALSE(previews.isPlaying());
+    EXPECT_EQ(previews.clip(), nullptr);
+}
+
+TEST_F(MusicLibrary, UsingASongReplacesSongAndLyricsClosesTheLibraryAndRestartsThePreview) {
+    serveArchive("love_me.zip", songArchive(toneWav(7.0), {{"new line", 3.0}}));
+    startWith();
+    ThemeRecipe recipe;
+    recipe.entranceClips = {"Lyric0"};
+    recipe.textGroups = 1;
+    ASSERT_TRUE(openWith(recipe, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    ASSERT_TRUE(download("Love_ContentScroll", "Love Me"));
+    eng::Object* song = row("Love_ContentScroll", "Love Me");
+    tap(*song, "playBtn");
+    ASSERT_TRUE(runUntil([&] { return library()._audSourceFromList->isPlaying(); }));
+
+    tap(*song, "useBtn");
+    ASSERT_TRUE(runUntil([&] { return playing(); }));
+    EXPECT_FALSE(library()._audSourceFromList->isPlaying()) << "using a song ends its preview";
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+    EXPECT_TRUE(controller().bottomBtn->activeSelf());
+    EXPECT_NEAR(controller().video_audioSource->clip()->length(), 7.0f, 0.05f);
+    EXPECT_LT(controller().video_audioSource->time(), 0.5f) << "from the beginning";
+    EXPECT_EQ(controller().lyrics_path, songFolder("love_me") + "lyrics.json");
+    driver().frames(15);
+    EXPECT_EQ(theme()->find("Lyrics/Line0")->getComponent<eng::ui::Text>()->text, "new line");
+    // The theme's animation spans the new song.
+    const auto clip = FetchServerData::getAnimatorClipInfo(*controller().videoAnimator);
+    EXPECT_NEAR(controller().videoAnimator->speed, clip->length() / 7.0f, 1e-3f);
+}
+
+TEST_F(MusicLibrary, ASongThatCannotBeDecodedKeepsThePreviewsSong) {
+    serveArchive("love_me.zip", songArchive("this is not a song", {{"new line", 3.0}}));
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    const auto before = controller().videoAudioClip;
+    openLibrary();
+    ASSERT_TRUE(download("Love_ContentScroll", "Love Me"));
+    eng::Object* song = row("Love_ContentScroll", "Love Me");
+    tap(*song, "useBtn");
+    ASSERT_TRUE(runUntil([&] { return !controller().isRoutineRunning("setNewLyricsData"); }));
+    EXPECT_EQ(toasts().back(), FetchServerData::kSongNotOpened);
+    EXPECT_EQ(controller().videoAudioClip, before);
+    EXPECT_EQ(controller().video_audioSource->clip(), before);
+    EXPECT_EQ(controller().lyrics_path, templateFolder("t") + "lyrics.json");
+    EXPECT_TRUE(controller().changeAudioObject->activeSelf()) << "the user can choose again";
+}
+
+}  // namespace
+}  // namespace zorvik::testing
