@@ -14,6 +14,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -83,6 +84,19 @@ TEST_F(MusicLibrary, TheMusicButtonOpensTheLibraryWithLoveChosenAndBackClosesIt)
 
     tap("//changeAudioObject/Header/backRow");
     EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+
+    // The Back key closes the library too, and leaves the editor where it is.
+    openLibrary();
+    eng::ui::Input::beginFrame();
+    eng::ui::Input::keyDown(eng::ui::Key::Escape);
+    driver().frame();
+    eng::ui::Input::beginFrame();
+    eng::ui::Input::keyUp(eng::ui::Key::Escape);
+    driver().frame();
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+    EXPECT_TRUE(controller().videoEditingScreen->activeSelf());
+    const auto* dialog = eng::platform::Services::dialog().current();
+    EXPECT_TRUE(dialog == nullptr || dialog->title != "Confirm Back?");
 }
 
 TEST_F(MusicLibrary, WithoutALoveCategoryNoListShowsUntilOneIsChosen) {
