@@ -232,7 +232,8 @@ void AudioManager::searchVideoSong() {
         eng::setActive(noSearchResult, false);
         return;
     }
-    eng::setActive(searchIcon, false);
+    // The magnifier stays beside the text, as on the home screen: it marks the field as a search.
+    eng::setActive(searchIcon, true);
     onInputFieldSelectForSearch(false);
     filterSongs(homeContent_videoName, homeContent_videodataZip, text, *filter_);
     if (searchMulDemo) {

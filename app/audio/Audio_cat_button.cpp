@@ -10,7 +10,15 @@ namespace zorvik {
 
 void Audio_cat_button::Start() {
     if (image && !catImg_path.empty()) {
-        startRoutine("iconFetch", iconFetch.run(catImg_path, image));
+        startRoutine("iconFetch", showIcon());
+    }
+}
+
+eng::Routine Audio_cat_button::showIcon() {
+    co_await iconFetch.run(catImg_path, image);
+    // The icon's place stays clear until there is a picture to show in it.
+    if (image && image->texture()) {
+        image->color = eng::Color::white();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/catalogue/SizeVerifiedFetch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace eng::ui {
 class Image;
@@ -30,6 +31,9 @@ class Audio_cat_button : public eng::Component {
     void onChangeToggleValue();
 
     static void registerType();
+
+  private:
+    eng::Routine showIcon();
 };
 
 }  // namespace zorvik
