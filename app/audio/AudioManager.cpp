@@ -22,6 +22,8 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
 #include "engine/net/DownloadHandlerBuffer.h"
+#include "engine/platform/GalleryPicker.h"
+#include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -290,6 +292,27 @@ void AudioManager::closeLibrary() {
     eng::setActive(libraryPanel, false);
 }
 
+void AudioManager::setLocalSongChoice(double start, std::string lyrics) {
+    localSongStart_ = start;
+    localSongLyrics_ = std::move(lyrics);
+}
+
+void AudioManager::pickLocalSong() {
+    FetchServerData* controller = FetchServerData::_instance.get();
+    if (controller == nullptr || controller->isStartRecord) {
+        return;
+    }
+    stopPreview();
+    eng::platform::Services::galleryPicker().pickImage(
+        {"Choose a song", "audio/*", -1}, [this](const std::string& path) {
+            FetchServerData* editor = FetchServerData::_instance.get();
+            if (path.empty() || editor == nullptr) {
+                return;  // cancelled
+            }
+            editor->useLocalSong(path, localSongLyrics_, localSongStart_);
+        });
+}
+
 void AudioManager::playPreview(const std::string& archive) {
     if (archive == previewArchive_ && _audSourceFromList && _audSourceFromList->isPaused()) {
         _audSourceFromList->UnPause();
@@ -381,7 +404,8 @@ void AudioManager::registerType() {
         .method("resetInputSearch", &AudioManager::resetInputSearch)
         .method("openLibrary", &AudioManager::openLibrary)
         .method("closeLibrary", &AudioManager::closeLibrary)
-        .method("pausePreview", &AudioManager::pausePreview);
+        .method("pausePreview", &AudioManager::pausePreview)
+        .method("pickLocalSong", &AudioManager::pickLocalSong);
 }
 
 }  // namespace zorvik

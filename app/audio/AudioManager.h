@@ -84,6 +84,13 @@ class AudioManager : public eng::Component {
     // The library's Back row: it closes, and a song preview stops with it.
     void closeLibrary();
 
+    // "Use a song from this computer": the gallery picker for a song file, then the song is
+    // used in the editor with the lyrics and start set by setLocalSongChoice (if any).
+    void pickLocalSong();
+    // What the start strip and a lyrics choice set for the next song from this computer
+    // (start < 0: the loudest stretch; lyrics "": the LRC file beside the song).
+    void setLocalSongChoice(double start, std::string lyrics);
+
     // Song previews (one at a time): the row's song, from its folder.
     void playPreview(const std::string& archive);
     void pausePreview();
@@ -114,6 +121,8 @@ class AudioManager : public eng::Component {
     std::vector<std::shared_ptr<HomeContent_ScrollData>> categoryLists_;
     eng::ui::UIEvent<std::string>::Token searchToken_ = 0;
     std::string previewArchive_;
+    double localSongStart_ = -1.0;
+    std::string localSongLyrics_;
     bool built_ = false;
 };
 

@@ -2,9 +2,11 @@
 // starting the preview from its beginning with everything that plays along, downloading songs
 // of the music library and replacing the preview's song with one of them.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 
+#include "app/audio/LocalSong.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/catalogue/CacheNaming.h"
@@ -18,6 +20,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/DownloadHandlerAudioClip.h"
 #include "engine/core/Log.h"
@@ -45,6 +48,24 @@ std::string checkSongFolder(const std::string& folder) {
     } catch (const std::exception& e) {
         return "has an unreadable " + std::string(Const::video_data_allJson) + ": " + e.what();
     }
+}
+
+// The stretch [start, start + seconds) of a clip, as a clip of its own (the source is released).
+std::shared_ptr<eng::audio::AudioClip> excerptOf(const std::shared_ptr<eng::audio::AudioClip>& clip,
+                                                 double start, double seconds) {
+    const int channels = clip->channels();
+    const auto total = static_cast<std::size_t>(clip->samples());
+    const auto first = std::min(total, static_cast<std::size_t>(start * clip->frequency()));
+    const auto count =
+        std::min(total - first, static_cast<std::size_t>(seconds * clip->frequency()));
+    const auto& samples = *clip->data();
+    eng::audio::AudioClip::Samples part(
+        samples.begin() + static_cast<std::ptrdiff_t>(first * channels),
+        samples.begin() + static_cast<std::ptrdiff_t>((first + count) * channels));
+    auto excerpt =
+        eng::audio::AudioClip::create(clip->name(), std::move(part), channels, clip->frequency());
+    clip->destroy();
+    return excerpt;
 }
 
 }  // namespace
@@ -203,19 +224,49 @@ eng::Routine FetchServerData::downloadAudioZipData(std::string archive, std::str
     musicLibrary_.endDownload(archive, true);
 }
 
+void FetchServerData::useLocalSong(const std::string& file, const std::string& lyrics,
+                                   double start) {
+    if (isStartRecord) {
+        return;
+    }
+    const std::string root = Const::appDataStorePath;
+    auto importing = std::make_shared<std::future<LocalSong::Imported>>(std::async(
+        std::launch::async,
+        [file, root, lyrics, start] { return LocalSong::import(file, root, lyrics, start); }));
+    auto use = [](FetchServerData* self,
+                  std::shared_ptr<std::future<LocalSong::Imported>> pending) -> eng::Routine {
+        co_await eng::until([&pending] {
+            return pending->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        const LocalSong::Imported song = pending->get();
+        if (!song.ok) {
+            eng::Log::error("song not used: " + song.error);
+            eng::platform::Services::toast().show(kSongNotOpened);
+            co_return;
+        }
+        char from[48] = "";
+        if (song.start >= 0.0) {
+            std::snprintf(from, sizeof from, " from %.1f s", song.start);
+        }
+        eng::Log::log("song " + song.title + " (" + song.songPath + ") used" + from);
+        self->setNewAudioLyrics(song.lyricsPath, song.songPath, song.start);
+    };
+    startRoutine("useLocalSong", use(this, std::move(importing)));
+}
+
 void FetchServerData::setNewAudioLyrics(const std::string& new_lyrics_path,
-                                        const std::string& new_audio_path) {
+                                        const std::string& new_audio_path, double songStart) {
     if (isStartRecord) {
         eng::Log::warning("song " + new_audio_path + " not used: a recording runs");
         return;
     }
     stopAllVideoActivity();
     stopRoutine("setNewLyricsData");
-    startRoutine("setNewLyricsData", setNewLyricsData(new_lyrics_path, new_audio_path));
+    startRoutine("setNewLyricsData", setNewLyricsData(new_lyrics_path, new_audio_path, songStart));
 }
 
 eng::Routine FetchServerData::setNewLyricsData(std::string new_lyrics_path,
-                                               std::string new_audio_path) {
+                                               std::string new_audio_path, double songStart) {
     std::shared_ptr<eng::audio::AudioClip> previous = videoAudioClip;
     isDone1 = false;
     videoAudioClip = nullptr;
@@ -225,6 +276,9 @@ eng::Routine FetchServerData::setNewLyricsData(std::string new_lyrics_path,
         videoAudioClip = std::move(previous);
         eng::platform::Services::toast().show(kSongNotOpened);
         co_return;
+    }
+    if (songStart >= 0.0) {
+        videoAudioClip = excerptOf(videoAudioClip, songStart, LocalSong::kExcerptSeconds);
     }
     if (previous && previous != videoAudioClip) {
         if (video_audioSource && video_audioSource->clip() == previous) {

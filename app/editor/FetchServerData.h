@@ -309,8 +309,16 @@ class FetchServerData : public eng::Component {
     // The one way the preview's song is replaced: stops the preview, loads the new song (off the
     // main thread) and lyrics, closes the music library and restarts the preview. A song that
     // cannot be opened leaves the preview's song as it was and says so.
-    void setNewAudioLyrics(const std::string& new_lyrics_path, const std::string& new_audio_path);
-    eng::Routine setNewLyricsData(std::string new_lyrics_path, std::string new_audio_path);
+    // songStart >= 0 plays an excerpt of a long song from there (a song from this computer).
+    void setNewAudioLyrics(const std::string& new_lyrics_path, const std::string& new_audio_path,
+                           double songStart = -1.0);
+    eng::Routine setNewLyricsData(std::string new_lyrics_path, std::string new_audio_path,
+                                  double songStart = -1.0);
+    // A song from this computer: checked, copied into the data folder with its LRC lyrics, then
+    // used as above (lyrics: an LRC file to use instead of the one beside it; start: where a
+    // long song plays from, < 0 its loudest stretch). One that cannot be opened is said so and
+    // the preview keeps its song.
+    void useLocalSong(const std::string& file, const std::string& lyrics = "", double start = -1.0);
 
     // ---- theme bundle in the preview ---------------------------------------------------------
     // Opens the template's bundle, places its object, connects lyrics, overlay and animation to

@@ -3,7 +3,10 @@
 // song in the editor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/QueuedGalleryPicker.h"
+#include "engine/platform/Services.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -348,6 +353,145 @@ TEST_F(MusicLibrary, ASongThatCannotBeDecodedKeepsThePreviewsSong) {
     EXPECT_EQ(controller().video_audioSource->clip(), before);
     EXPECT_EQ(controller().lyrics_path, templateFolder("t") + "lyrics.json");
     EXPECT_TRUE(controller().changeAudioObject->activeSelf()) << "the user can choose again";
+}
+
+}  // namespace
+}  // namespace zorvik::testing
+
+namespace zorvik::testing {
+namespace {
+
+// A song made by FFmpeg from a rising tone (so every second sounds different), in the format
+// its extension names.
+std::string songFile(const fs::path& folder, const std::string& name, double seconds) {
+    const fs::path file = folder / name;
+    const std::string command =
+        "ffmpeg -y -v error -f lavfi -i 'sine=frequency=200:duration=" + std::to_string(seconds) +
+        "' -af 'vibrato=f=0.5:d=1' -ac 2 '" + file.string() + "'";
+    return std::system(command.c_str()) == 0 ? file.string() : std::string();
+}
+
+class LocalSongs : public MusicLibrary {
+  protected:
+    fs::path folder() const { return env_.scratch() / "Music"; }
+    void SetUp() override {
+        fs::create_directories(folder());
+        startWith();
+        ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    }
+    bool useSong(const std::string& file) {
+        openLibrary();
+        auto& picker = dynamic_cast<eng::platform::QueuedGalleryPicker&>(
+            eng::platform::Services::galleryPicker());
+        picker.enqueue(file);
+        tap("//changeAudioObject/localSongBtn");
+        return runUntil([this] {
+            return !controller().isRoutineRunning("useLocalSong") &&
+                   !controller().isRoutineRunning("setNewLyricsData");
+        });
+    }
+};
+
+TEST_F(LocalSongs, ALongFlacWithItsLrcPlaysFromTheChosenStartWithItsLyricsFollowing) {
+    const std::string song = songFile(folder(), "Long Song.flac", 75.0);
+    ASSERT_FALSE(song.empty()) << "ffmpeg could not make the song";
+    std::ofstream(folder() / "Long Song.lrc")
+        << "[ti:Long Song]\n[00:10.00]early\n[00:42.00]at forty-two\n[00:50.00]at fifty\n"
+           "[00:45.00]going back\n[01:00.00]late\n";
+    library().setLocalSongChoice(40.0, "");
+    ASSERT_TRUE(useSong(song));
+    ASSERT_TRUE(playing());
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+
+    // The editor's song is the file's stretch from 40 s, sample for sample.
+    const auto whole = eng::audio::AudioClip::load(song);
+    const auto& played = *controller().video_audioSource->clip();
+    EXPECT_NEAR(played.length(), 30.0f, 0.05f);
+    const std::size_t offset = static_cast<std::size_t>(40 * whole->frequency()) * 2;
+    ASSERT_GT(played.data()->size(), 1000u);
+    for (std::size_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ((*played.data())[i], (*whole->data())[offset + i]) << i;
+    }
+    // The copy sits in the data folder; the lyrics follow the excerpt, the bad line left out.
+    EXPECT_EQ(fs::path(controller().lyrics_path).parent_path().parent_path(),
+              fs::path(root() + "/00LocalSongs"));
+    const auto lyrics = nlohmann::json::parse(std::ifstream(controller().lyrics_path));
+    std::vector<std::pair<std::string, double>> lines;
+    for (const auto& line : lyrics["_LyricalContent"]) {
+        lines.emplace_back(line["Lyrics"], line["LyricsTime"]);
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::pair<std::string, double>>{
+                  {"early", 2.0}, {"at forty-two", 10.0}, {"at fifty", 20.0}, {"late", 35.0}}));
+}
+
+TEST_F(LocalSongs, ALongSongWithoutAChosenStartPlaysItsLoudestStretch) {
+    const fs::path song = folder() / "quiet then loud.wav";
+    const std::string command =
+        "ffmpeg -y -v error -f lavfi -i 'sine=frequency=300:duration=90' -af "
+        "\"volume='if(between(t,50,80),1,0.05)':eval=frame\" -ac 2 '" +
+        song.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(useSong(song.string()));
+    ASSERT_TRUE(playing());
+    EXPECT_TRUE(controller().lyrics_path.empty()) << "no LRC beside it: no lyrics";
+    EXPECT_NEAR(controller().video_audioSource->clip()->length(), 30.0f, 0.05f);
+    // The loud part runs from 50 s to 80 s: the excerpt lies within it.
+    const auto& samples = *controller().video_audioSource->clip()->data();
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < samples.size(); i += 97) {
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    float quietest = 1.0f;
+    for (std::size_t block = 0; block + 4800 <= samples.size(); block += 48000) {
+        float blockPeak = 0.0f;
+        for (std::size_t i = block; i < block + 4800; ++i) {
+            blockPeak = std::max(blockPeak, std::fabs(samples[i]));
+        }
+        quietest = std::min(quietest, blockPeak);
+    }
+    EXPECT_GT(quietest, 0.5f * peak) << "every second of the excerpt is from the loud stretch";
+}
+
+TEST_F(LocalSongs, ASongThatCannotBeOpenedIsSaidSoAndThePreviewKeepsItsSong) {
+    const std::string flac = songFile(folder(), "whole.flac", 5.0);
+    ASSERT_FALSE(flac.empty());
+    std::string bytes;
+    {
+        std::ifstream in(flac, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        std::string what;
+        std::string name;
+        std::string bytes;
+        bool unreadable;
+    };
+    const std::vector<Case> cases{
+        {"a text file named .mp3", "notes.mp3", "these are not the droids", false},
+        {"a truncated FLAC", "cut.flac", bytes.substr(0, 60), false},
+        {"an empty file", "empty.ogg", "", false},
+        {"a file without read permission", "locked.wav", bytes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = folder() / c.name;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        if (c.unreadable) {
+            fs::permissions(file, fs::perms::none);
+            if (std::ifstream(file).good()) {
+                continue;  // running as root: every file can be read
+            }
+        }
+        const auto before = controller().videoAudioClip;
+        const std::size_t toastsBefore = toasts().size();
+        ASSERT_TRUE(useSong(file.string()));
+        ASSERT_EQ(toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(toasts().back(), FetchServerData::kSongNotOpened);
+        EXPECT_EQ(controller().videoAudioClip, before);
+        EXPECT_EQ(controller().video_audioSource->clip(), before);
+        tap("//changeAudioObject/Header/backRow");
+    }
 }
 
 }  // namespace
