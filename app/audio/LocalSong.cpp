@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,16 @@ namespace zorvik {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<int> importing{0};
+
+// Counts an import while it runs.
+struct ImportRunning {
+    ImportRunning() { importing.fetch_add(1); }
+    ~ImportRunning() { importing.fetch_sub(1); }
+    ImportRunning(const ImportRunning&) = delete;
+    ImportRunning& operator=(const ImportRunning&) = delete;
+};
 
 constexpr std::array<const char*, 8> kExtensions{".mp3",  ".m4a", ".aac",  ".ogg",
                                                  ".opus", ".oga", ".flac", ".wav"};
@@ -98,6 +109,10 @@ fs::path lyricsBeside(const fs::path& song) {
 
 }  // namespace
 
+int LocalSong::importingCount() {
+    return importing.load();
+}
+
 bool LocalSong::isSongFile(const std::string& file) {
     const std::string extension = lowerExtension(file);
     return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
@@ -105,6 +120,7 @@ bool LocalSong::isSongFile(const std::string& file) {
 
 LocalSong::Imported LocalSong::import(const std::string& file, const std::string& root,
                                       const std::string& lyrics, double start) {
+    const ImportRunning running;
     Imported result;
     std::shared_ptr<eng::audio::AudioClip> clip;
     try {

@@ -32,6 +32,10 @@ class LocalSong {
     static Imported import(const std::string& file, const std::string& root,
                            const std::string& lyrics = "", double start = -1.0);
 
+    // Imports running now, on any thread: the headless host waits for them as it waits for
+    // decodes, so a scripted run takes the same frames every time.
+    static int importingCount();
+
     // The extensions taken, lower case: MP3, M4A/AAC, OGG/Opus, FLAC, WAV.
     static bool isSongFile(const std::string& file);
 };

@@ -155,5 +155,50 @@ quit
                 static_cast<double>(original.size()) / kRate, 0.5);
 }
 
+// A song of this computer by the make command: a 75 s FLAC of pink noise (the same nowhere twice,
+// so the sound lines up at one place only) with an LRC beside it, used from 40 s.
+TEST_F(MusicLibraryE2E, MakeWithALocalFlacFromFortySecondsGivesAVideoWhoseSoundStartsThere) {
+    const std::string photo = "/usr/share/wallpapers/BytheWater/contents/images/1920x1080.jpg";
+    if (!fs::exists(photo)) {
+        GTEST_SKIP() << "the sample photos are not installed";
+    }
+    const fs::path song = dir / "My Song.flac";
+    const std::string make =
+        "ffmpeg -y -v error -f lavfi -i 'anoisesrc=d=75:c=pink:seed=7' "
+        "-af volume=0.5 -ac 2 '" +
+        song.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    write("My Song.lrc", "[00:38.00]before\n[00:41.00]first line\n[00:50.00]second line\n");
+    const fs::path video = dir / "made.mp4";
+    const int code = ChildProcess::run(
+        {kZorvik.string(), "make", "--template", "Golden Hour", "--photo", photo, "--song",
+         song.string(), "--song-start", "40", "--out", video.string(), "--quiet", "--data-dir",
+         (dir / "data").string(), "--videos-dir", (dir / "videos").string()},
+        {}, dir / "make.log");
+    ASSERT_EQ(code, 0) << readFile(dir / "make.log");
+    const std::vector<float> recorded = decodedSound(video, dir / "made");
+    const std::vector<float> original = decodedSound(song, dir / "flac");
+    ASSERT_GT(recorded.size(), static_cast<std::size_t>(5 * kRate));
+    // Where in the song the video's sound starts, searched from 38 s to 42 s.
+    const std::vector<float> from38(original.begin() + 38 * kRate, original.end());
+    const Alignment found = align(recorded, from38, 2 * kRate, 3 * kRate);
+    EXPECT_GT(found.correlation, 0.8) << "the video's sound is not the song";
+    EXPECT_LE(std::abs(found.lag - 2 * kRate), kRate / 30) << "it starts at 40 s within a frame";
+    EXPECT_NEAR(static_cast<double>(recorded.size()) / kRate, 30.0, 0.5) << "a 30 s excerpt";
+    // The lyrics copied with the song follow the excerpt: 40 s is their 0 s.
+    fs::path lyrics;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data", ec)) {
+        if (entry.path().filename() == "lyrics.json" &&
+            entry.path().parent_path().parent_path().filename() == "00LocalSongs") {
+            lyrics = entry.path();
+        }
+    }
+    ASSERT_FALSE(lyrics.empty());
+    const std::string text = readFile(lyrics);
+    EXPECT_NE(text.find("\"first line\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"LyricsTime\": 1.0"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zorvik::e2e
