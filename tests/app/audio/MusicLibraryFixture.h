@@ -76,6 +76,12 @@ class MusicLibraryTest : public EditorTest {
         archives_[name] = {status, std::move(bytes)};
     }
 
+    // A category icon the server has (others answer 404).
+    void serveIcon(const std::string& name, std::string bytes) {
+        const std::lock_guard lock(mutex_);
+        icons_[name] = std::move(bytes);
+    }
+
     // Starts the app online and waits until the music library is built.
     void start() {
         route();
@@ -212,6 +218,16 @@ class MusicLibraryTest : public EditorTest {
                              [this](const httplib::Request&, httplib::Response& res) {
                                  res.set_content(contentsFile_, "application/octet-stream");
                              });
+        server_.server().Get("/images/music_category/(.*)",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 const std::lock_guard lock(mutex_);
+                                 const auto it = icons_.find(req.matches[1].str());
+                                 if (it == icons_.end()) {
+                                     res.status = 404;
+                                     return;
+                                 }
+                                 res.set_content(it->second, "image/png");
+                             });
         server_.server().Get("/uploads/music/music_contents/(.*)",
                              [this](const httplib::Request& req, httplib::Response& res) {
                                  const std::lock_guard lock(mutex_);
@@ -232,6 +248,7 @@ class MusicLibraryTest : public EditorTest {
     std::string contentsFile_;
     std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> archives_;
+    std::map<std::string, std::string> icons_;
 };
 
 }  // namespace zorvik::testing

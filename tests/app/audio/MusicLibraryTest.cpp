@@ -19,6 +19,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -102,6 +103,33 @@ TEST_F(MusicLibrary, TheMusicButtonOpensTheLibraryWithLoveChosenAndBackClosesIt)
     EXPECT_TRUE(controller().videoEditingScreen->activeSelf());
     const auto* dialog = eng::platform::Services::dialog().current();
     EXPECT_TRUE(dialog == nullptr || dialog->title != "Confirm Back?");
+}
+
+TEST_F(MusicLibrary, CategoryIconsShowOnceFetchedAndAMissingOneLeavesItsPlaceClear) {
+    std::string png;
+    {
+        std::ifstream in(std::string(ZORVIK_SOURCE_DIR) + "/app/scenes/icons/download.png",
+                         std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(png.empty());
+    serveIcon("Party.png", png);
+    serveIcon("Love.png", png);
+    startWith();
+    ASSERT_TRUE(openWith({}, 20.0, {{"template line", 5.0}}));
+    openLibrary();
+    const auto icon = [this](const std::string& category) {
+        return object("//musicToggleGroup/" + category + "/Icon").getComponent<eng::ui::Image>();
+    };
+    ASSERT_TRUE(runUntil([&] { return icon("Party")->texture() && icon("Love")->texture(); }));
+    driver().frame();
+    for (const char* shown : {"Party", "Love"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(icon(shown)->color.a, 1.0f);
+    }
+    EXPECT_EQ(icon("Chill")->texture(), nullptr);
+    EXPECT_EQ(icon("Chill")->color.a, 0.0f) << "no white square where the icon would be";
+    EXPECT_TRUE(fs::is_regular_file(root() + "/00TestData/Party.png")) << "cached";
 }
 
 TEST_F(MusicLibrary, WithoutALoveCategoryNoListShowsUntilOneIsChosen) {
