@@ -7,6 +7,7 @@
 #include "app/audio/Audio_cat_button.h"
 #include "app/audio/MusicCatalogue.h"
 #include "app/audio/MusicLibraryState.h"
+#include "app/audio/SongStartStrip.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
 #include "app/catalogue/SeachContentElemetn.h"
@@ -295,6 +296,7 @@ void AudioManager::closeLibrary() {
 void AudioManager::setLocalSongChoice(double start, std::string lyrics) {
     localSongStart_ = start;
     localSongLyrics_ = std::move(lyrics);
+    localSongStartChosen_ = true;
 }
 
 void AudioManager::pickLocalSong() {
@@ -309,7 +311,8 @@ void AudioManager::pickLocalSong() {
             if (path.empty() || editor == nullptr) {
                 return;  // cancelled
             }
-            editor->useLocalSong(path, localSongLyrics_, localSongStart_);
+            editor->useLocalSong(path, localSongLyrics_, localSongStart_,
+                                 localSongStartChosen_ ? nullptr : songStartStrip.get());
         });
 }
 
@@ -397,6 +400,7 @@ void AudioManager::registerType() {
         .field("noSearchResult", &AudioManager::noSearchResult)
         .field("noLibraryMessage", &AudioManager::noLibraryMessage)
         .field("_audSourceFromList", &AudioManager::_audSourceFromList)
+        .field("songStartStrip", &AudioManager::songStartStrip)
         .method("downLoadAudioJSON", &AudioManager::downLoadAudioJSON)
         .method("setData", &AudioManager::setData)
         .method("searchVideoSong", &AudioManager::searchVideoSong)

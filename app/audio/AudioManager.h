@@ -24,6 +24,7 @@ namespace zorvik {
 class Audio_cat_button;
 class Audio_Data;
 class MultipleCellTypesDemo;
+class SongStartStrip;
 
 // The editor's music library: a toggle per category of the server's music catalogue ("Love" on
 // at first), one song list per category, and a search field whose text replaces the lists by the
@@ -52,6 +53,8 @@ class AudioManager : public eng::Component {
     // Optional: shown while there is no library (no catalogue on the device yet).
     eng::Ref<eng::Object> noLibraryMessage;
     eng::Ref<eng::audio::AudioSource> _audSourceFromList;
+    // Optional: where the start of a long song from this computer is chosen.
+    eng::Ref<SongStartStrip> songStartStrip;
 
     // ---- made by the build --------------------------------------------------------------------
     std::vector<eng::Ref<Audio_cat_button>> homeContentScrollingObject;
@@ -89,6 +92,7 @@ class AudioManager : public eng::Component {
     void pickLocalSong();
     // What the start strip and a lyrics choice set for the next song from this computer
     // (start < 0: the loudest stretch; lyrics "": the LRC file beside the song).
+    // A choice set this way is final: the start strip is not shown.
     void setLocalSongChoice(double start, std::string lyrics);
 
     // Song previews (one at a time): the row's song, from its folder.
@@ -122,6 +126,7 @@ class AudioManager : public eng::Component {
     eng::ui::UIEvent<std::string>::Token searchToken_ = 0;
     std::string previewArchive_;
     double localSongStart_ = -1.0;
+    bool localSongStartChosen_ = false;
     std::string localSongLyrics_;
     bool built_ = false;
 };

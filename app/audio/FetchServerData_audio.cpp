@@ -8,6 +8,7 @@
 
 #include "app/audio/LocalSong.h"
 #include "app/audio/LyricalSync.h"
+#include "app/audio/SongStartStrip.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/StagedArchive.h"
@@ -224,8 +225,8 @@ eng::Routine FetchServerData::downloadAudioZipData(std::string archive, std::str
     musicLibrary_.endDownload(archive, true);
 }
 
-void FetchServerData::useLocalSong(const std::string& file, const std::string& lyrics,
-                                   double start) {
+void FetchServerData::useLocalSong(const std::string& file, const std::string& lyrics, double start,
+                                   SongStartStrip* strip) {
     if (isStartRecord) {
         return;
     }
@@ -233,15 +234,19 @@ void FetchServerData::useLocalSong(const std::string& file, const std::string& l
     auto importing = std::make_shared<std::future<LocalSong::Imported>>(std::async(
         std::launch::async,
         [file, root, lyrics, start] { return LocalSong::import(file, root, lyrics, start); }));
-    auto use = [](FetchServerData* self,
-                  std::shared_ptr<std::future<LocalSong::Imported>> pending) -> eng::Routine {
+    auto use = [](FetchServerData* self, std::shared_ptr<std::future<LocalSong::Imported>> pending,
+                  eng::Ref<SongStartStrip> strip) -> eng::Routine {
         co_await eng::until([&pending] {
             return pending->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         });
-        const LocalSong::Imported song = pending->get();
+        LocalSong::Imported song = pending->get();
         if (!song.ok) {
             eng::Log::error("song not used: " + song.error);
             eng::platform::Services::toast().show(kSongNotOpened);
+            co_return;
+        }
+        if (strip && song.start >= 0.0) {
+            strip->show(std::move(song));  // the user chooses the start, then uses it
             co_return;
         }
         char from[48] = "";
@@ -251,7 +256,7 @@ void FetchServerData::useLocalSong(const std::string& file, const std::string& l
         eng::Log::log("song " + song.title + " (" + song.songPath + ") used" + from);
         self->setNewAudioLyrics(song.lyricsPath, song.songPath, song.start);
     };
-    startRoutine("useLocalSong", use(this, std::move(importing)));
+    startRoutine("useLocalSong", use(this, std::move(importing), eng::Ref<SongStartStrip>(strip)));
 }
 
 void FetchServerData::setNewAudioLyrics(const std::string& new_lyrics_path,

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,6 +95,28 @@ std::string readText(const fs::path& file) {
     return text.str();
 }
 
+// The peak of each of kOutlineColumns stretches of the song, relative to the loudest.
+std::vector<float> outlineOf(const std::vector<float>& interleaved, int channels) {
+    std::vector<float> outline(LocalSong::kOutlineColumns, 0.0f);
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(std::max(1, channels));
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t column = f * outline.size() / std::max<std::size_t>(1, frames);
+        for (int c = 0; c < channels; ++c) {
+            const float v = std::fabs(
+                interleaved[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+            outline[column] = std::max(outline[column], std::min(1.0f, v));
+        }
+    }
+    // Scaled to the song's own peak, so a quiet song shows its shape as clearly as a loud one.
+    const float peak = *std::max_element(outline.begin(), outline.end());
+    if (peak > 0.0f) {
+        for (float& v : outline) {
+            v /= peak;
+        }
+    }
+    return outline;
+}
+
 // The LRC file beside the song: same name, ".lrc" in any case.
 fs::path lyricsBeside(const fs::path& song) {
     for (const char* extension : {".lrc", ".LRC", ".Lrc"}) {
@@ -108,6 +131,26 @@ fs::path lyricsBeside(const fs::path& song) {
 }
 
 }  // namespace
+
+bool LocalSong::writeLyrics(Imported& song, double start) {
+    if (!song.hasLyrics) {
+        return true;
+    }
+    // The lyrics follow the excerpt: its start is their 0 s.
+    std::vector<LrcLyrics::Line> lines;
+    const double offset = std::max(0.0, start);
+    for (const LrcLyrics::Line& line : song.lyricsLines) {
+        if (line.endTime > offset) {
+            lines.push_back({line.text, line.endTime - offset});
+        }
+    }
+    const fs::path json = fs::path(song.songPath).parent_path() / "lyrics.json";
+    if (!writeWhole(json, LrcLyrics::toJson(lines), song.error)) {
+        return false;
+    }
+    song.lyricsPath = json.string();
+    return true;
+}
 
 int LocalSong::importingCount() {
     return importing.load();
@@ -140,6 +183,7 @@ LocalSong::Imported LocalSong::import(const std::string& file, const std::string
                            : LoudestWindow::start(*clip->data(), clip->channels(),
                                                   clip->frequency(), kExcerptSeconds);
     }
+    result.outline = outlineOf(*clip->data(), clip->channels());
     clip->destroy();
 
     const fs::path folder = fs::path(root + kSongsFolder) / folderNameOf(file);
@@ -158,19 +202,11 @@ LocalSong::Imported LocalSong::import(const std::string& file, const std::string
             eng::Log::warning("lyrics " + lrc.string() + " line " + std::to_string(bad.lineNumber) +
                               " left out: " + bad.reason);
         }
-        // The lyrics follow the excerpt: its start is their 0 s.
-        std::vector<LrcLyrics::Line> lines;
-        const double offset = std::max(0.0, result.start);
-        for (const LrcLyrics::Line& line : parsed.lines) {
-            if (line.endTime > offset) {
-                lines.push_back({line.text, line.endTime - offset});
-            }
-        }
-        const fs::path json = folder / "lyrics.json";
-        if (!writeWhole(json, LrcLyrics::toJson(lines), result.error)) {
+        result.lyricsLines = parsed.lines;
+        result.hasLyrics = true;
+        if (!writeLyrics(result, result.start)) {
             return result;
         }
-        result.lyricsPath = json.string();
     }
     const eng::audio::SongTags tags = eng::audio::SongTags::read(file);
     result.title = !tags.title.empty() ? tags.title : fs::path(file).stem().string();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/audio/LrcLyrics.h"
 
 namespace zorvik {
 
@@ -25,12 +28,24 @@ class LocalSong {
         double length = 0.0;
         // Where the song plays from; -1 plays it whole (a song no longer than kLongSongSeconds).
         double start = -1.0;
+        // The song's outline, kOutlineColumns peaks from start to end relative to its loudest
+        // (0 to 1), for the start strip.
+        std::vector<float> outline;
+        // The LRC lines as read (times from the song's start), so the lyrics can follow another
+        // start.
+        std::vector<LrcLyrics::Line> lyricsLines;
+        bool hasLyrics = false;
     };
+    static constexpr int kOutlineColumns = 240;
 
     // lyrics: an LRC file to use instead of the one beside the song ("": look beside it).
     // start: seconds into a long song to play from (< 0: its loudest stretch).
     static Imported import(const std::string& file, const std::string& root,
                            const std::string& lyrics = "", double start = -1.0);
+
+    // Writes the song's lyrics file for an excerpt from start (< 0: the whole song) beside the
+    // copy; false with error set when it cannot be written.
+    static bool writeLyrics(Imported& song, double start);
 
     // Imports running now, on any thread: the headless host waits for them as it waits for
     // decodes, so a scripted run takes the same frames every time.

@@ -3,6 +3,7 @@
 #include "app/audio/AudioManager.h"
 #include "app/audio/Audio_Data.h"
 #include "app/audio/Audio_cat_button.h"
+#include "app/audio/SongStartStrip.h"
 
 namespace zorvik {
 
@@ -10,6 +11,7 @@ void registerMusicLibraryTypes() {
     AudioManager::registerType();
     Audio_cat_button::registerType();
     Audio_Data::registerType();
+    SongStartStrip::registerType();
 }
 
 }  // namespace zorvik

@@ -43,6 +43,7 @@ class AudioSyncColor;
 class HomeVideo_Data;
 class MediaPlayerControler;
 class LyricalSync;
+class SongStartStrip;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
 // connectivity), owns the download routines, holds the state of the video being edited and moves
@@ -318,7 +319,10 @@ class FetchServerData : public eng::Component {
     // used as above (lyrics: an LRC file to use instead of the one beside it; start: where a
     // long song plays from, < 0 its loudest stretch). One that cannot be opened is said so and
     // the preview keeps its song.
-    void useLocalSong(const std::string& file, const std::string& lyrics = "", double start = -1.0);
+    // With a start strip, a long song first shows it, starting on its loudest stretch, and is
+    // used from where the user leaves it.
+    void useLocalSong(const std::string& file, const std::string& lyrics = "", double start = -1.0,
+                      SongStartStrip* strip = nullptr);
 
     // ---- theme bundle in the preview ---------------------------------------------------------
     // Opens the template's bundle, places its object, connects lyrics, overlay and animation to

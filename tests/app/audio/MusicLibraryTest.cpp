@@ -22,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "tests/app/audio/MusicLibraryFixture.h"
@@ -453,32 +454,56 @@ TEST_F(LocalSongs, ALongFlacWithItsLrcPlaysFromTheChosenStartWithItsLyricsFollow
                   {"early", 2.0}, {"at forty-two", 10.0}, {"at fifty", 20.0}, {"late", 35.0}}));
 }
 
-TEST_F(LocalSongs, ALongSongWithoutAChosenStartPlaysItsLoudestStretch) {
+TEST_F(LocalSongs, ALongSongShowsTheStartStripOnItsLoudestStretchAndPlaysFromWhereItIsLeft) {
     const fs::path song = folder() / "quiet then loud.wav";
     const std::string command =
         "ffmpeg -y -v error -f lavfi -i 'sine=frequency=300:duration=90' -af "
         "\"volume='if(between(t,50,80),1,0.05)':eval=frame\" -ac 2 '" +
         song.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(folder() / "quiet then loud.lrc") << "[00:10.00]one\n[00:20.00]two\n";
+    const auto before = controller().videoAudioClip;
     ASSERT_TRUE(useSong(song.string()));
-    ASSERT_TRUE(playing());
-    EXPECT_TRUE(controller().lyrics_path.empty()) << "no LRC beside it: no lyrics";
-    EXPECT_NEAR(controller().video_audioSource->clip()->length(), 30.0f, 0.05f);
-    // The loud part runs from 50 s to 80 s: the excerpt lies within it.
-    const auto& samples = *controller().video_audioSource->clip()->data();
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < samples.size(); i += 97) {
-        peak = std::max(peak, std::fabs(samples[i]));
+    driver().frame();
+    eng::Object& strip = object("//songStartStrip");
+    ASSERT_TRUE(strip.activeInHierarchy()) << "a song over 60 s asks where it starts";
+    EXPECT_EQ(controller().videoAudioClip, before) << "nothing replaced before the choice";
+    auto& slider = *object("//songStartStrip/Card/Slider").getComponent<eng::ui::Slider>();
+    EXPECT_NEAR(slider.value(), 50.0f, 0.15f) << "it starts on the loudest 30 s";
+    EXPECT_FLOAT_EQ(slider.maxValue(), 60.0f) << "the last start that still leaves 30 s";
+    auto label = [this] {
+        return object("//songStartStrip/Card/StartLabel").getComponent<eng::ui::Text>()->text;
+    };
+    EXPECT_EQ(label(), "Starts at 0:50");
+    EXPECT_NE(object("//songStartStrip/Card/Waveform").getComponent<eng::ui::Image>()->texture(),
+              nullptr)
+        << "the song's outline is drawn";
+
+    slider.setValue(12.0f);  // as a drag does
+    driver().frame();
+    EXPECT_EQ(label(), "Starts at 0:12");
+    const auto& window = object("//songStartStrip/Card/Waveform/Window").rectTransform();
+    EXPECT_NEAR(window.anchorMin().x, 12.0f / 90.0f, 1e-4f);
+    EXPECT_NEAR(window.anchorMax().x, 42.0f / 90.0f, 1e-4f);
+
+    tap("//songStartStrip/Card/useFromHereBtn");
+    ASSERT_TRUE(runUntil([this] { return playing(); }));
+    EXPECT_FALSE(strip.activeSelf());
+    EXPECT_FALSE(controller().changeAudioObject->activeSelf());
+    const auto whole = eng::audio::AudioClip::load(song);
+    const auto& played = *controller().video_audioSource->clip();
+    EXPECT_NEAR(played.length(), 30.0f, 0.05f);
+    const std::size_t offset = static_cast<std::size_t>(12 * whole->frequency()) * 2;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ((*played.data())[i], (*whole->data())[offset + i]) << i;
     }
-    float quietest = 1.0f;
-    for (std::size_t block = 0; block + 4800 <= samples.size(); block += 48000) {
-        float blockPeak = 0.0f;
-        for (std::size_t i = block; i < block + 4800; ++i) {
-            blockPeak = std::max(blockPeak, std::fabs(samples[i]));
-        }
-        quietest = std::min(quietest, blockPeak);
+    // The lyrics follow the start chosen on the strip.
+    const auto lyrics = nlohmann::json::parse(std::ifstream(controller().lyrics_path));
+    std::vector<std::pair<std::string, double>> lines;
+    for (const auto& line : lyrics["_LyricalContent"]) {
+        lines.emplace_back(line["Lyrics"], line["LyricsTime"]);
     }
-    EXPECT_GT(quietest, 0.5f * peak) << "every second of the excerpt is from the loud stretch";
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, double>>{{"one", 8.0}, {"two", 78.0}}));
 }
 
 TEST_F(LocalSongs, ASongThatCannotBeOpenedIsSaidSoAndThePreviewKeepsItsSong) {
