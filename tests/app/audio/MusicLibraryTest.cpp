@@ -277,6 +277,22 @@ TEST_F(MusicLibrary, AFailedOrUnusableArchiveReturnsTheRowToDownloadAndSaysWhich
     EXPECT_TRUE(controller().changeAudioObject->activeSelf()) << "nothing else changes";
 }
 
+TEST_F(MusicLibrary, WhatAKilledDownloadLeftIsSweptAtStartAndDownloadedSongsStay) {
+    const std::string songs = env_.dataDir() + "/app_cacheFile/00HomeData_Audio/";
+    for (const char* left : {"love_me.zip", "love_me.zip.download.part", "love_me.zip.download"}) {
+        writeFile(songs + left, "partial");
+    }
+    writeFile(songs + ".unpacking-love_me/song.wav", "half");
+    writeFile(songs + "sunny/system_log.json", "{}");
+    startWith();
+    for (const char* left : {"love_me.zip", "love_me.zip.download.part", "love_me.zip.download",
+                             ".unpacking-love_me"}) {
+        EXPECT_FALSE(fs::exists(songs + left)) << left;
+    }
+    EXPECT_TRUE(fs::exists(songs + "sunny/system_log.json")) << "a downloaded song stays";
+    EXPECT_EQ(root() + "/00HomeData_Audio/", songs);
+}
+
 TEST_F(MusicLibrary, ARowReboundToAnotherSongShowsThatSongsStateNotTheDownloadItStarted) {
     serveArchive("love_me.zip", songArchive(toneWav(2.0), {{"a", 1.0}}));
     startWith();
