@@ -194,7 +194,10 @@ void BM_ScrollSongList(benchmark::State& state) {
         list.setScrollPosition(position);
         rig.frame();
     };
-    for (int i = 0; i < 600; ++i) {
+    // Warm-up: the whole list once (every row bound, every song's folder asked about once),
+    // then a little more.
+    const int warmUp = static_cast<int>(list.contentLength() / speed) + 600;
+    for (int i = 0; i < warmUp; ++i) {
         scroll();
     }
     // Reference: the same list standing still, at offsets across one row.
@@ -214,6 +217,19 @@ void BM_ScrollSongList(benchmark::State& state) {
         stillAllocations += AllocationCounter::count() - allocationsBefore;
     }
     const double stillFrame = stillSeconds / (kOffsets * kFramesPerOffset);
+    // The editor under it with the library closed: what a frame of the scene allocates anyway.
+    MusicSceneRig::library().closeLibrary();
+    rig.frame();
+    const long long closedBefore = AllocationCounter::count();
+    for (int i = 0; i < 100; ++i) {
+        rig.frame();
+    }
+    const double closedAllocations =
+        static_cast<double>(AllocationCounter::count() - closedBefore) / 100.0;
+    MusicSceneRig::library().openLibrary();
+    for (int i = 0; i < 10; ++i) {
+        rig.frame();
+    }
     std::vector<double> frameSeconds;
     const long long before = AllocationCounter::count();
     for (auto _ : state) {
@@ -230,6 +246,7 @@ void BM_ScrollSongList(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["still_frame_ms"] = 1000.0 * stillFrame;
+    state.counters["closed_allocs_per_frame"] = closedAllocations;
     state.counters["still_allocs_per_frame"] =
         static_cast<double>(stillAllocations) / (kOffsets * kFramesPerOffset);
     state.counters["ratio_to_still_frame"] = total / frames / stillFrame;
