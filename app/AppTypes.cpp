@@ -1,6 +1,7 @@
 #include "app/AppTypes.h"
 
 #include "app/audio/registerAudioTypes.h"
+#include "app/audio/registerMusicLibraryTypes.h"
 #include "app/audio/registerPlaybackTypes.h"
 #include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
@@ -25,6 +26,7 @@ void registerAppTypes() {
     eng::anim::registerTypes();
     registerAudioTypes();
     registerPlaybackTypes();
+    registerMusicLibraryTypes();
     ThemeBundleData::registerType();
     AddingText::registerType();
     FetchServerData::registerType();

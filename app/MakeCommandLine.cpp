@@ -23,7 +23,14 @@ void addOptions(CLI::App& cli, MakeOptions& o, std::string& size, std::string& s
                    "Template name as the catalogue lists it (any letter case)");
     cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six");
     cli.add_option("--name", o.name, "Text of the name caption");
-    cli.add_option("--song", o.song, "Another song (refused until the editor has a music library)");
+    cli.add_option("--song", o.song,
+                   "A song file of this computer instead of the template's (MP3, M4A, OGG, Opus, "
+                   "FLAC or WAV); its lyrics come from an LRC file of the same name beside it");
+    cli.add_option("--song-start", o.songStart,
+                   "Seconds into a song longer than 60 s where its 30 s excerpt starts (default: "
+                   "its loudest 30 s)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--lyrics", o.lyrics, "An LRC file with the song's lyrics");
     cli.add_option("--out", o.out, "Also write the MP4 to this file (.mp4)");
     cli.add_option("--server", o.server, "Content server base URL (default: the bundled samples)");
     cli.add_option("--data-dir", o.dataDir,
@@ -120,10 +127,13 @@ std::string usageError(const MakeOptions& o) {
     if (!o.out.empty() && (o.out.size() <= 4 || !o.out.ends_with(".mp4"))) {
         return "--out must name an .mp4 file, got " + o.out;
     }
-    // The editor has no song switch yet, so a song cannot be chosen the way a user would.
-    if (!o.song.empty()) {
-        return "--song is not available yet: this version of the editor has no music library to "
-               "change the song with; leave it out to use the template's own song";
+    if (o.song.empty() && (o.songStart >= 0.0 || !o.lyrics.empty())) {
+        return "--song-start and --lyrics go with --song";
+    }
+    for (const std::string* file : {&o.song, &o.lyrics}) {
+        if (hasControlCharacter(*file)) {
+            return "the file name " + *file + " has a control character (such as a line break)";
+        }
     }
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include "app/MakeFrameHost.h"
 #include "app/MakeScript.h"
+#include "app/audio/AudioManager.h"
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/catalogue/TemplateNameMatcher.h"
 #include "app/editor/AddingText.h"
@@ -139,12 +140,39 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
             return result;
         }
     }
+    if (!options.song.empty()) {
+        if (const auto failure = useSong(options); !failure.empty()) {
+            result.error = failure;
+            return result;
+        }
+    }
     if (!options.name.empty()) {
         setNameCaption(options.name);
     }
     applyFrameSize();
     result.error = recordVideo(result);
     return result;
+}
+
+std::string MakeDriver::useSong(const MakeOptions& options) {
+    const std::string song = fs::absolute(options.song).string();
+    std::error_code ec;
+    if (!fs::is_regular_file(song, ec)) {
+        return "the song " + options.song + " is not a file";
+    }
+    if (!options.lyrics.empty() && !fs::is_regular_file(options.lyrics, ec)) {
+        return "the lyrics " + options.lyrics + " are not a file";
+    }
+    if (AudioManager* library = AudioManager::_instance.get()) {
+        library->setLocalSongChoice(options.songStart, options.lyrics.empty()
+                                                           ? std::string()
+                                                           : fs::absolute(options.lyrics).string());
+    }
+    if (const auto failure = play("song", MakeScript::useLocalSong(song)); !failure.empty()) {
+        return "the song " + options.song + " could not be used (" +
+               std::string(FetchServerData::kSongNotOpened) + "): " + failure;
+    }
+    return {};
 }
 
 std::string MakeDriver::openTemplate(const std::string& typedName) {

@@ -10,7 +10,9 @@ struct MakeOptions {
     std::string templateName;
     std::vector<std::string> photos;  // in slot order, first slot first
     std::string name;                 // the name caption; empty: the template's own
-    std::string song;                 // another song; empty: the template's own
+    std::string song;                 // a song file of this computer; empty: the template's own
+    double songStart = -1.0;          // where a long song plays from; < 0: its loudest stretch
+    std::string lyrics;               // an LRC file for the song; empty: the one beside it
     std::string out;                  // where the MP4 goes as well; empty: only the video folder
     std::string server;
     std::string dataDir;

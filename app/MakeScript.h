@@ -25,6 +25,9 @@ class MakeScript {
     static std::string waitForEditor();
     // Taps the slot, picks the photo and confirms the crop as the crop screen first frames it.
     static std::string fillSlot(int slot, const std::string& photo);
+    // Opens the music library and uses a song file of this computer, as "Use a song from this
+    // computer" does; waits until the library closes on the new song.
+    static std::string useLocalSong(const std::string& song);
     // Taps save and waits for the recording screen.
     static std::string startRecording();
     // Waits for the created video's screen, for up to seconds of recording.

@@ -13,6 +13,7 @@
 #include "app/EmbeddedContentServer.h"
 #include "app/MainScene.h"
 #include "app/MakeCommand.h"
+#include "app/audio/LocalSong.h"
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -172,7 +173,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
         return eng::AssetBundleCreateRequest::openingCount() > 0 ||
                eng::media::MediaPlayer::openingCount() > 0 ||
                eng::render::ImageFileLoader::runningCount() > 0 ||
-               eng::media::MediaEvents::finishingCount() > 0;
+               eng::media::MediaEvents::finishingCount() > 0 ||
+               zorvik::LocalSong::importingCount() > 0;
     };
     hooks.ioPending = [localWorkPending] {
         return eng::net::Network::activeCount() > 0 || localWorkPending();

@@ -10,16 +10,17 @@
 #include <fstream>
 #include <future>
 
+#include "app/audio/AudioManager.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/CatalogueFileCheck.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/StagedArchive.h"
 #include "app/catalogue/ToFileDownloadHandler.h"
 #include "app/catalogue/TransferWatch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/DotNetFormat.h"
 #include "engine/core/Log.h"
-#include "engine/net/ZipExtractor.h"
 #include "engine/platform/Services.h"
 #include "engine/render/DownloadHandlerTexture.h"
 #include "engine/render/ImageCodec.h"
@@ -96,11 +97,6 @@ bool canWriteIn(const std::string& folder) {
 // Where a catalogue file waits until it is known to be complete and readable.
 std::string refreshTemporaryOf(const std::string& cached) {
     return CacheNaming::downloadingPathOf(cached);
-}
-
-// Where an archive is unpacked until it is known to hold a whole template.
-std::string stagingFolderOf(const std::string& folder, const std::string& name) {
-    return folder + std::string(CacheNaming::kUnpackingPrefix) + name;
 }
 
 }  // namespace
@@ -321,39 +317,27 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
     request.reset();
     co_await eng::endOfFrame();
 
-    // Unpacked beside its final place and moved there only when whole and holding its
-    // description, so a kill or a bad archive never leaves a folder that looks downloaded.
-    const std::string target = path + folderName;
-    const std::string staging = stagingFolderOf(path, folderName);
-    std::error_code ec;
-    std::filesystem::remove_all(staging, ec);
     // Large archives take seconds to unpack: the frame goes on meanwhile.
-    std::future<eng::net::ZipExtractor::Result> unpacking =
-        std::async(std::launch::async, [zip, staging] {
-            return eng::net::ZipExtractor(Const::maxArchiveBytes).extract(zip, staging);
+    std::future<StagedArchive::Result> unpacking =
+        std::async(std::launch::async, [zip, path, folderName] {
+            return StagedArchive::install(zip, path, folderName, [](const std::string& folder) {
+                std::error_code missing;
+                return std::filesystem::is_regular_file(folder + Const::video_data_allJson, missing)
+                           ? std::string()
+                           : "holds no " + std::string(Const::video_data_allJson);
+            });
         });
     co_await eng::until([&unpacking] {
         return unpacking.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    eng::net::ZipExtractor::Result extracted = unpacking.get();
-    if (extracted.ok &&
-        !std::filesystem::is_regular_file(staging + "/" + Const::video_data_allJson, ec)) {
-        extracted = {false, "archive " + zip + " holds no " + Const::video_data_allJson};
-    }
-    if (extracted.ok) {
-        std::filesystem::remove_all(target, ec);
-        std::filesystem::rename(staging, target, ec);
-        if (ec) {
-            extracted = {false, "cannot move " + staging + " to " + target + ": " + ec.message()};
-        }
-    }
+    const StagedArchive::Result extracted = unpacking.get();
     if (!extracted.ok) {
         // The flow has no error path of its own here: the user is told, and the item shows its
         // download picture again so a later tap can retry.
         eng::Log::error("template archive " + zip + " not extracted: " + extracted.error);
-        std::filesystem::remove_all(staging, ec);
         eng::platform::Services::toast().show(kSomethingWentWrong);
     }
+    std::error_code ec;
     co_await eng::seconds(1.0);
     std::filesystem::remove(zip, ec);
     hideDownloadPopup();
@@ -557,7 +541,9 @@ void FetchServerData::buildHomeAndMusic() {
     if (HomeContent_Cat_Button_Handler* home = HomeContent_Cat_Button_Handler::_instance.get()) {
         home->setButtons();
     }
-    // The music library joins here once it has a screen.
+    if (AudioManager* music = AudioManager::_instance.get()) {
+        music->downLoadAudioJSON();
+    }
 }
 
 }  // namespace zorvik

@@ -1,7 +1,5 @@
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "app/catalogue/Home_cat_button.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
 #include "app/catalogue/SeachContentElemetn.h"
+#include "app/catalogue/TitleSearch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
@@ -32,46 +31,6 @@ constexpr const char* kCatalogueUnreadable =
     "The catalogue from the server could not be read. Please try again later.";
 constexpr const char* kStorageNotWritable =
     "Storage is not writable, so the catalogue cannot be saved.";
-
-using GlibString = std::unique_ptr<gchar, decltype(&g_free)>;
-
-std::string fromGlib(gchar* converted, const std::string& fallback) {
-    const GlibString owned(converted, &g_free);
-    return owned ? std::string(owned.get()) : fallback;
-}
-
-// Names and queries come in any script and either Unicode form (a typed "é" may be one code point
-// or "e" and a combining accent), so both are compared in the composed form. Text that is not
-// UTF-8 is compared as it stands.
-std::string composed(const std::string& text) {
-    return fromGlib(g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()),
-                                     G_NORMALIZE_DEFAULT_COMPOSE),
-                    text);
-}
-
-// Unicode case mapping, so "Été" and "ДРУГ" have lower-case forms too.
-std::string lowerCase(const std::string& text) {
-    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
-        return text;
-    }
-    return fromGlib(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())), text);
-}
-
-std::string upperCase(const std::string& text) {
-    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
-        return text;
-    }
-    return fromGlib(g_utf8_strup(text.c_str(), static_cast<gssize>(text.size())), text);
-}
-
-std::string withoutBrackets(std::string text) {
-    std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
-    return text;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 
@@ -375,15 +334,13 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
                                                      const std::string& text,
                                                      HomeContent_ScrollData& result) {
-    const std::string query = composed(text);
+    const TitleSearch search(text);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string name = composed(all.homeContent_videoName[i]);
-        if (!contains(name, query) && !contains(lowerCase(name), query) &&
-            !contains(upperCase(name), query)) {
+        if (!search.matches(all.homeContent_videoName[i])) {
             continue;
         }
         HomeContentRecord record = all.at(i);
-        record.name = withoutBrackets(record.name);
+        record.name = TitleSearch::withoutBrackets(record.name);
         const auto& names = result.homeContent_videoName;
         if (std::find(names.begin(), names.end(), record.name) != names.end()) {
             continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio/MusicLibraryState.h"
 #include "app/editor/selectedImages.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -42,6 +43,7 @@ class AudioSyncColor;
 class HomeVideo_Data;
 class MediaPlayerControler;
 class LyricalSync;
+class SongStartStrip;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
 // connectivity), owns the download routines, holds the state of the video being edited and moves
@@ -51,7 +53,8 @@ class LyricalSync;
 //   app/editor/FetchServerData.cpp                registration
 //   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
 //   app/editor/FetchServerData_photos.cpp         photo slots, picking, the crop view, groups
-//   app/audio/FetchServerData_audio.cpp           song loading and the preview start
+//   app/audio/FetchServerData_audio.cpp           song loading, the preview start, song downloads
+//                                                 and song replacement
 //   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.
 class FetchServerData : public eng::Component {
@@ -308,6 +311,31 @@ class FetchServerData : public eng::Component {
     // Starts the preview from its beginning: lyrics, vector animation, transition, song, theme.
     void playMusicPlayer();
 
+    // ---- music library (app/audio/FetchServerData_audio.cpp) ---------------------------------
+    static constexpr const char* kSongNotOpened = "This song could not be opened.";
+    MusicLibraryState& musicLibrary() { return musicLibrary_; }
+    // Downloads the song archive named archive (a catalogue value, relative to audio_zip_path)
+    // and unpacks it into its song folder; title names the song in messages. A second call for
+    // an archive already downloading does nothing.
+    void downloadAudioData(const std::string& archive, const std::string& title);
+    eng::Routine downloadAudioZipData(std::string archive, std::string title);
+    // The one way the preview's song is replaced: stops the preview, loads the new song (off the
+    // main thread) and lyrics, closes the music library and restarts the preview. A song that
+    // cannot be opened leaves the preview's song as it was and says so.
+    // songStart >= 0 plays an excerpt of a long song from there (a song from this computer).
+    void setNewAudioLyrics(const std::string& new_lyrics_path, const std::string& new_audio_path,
+                           double songStart = -1.0);
+    eng::Routine setNewLyricsData(std::string new_lyrics_path, std::string new_audio_path,
+                                  double songStart = -1.0);
+    // A song from this computer: checked, copied into the data folder with its LRC lyrics, then
+    // used as above (lyrics: an LRC file to use instead of the one beside it; start: where a
+    // long song plays from, < 0 its loudest stretch). One that cannot be opened is said so and
+    // the preview keeps its song.
+    // With a start strip, a long song first shows it, starting on its loudest stretch, and is
+    // used from where the user leaves it.
+    void useLocalSong(const std::string& file, const std::string& lyrics = "", double start = -1.0,
+                      SongStartStrip* strip = nullptr);
+
     // ---- theme bundle in the preview ---------------------------------------------------------
     // Opens the template's bundle, places its object, connects lyrics, overlay and animation to
     // the song, shows the editor and starts the preview.
@@ -416,6 +444,7 @@ class FetchServerData : public eng::Component {
     eng::Routine loadPickedPhoto(std::string path);
 
     std::string songLoadError_;
+    MusicLibraryState musicLibrary_;
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.
     std::set<std::string> thumbnailsArriving_;

@@ -305,6 +305,11 @@ void FetchServerData::onBackKey() {
         return;
     }
     if (shown(videoEditingScreen)) {
+        // Over the editor, the music library goes first: Back closes it, as its Back row does.
+        if (shown(changeAudioObject)) {
+            eng::setActive(changeAudioObject, false);
+            return;
+        }
         backToMainActivity();
     }
 }

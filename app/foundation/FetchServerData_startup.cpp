@@ -164,13 +164,16 @@ void FetchServerData::removeStaleDownloads() {
                           "earlier run");
         }
     }
-    // A template archive is deleted once it is extracted: one still here never finished.
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(homeVideoFolder(), ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".zip") {
-            std::error_code removeError;
-            fs::remove(entry.path(), removeError);
-            eng::Log::log("removed " + entry.path().string() + ", an archive never extracted");
+    // A template or song archive is deleted once it is extracted: one still here never finished.
+    for (const std::string& folder :
+         {homeVideoFolder(), Const::appDataStorePath + "/00HomeData_Audio/"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".zip") {
+                std::error_code removeError;
+                fs::remove(entry.path(), removeError);
+                eng::Log::log("removed " + entry.path().string() + ", an archive never extracted");
+            }
         }
     }
 }

@@ -92,9 +92,12 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
         {{"--template", "Golden Hour", "--photo", a, "--out", "video.mov"},
          2,
          "--out must name an .mp4"},
-        {{"--template", "Golden Hour", "--photo", a, "--song", "Low Tide"},
+        {{"--template", "Golden Hour", "--photo", a, "--song-start", "40"},
          2,
-         "--song is not available"},
+         "--song-start and --lyrics go with --song"},
+        {{"--template", "Golden Hour", "--photo", a, "--song", "x", "--song-start", "-1"},
+         2,
+         "--song-start"},
         {{"--template", "Golden Hour", "--photo", a, "--photo", a, "--photo", a, "--photo", a,
           "--photo", a, "--photo", a, "--photo", a},
          2,
@@ -115,8 +118,8 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
     // The help names every option of the command.
     runMake({"--help"});
     for (const char* option :
-         {"--template", "--photo", "--name", "--song", "--out", "--server", "--data-dir",
-          "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
+         {"--template", "--photo", "--name", "--song", "--song-start", "--lyrics", "--out",
+          "--server", "--data-dir", "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
         EXPECT_NE(log.find(option), std::string::npos) << option;
     }
 }
