@@ -48,6 +48,8 @@ fs::path workFile(const Mp4RecorderSettings& settings) {
 struct Mp4Recorder::Impl {
     Mp4RecorderSettings settings;
     fs::path workPath;
+    // Where the finished file went: outputPath, or the next free name when that was taken.
+    std::string finishedPath;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -140,7 +142,7 @@ void Mp4Recorder::Impl::finish(Mp4Writer* writer, bool abandoned) {
             if (writer->videoFrames() == 0) {
                 throw std::runtime_error(settings.outputPath + ": no frame was recorded");
             }
-            FileMover::moveIntoPlace(workPath, settings.outputPath);
+            finishedPath = FileMover::moveIntoPlace(workPath, settings.outputPath).string();
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -159,7 +161,7 @@ void Mp4Recorder::Impl::report(const std::optional<std::string>& failure, bool a
                 }
             });
         } else {
-            MediaEvents::post([callback = settings.onComplete, path = settings.outputPath] {
+            MediaEvents::post([callback = settings.onComplete, path = finishedPath] {
                 if (callback) {
                     callback(path);
                 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "app/recording/ThumbnailFile.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoRecord.h"
+#include "engine/core/DotNetFormat.h"
 #include "engine/core/Object.h"
 #include "engine/render/ImageCodec.h"
 #include "tests/app/recording/RecordingFixture.h"
@@ -264,38 +266,56 @@ TEST_F(RecordingTest, TheSameRecordingTwiceGivesTheSamePictures) {
     }
 }
 
-TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce) {
+TEST_F(RecordingTest, NamesComeFromTheMillisecondNoVideoReplacesAnotherAndEachIsListedOnce) {
     using namespace std::chrono;
     const auto start = system_clock::now();
+    const std::string stamp =
+        "Zorvik_" + eng::DotNetFormat::formatDateTime(start, "yyyy_MM_dd_HH_mm_ss_fff");
+    const std::string later =
+        "Zorvik_" + eng::DotNetFormat::formatDateTime(start + 1ms, "yyyy_MM_dd_HH_mm_ss_fff");
     struct Case {
         milliseconds after;
-        std::size_t videos;  // in the folder afterwards
+        std::string name;  // of the new video
     };
-    // The first recording is made before the library was ever shown; the second in the same
-    // millisecond replaces it; the third, a millisecond later, is a new file.
-    const std::vector<Case> cases = {{0ms, 1}, {0ms, 1}, {1ms, 2}};
+    // The first recording is made before the library was ever shown; the second, in the same
+    // millisecond, takes the next free name instead of replacing the first; the third, a
+    // millisecond later, has a name of its own.
+    const std::vector<Case> cases = {
+        {0ms, stamp + ".mp4"}, {0ms, stamp + "-2.mp4"}, {1ms, later + ".mp4"}};
+    std::vector<std::string> thumbnails;
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i));
         VideoRecord::localNow = [at = start + cases[i].after] { return at; };
         ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
-        putPhotoInFirstSlot(kRed);
-        ASSERT_TRUE(recordOnce()) << "recording " << i;
+        putPhotoInFirstSlot(i == 1 ? eng::Color{0.0f, 0.0f, 1.0f, 1.0f} : kRed);
+        ASSERT_TRUE(recordOnce());
         ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
         frames(2);  // the library's first scan runs when it is first shown
-        EXPECT_EQ(publicVideos().size(), cases[i].videos) << "recording " << i;
-        // Once through the first scan, then one item for each later recording.
+        EXPECT_EQ(publicVideos().size(), i + 1);
+        EXPECT_TRUE(fs::exists(publicFolder() / cases[i].name));
+        EXPECT_EQ(VideoRecord::lastVideoPath, (publicFolder() / cases[i].name).string());
+        // Each video has its own thumbnail: the second did not paint over the first's.
+        std::ifstream in(ThumbnailFile::pathFor(cases[i].name), std::ios::binary);
+        thumbnails.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+        EXPECT_FALSE(thumbnails.back().empty());
         auto* listed = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
-        EXPECT_EQ(listed->listedPaths().size(), i + 1) << "recording " << i;
+        EXPECT_EQ(listed->listedPaths().size(), i + 1);
     }
+    EXPECT_NE(thumbnails[0], thumbnails[1]);
+    std::ifstream first(ThumbnailFile::pathFor(cases[0].name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), thumbnails[0]);
     auto* library = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
     ASSERT_NE(library, nullptr);
-    // Scan once (first), then exactly one AddFile per later recording: the replaced name is
-    // listed twice by the library, as its list holds what was added.
-    const std::vector<std::string> listed = library->listedPaths();
-    EXPECT_EQ(listed.size(), 3u);
-    const std::vector<fs::path> videos = publicVideos();
-    for (const fs::path& v : videos) {
-        EXPECT_GE(std::count(listed.begin(), listed.end(), v.string()), 1);
+    // Scan once (first), then exactly one AddFile per later recording, each a file of its own.
+    std::vector<std::string> listed = library->listedPaths();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> videos;
+    for (const fs::path& v : publicVideos()) {
+        videos.push_back(v.string());
     }
+    std::sort(videos.begin(), videos.end());
+    EXPECT_EQ(listed, videos);
 }
 
 TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
