@@ -26,6 +26,7 @@
 #include "app/recording/VideoRecord.h"
 #include "engine/core/DotNetFormat.h"
 #include "engine/core/Object.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/ImageCodec.h"
 #include "tests/app/recording/RecordingFixture.h"
 #include "tests/support/FrameDriver.h"
@@ -369,19 +370,32 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
 }
 
 // The recording controller destroyed mid-recording (the app leaving): no video, whole or half,
-// reaches the public folder.
-TEST_F(RecordingTest, ARecordingCutShortLeavesNothingInThePublicFolder) {
+// reaches the public folder, a finished video that happens to have the pending name is not
+// touched (the public folder only ever holds finished videos), and a host exporting faster than
+// real time is told the export is over.
+TEST_F(RecordingTest, ARecordingCutShortLeavesThePublicFolderAsItWasAndEndsTheExport) {
     ASSERT_TRUE(openTemplate());
     putPhotoInFirstSlot(kRed);
+    std::vector<bool> exporting;
+    VideoRecord::exportMode = [&exporting](bool on) { exporting.push_back(on); };
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     frames(10);
     ASSERT_TRUE(controller().isStartRecord);
+    ASSERT_FALSE(VideoRecord::videoPath.empty());
+    const fs::path sameName = VideoRecord::videoPath;
+    writeFile(sameName, "a finished video of another make");
     eng::destroyImmediate(VideoRecord::_instance->gameObject());
     frames(5);
     eng::media::MediaEvents::shutdown();
     frames(2);
-    EXPECT_TRUE(publicVideos().empty());
+    VideoRecord::exportMode = nullptr;
+    EXPECT_EQ(publicVideos(), std::vector<fs::path>{sameName});
+    std::ifstream in(sameName);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "a finished video of another make");
     EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
+    EXPECT_EQ(exporting, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(VideoRecord::videoPath.empty());
 }
 
 }  // namespace
@@ -440,14 +454,27 @@ TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(folder, error)) << folder;
 
-    // The half file is in the cache under a hidden name; the next start of the recorder there
-    // removes it.
+    // The half file is in the cache under a hidden name, beside the mark of its thumbnail; a
+    // copy across file systems may have been cut short in the public folder too. The next start
+    // of the recorder removes what the killed process left, and what a live one is making stays.
     const std::string storageRoot =
         (fs::path(videos).parent_path() / "data" / "app_cacheFile").string();
     const fs::path work = fs::path(storageRoot) / ".recording";
     EXPECT_FALSE(fs::is_empty(work, error)) << work;
+    std::vector<fs::path> thumbnails;
+    for (const auto& entry : fs::directory_iterator(fs::path(storageRoot) / "VideoThumbnail")) {
+        thumbnails.push_back(entry.path());
+    }
+    ASSERT_EQ(thumbnails.size(), 1u) << "the recording wrote its thumbnail when it started";
+    const fs::path deadCopy =
+        folder / (".Zorvik_2021_03_05_18_07_09_042.mp4.part-" + std::to_string(child));
+    const fs::path liveCopy =
+        folder / (".Zorvik_2021_03_05_18_07_09_043.mp4.part-" + std::to_string(::getpid()));
+    std::ofstream(deadCopy) << "half";
+    std::ofstream(liveCopy) << "growing";
     const std::string saved = Const::appDataStorePath;
     Const::appDataStorePath = storageRoot;
+    eng::platform::Paths::configure({(fs::path(videos).parent_path() / "data").string(), videos});
     {
         eng::testing::FrameDriver driver;
         eng::Object::create("VideoRecord").addComponent<VideoRecord>();
@@ -455,6 +482,9 @@ TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
     }
     Const::appDataStorePath = saved;
     EXPECT_TRUE(fs::is_empty(work, error)) << work;
+    EXPECT_FALSE(fs::exists(thumbnails.front()));
+    EXPECT_FALSE(fs::exists(deadCopy));
+    EXPECT_TRUE(fs::exists(liveCopy));
     fs::remove_all(fs::path(videos).parent_path(), error);
     fs::remove(marker, error);
 }
