@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -57,7 +60,25 @@ std::string photoProblem(const std::string& photo) {
     eng::render::DecodeOptions options;
     options.maxSize = kPhotoCheckSize;
     options.readable = false;
-    if (const auto decoded = eng::render::ImageCodec::decodeFile(photo, options); !decoded) {
+    if (const auto size = fs::file_size(photo, error);
+        !error && size > eng::render::kMaxEncodedBytes) {
+        return "the photo " + photo + " cannot be read: its " + std::to_string(size) +
+               " bytes are above the limit of " + std::to_string(eng::render::kMaxEncodedBytes);
+    }
+    // By its header first: a JPEG decodes scaled down for this check, the editor takes it at
+    // full size.
+    std::ifstream in(photo, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    int width = 0;
+    int height = 0;
+    if (eng::render::ImageCodec::fullSize(bytes, width, height) &&
+        eng::render::ImageCodec::exceedsLimits(width, height)) {
+        return "the photo " + photo + " is " + eng::render::ImageCodec::kTooLarge + ": " +
+               std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    }
+    const auto decoded = eng::render::ImageCodec::decode(bytes, options);
+    if (!decoded) {
         return "the photo " + photo + " cannot be read: " + decoded.error;
     }
     return {};

@@ -316,6 +316,8 @@ class FetchServerData : public eng::Component {
     eng::Ref<eng::ui::Image> refrenceImg;
     // Shown when a picked file cannot be decoded.
     static constexpr const char* kPhotoNotOpened = "This photo could not be opened.";
+    static constexpr const char* kPhotoTooLarge =
+        "This photo is too large (at most 64 megapixels).";
 
     // Opens the gallery for slot buttonIndex (an empty slot fills the first empty one).
     void PickImage(std::int32_t buttonIndex);

@@ -20,6 +20,7 @@
 #include "ZorvikE2ETest.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ClaimedSizeJpeg.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
@@ -117,13 +118,29 @@ TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheA
     const std::string png = photo("cut.png", {0, 0, 1, 1}).string();
     fs::resize_file(png, fs::file_size(png) / 2);
     fs::create_directories(dir / "folder.jpg");
-    for (const fs::path& bad :
-         {dir / "missing.jpg", dir / "notes.jpg", fs::path(png), dir / "folder.jpg"}) {
-        SCOPED_TRACE(bad.string());
-        EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", good, "--photo", bad.string()}),
-                  1)
+    const auto huge = eng::testing::jpegClaimingSize(10000, 9000);
+    std::ofstream(dir / "huge.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()),
+               static_cast<std::streamsize>(huge.size()));
+    struct Case {
+        fs::path photo;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {dir / "missing.jpg", "does not exist"},
+        {dir / "notes.jpg", "cannot be read"},
+        {fs::path(png), "cannot be read"},
+        {dir / "folder.jpg", "does not exist (or is not a file)"},
+        // The editor would refuse it at full size; the check says so in the editor's words.
+        {dir / "huge.jpg", "is too large (at most 64 megapixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photo.string());
+        EXPECT_EQ(
+            runMake({"--template", "Golden Hour", "--photo", good, "--photo", c.photo.string()}), 1)
             << log;
-        EXPECT_NE(log.find(bad.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.photo.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
         // Refused before the app ran: no storage root was made.
         EXPECT_FALSE(fs::exists(dir / "data" / "app_cacheFile")) << log;
     }
