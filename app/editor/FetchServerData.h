@@ -258,6 +258,13 @@ class FetchServerData : public eng::Component {
     eng::Routine downloadDefaultTheme(std::string theme);
     // Downloads the bundle named url (a bundle name) into "/magic/".
     eng::Routine WaitForReqForTheme(std::string url);
+    // A template on the device whose theme bundle is missing, or is there but does not open:
+    // the bundle is downloaded again with the template popup and its progress, after which the
+    // item shows its open picture (as after a whole download). A failed download says so and
+    // leaves the item showing its download picture.
+    void fetchThemeBundleAgain(const std::string& bundle);
+    // Whether the theme bundle of that name is in "/magic/".
+    static bool hasThemeBundle(const std::string& bundle);
 
     // ---- editor ------------------------------------------------------------------------------
     // Stops the preview: lyrics, vector animation, song, theme animation, transitions, the
@@ -408,6 +415,10 @@ class FetchServerData : public eng::Component {
     RefreshProblem refreshProblem_ = RefreshProblem::None;
     // Set by the popup's cancel control: the archive routine then ends without a failure toast.
     bool zipCancelledByUser_ = false;
+    eng::Routine fetchThemeBundleWithPopup(std::string bundle);
+    // The bundle fetched again by the last fetchThemeBundleAgain: if that one does not open
+    // either, the template is given up instead of fetched again and again.
+    std::string refetchedBundle_;
 };
 
 }  // namespace zorvik
