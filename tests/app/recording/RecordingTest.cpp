@@ -40,6 +40,19 @@ constexpr int kWidth = 720;
 constexpr int kHeight = 1280;
 
 const eng::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const eng::Color kBlue{0.1f, 0.2f, 0.95f, 1.0f};
+
+// The share of an RGB frame's pixels that are clearly blue.
+double blueShare(const std::string& rgb) {
+    std::size_t blue = 0;
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        const int r = static_cast<unsigned char>(rgb[at]);
+        const int g = static_cast<unsigned char>(rgb[at + 1]);
+        const int b = static_cast<unsigned char>(rgb[at + 2]);
+        blue += b > 100 && b > r + 50 && b > g + 40 ? 1 : 0;
+    }
+    return static_cast<double>(blue) / static_cast<double>(rgb.size() / 3);
+}
 
 nlohmann::json probe(const fs::path& file) {
     const std::string out =
@@ -144,9 +157,11 @@ std::vector<float> expectedTone(std::size_t count) {
     return tone;
 }
 
+// Through a sample theme's own photo places, with a song long enough for three key frames.
 TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
-    ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+    constexpr double kSeconds = 7.0;
+    ASSERT_TRUE(openSampleTemplate(kSeconds));
+    pickPhotoIntoFirstSlot(kBlue);
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     EXPECT_TRUE(controller().isStartRecord);
     EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoRendering"));
@@ -177,11 +192,8 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     EXPECT_TRUE(shown("Canvas/mainScreen"));
     EXPECT_FALSE(shown("Canvas/videoEditingScreen"));
     EXPECT_EQ(publicVideos(), std::vector<fs::path>{video});
-    // The thumbnail is the first photo.
-    const auto thumbnail = eng::render::ImageCodec::decodeFile(ThumbnailFile::pathForVideo(video));
-    ASSERT_TRUE(thumbnail.texture);
-    EXPECT_EQ(thumbnail.texture->width(), 360);
-    EXPECT_EQ(thumbnail.texture->height(), 640);
+    // The thumbnail is the first photo, as the crop screen made it.
+    EXPECT_TRUE(middleIs(ThumbnailFile::pathForVideo(video), kBlue));
 
     const nlohmann::json info = probe(video);
     ASSERT_FALSE(info.is_discarded());
@@ -198,11 +210,13 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     EXPECT_EQ(a["codec_name"], "aac");
     EXPECT_EQ(a["sample_rate"], "48000");
     EXPECT_EQ(a["channels"], 2);
-    EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSongSeconds, 1.0 / 30.0);
-    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSongSeconds,
+    EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSeconds, 1.0 / 30.0);
+    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSeconds,
                 1.0 / 30.0 + 0.03);  // AAC's priming frame
+    // The app's recordings are made at 960 x 540 x 11.4 bit/s, whatever their frame size.
+    constexpr double kBitrate = 5'909'760;
     const double bitrate = std::stod(v["bit_rate"].get<std::string>());
-    EXPECT_NEAR(bitrate, VideoRecord::kVideoBitrate, VideoRecord::kVideoBitrate * 0.15);
+    EXPECT_NEAR(bitrate, kBitrate, kBitrate * 0.15);
 
     const auto boxes = topLevelBoxes(video);
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
@@ -210,26 +224,25 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     ASSERT_NE(moov, boxes.end());
     EXPECT_LT(moov, mdat) << "the index comes first so a player can start at once";
 
+    // A key frame every 3 s (90 frames) and no others.
     const std::vector<bool> keys = keyFlags(video);
-    ASSERT_EQ(keys.size(), 60u);
+    ASSERT_EQ(keys.size(), 210u);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i], i % 90 == 0) << "packet " << i;
     }
 
-    // The photo fills the preview: the middle of the frames is the photo's red, dimmed by the
-    // beat overlay over it.
+    // The photo is in the picture: the theme shows it in its photo places, in turn with its
+    // own moments between them, in most frames (blue is no colour of the theme's own).
     const auto frames = decodedFrames(video);
-    ASSERT_EQ(frames.size(), 60u);
-    for (const std::string& f : {frames.front(), frames[30], frames.back()}) {
-        const std::size_t centre =
-            (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 3;
-        const auto r = static_cast<unsigned char>(f[centre]);
-        const auto g = static_cast<unsigned char>(f[centre + 1]);
-        const auto b = static_cast<unsigned char>(f[centre + 2]);
-        EXPECT_GT(r, 40);
-        EXPECT_GT(r, g + 30);
-        EXPECT_GT(r, b + 30);
+    ASSERT_EQ(frames.size(), 210u);
+    std::size_t showing = 0;
+    std::string shares;
+    for (std::size_t at = 0; at < frames.size(); at += 5) {
+        const double share = blueShare(frames[at]);
+        showing += share > 0.02 ? 1 : 0;
+        shares += " " + std::to_string(static_cast<int>(share * 1000));
     }
+    EXPECT_GE(showing, frames.size() / 5 * 3 / 4) << "per mille blue, every fifth frame:" << shares;
 
     // The sound is the song: in step within a frame and at its level within 1 dB.
     const std::vector<float> heard = decodedMono(video);
@@ -253,7 +266,7 @@ TEST_F(RecordingTest, TheSameRecordingTwiceGivesTheSamePictures) {
     std::vector<std::vector<std::string>> runs;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
-        putPhotoInFirstSlot(kRed);
+        pickPhotoIntoFirstSlot(kRed);
         ASSERT_TRUE(recordOnce());
         ASSERT_EQ(publicVideos().size(), static_cast<std::size_t>(i + 1));
         std::vector<fs::path> videos = publicVideos();
@@ -288,7 +301,7 @@ TEST_F(RecordingTest, NamesComeFromTheMillisecondNoVideoReplacesAnotherAndEachIs
         SCOPED_TRACE("recording " + std::to_string(i));
         VideoRecord::localNow = [at = start + cases[i].after] { return at; };
         ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
-        putPhotoInFirstSlot(i == 1 ? eng::Color{0.0f, 0.0f, 1.0f, 1.0f} : kRed);
+        pickPhotoIntoFirstSlot(i == 1 ? eng::Color{0.0f, 0.0f, 1.0f, 1.0f} : kRed);
         ASSERT_TRUE(recordOnce());
         ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
         frames(2);  // the library's first scan runs when it is first shown
@@ -333,7 +346,7 @@ TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
 // the user is told, the editor is back with its edit, and nothing is left in the folder.
 TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+    pickPhotoIntoFirstSlot(kRed);
     bool mounted = false;
     fs::remove_all(publicFolder());
     fs::create_directories(publicFolder());
@@ -375,7 +388,7 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
 // real time is told the export is over.
 TEST_F(RecordingTest, ARecordingCutShortLeavesThePublicFolderAsItWasAndEndsTheExport) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+    pickPhotoIntoFirstSlot(kRed);
     std::vector<bool> exporting;
     VideoRecord::exportMode = [&exporting](bool on) { exporting.push_back(on); };
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
@@ -416,7 +429,7 @@ class KilledRecording : public RecordingTest {
         if (!openTemplate(30.0)) {
             std::_Exit(3);
         }
-        putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
         tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
         frames(60);
         std::ofstream(marker) << env_.videosDir();
