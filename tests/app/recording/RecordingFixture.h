@@ -236,8 +236,9 @@ class RecordingTest : public ::testing::Test {
         tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
         return runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }, 120);
     }
-    // After a finished recording: Back leaves the library, and the same template opens again.
-    bool reopen() {
+    // After a finished recording: Back leaves the library, and the same template opens again
+    // (with the sample theme, or the test's own).
+    bool reopen(bool sampleTheme = false) {
         eng::ui::Input::keyDown(eng::ui::Key::Escape);
         frame();
         eng::ui::Input::keyUp(eng::ui::Key::Escape);
@@ -245,7 +246,7 @@ class RecordingTest : public ::testing::Test {
         if (shown("Canvas/createdVideoPreviewScreen")) {
             return false;
         }
-        return openTemplate();
+        return sampleTheme ? openSampleTemplate() : openTemplate();
     }
 
   protected:

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/SaveVideoButton.h"
 #include "app/recording/ThumbnailFile.h"
@@ -343,10 +344,25 @@ TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
 }
 
 // The public folder cannot take the file (a full disk, or in its place a file of that name):
-// the user is told, the editor is back with its edit, and nothing is left in the folder.
-TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
-    ASSERT_TRUE(openTemplate());
-    pickPhotoIntoFirstSlot(kRed);
+// the user is told, the editor is back with its edit, and nothing is left in the folder. The
+// edit is whole for real: the theme's photo places, which the recording released as it went, are
+// back, and the next save records the video a first save of the same edit makes.
+TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheEditWhole) {
+    ASSERT_TRUE(openSampleTemplate());
+    pickPhotoIntoFirstSlot(kBlue);
+    const ThemeBundleData* places =
+        controller().currentThemeBundleObject->getComponentInChildren<ThemeBundleData>(true);
+    ASSERT_NE(places, nullptr);
+    const auto placesShown = [&] {
+        std::size_t count = 0;
+        for (const selectedImages& group : places->selectImgsList) {
+            for (const eng::Ref<eng::ui::Image>& image : group.selectedImgs) {
+                count += image && image->gameObject().activeSelf() ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(placesShown(), 6u);
     bool mounted = false;
     fs::remove_all(publicFolder());
     fs::create_directories(publicFolder());
@@ -371,15 +387,43 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
     EXPECT_GT(controller().themeBundleParent->childCount(), 0);
     EXPECT_TRUE(controller().videoAudioClip);
     EXPECT_EQ(controller().seletecPhotoImage.size(), 1u);
+    EXPECT_EQ(placesShown(), 6u);
+    EXPECT_EQ(places->counter, 0);
     if (mounted) {
         EXPECT_TRUE(publicVideos().empty());
         std::system(("umount " + quoted(publicFolder())).c_str());
     } else {
         EXPECT_TRUE(fs::is_regular_file(publicFolder()));
+        fs::remove(publicFolder());
     }
     // Nothing half-written stays in the cache either.
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(root() + "/.recording", error) || error);
+
+    // Saved again, now that the folder takes it; then the same edit made afresh and saved once.
+    // Every photo place the theme releases as it plays had been released once already.
+    fs::create_directories(publicFolder());
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            ASSERT_TRUE(reopen(true));
+            pickPhotoIntoFirstSlot(kBlue);
+        }
+        ASSERT_TRUE(recordOnce());
+        ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
+        runs.push_back(decodedFrames(VideoRecord::lastVideoPath));
+    }
+    // The photo shows in the same places at the same moments. (The theme's particles go on
+    // with their random sequence, so the pictures are not the same to the bit.)
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_FALSE(runs[0].empty());
+    std::size_t showing = 0;
+    for (std::size_t f = 0; f < runs[0].size(); f += 3) {
+        const double share = blueShare(runs[0][f]);
+        EXPECT_NEAR(share, blueShare(runs[1][f]), 0.005) << "frame " << f;
+        showing += share > 0.02 ? 1 : 0;
+    }
+    EXPECT_GT(showing, runs[0].size() / 3 / 2) << "the photo is in most frames";
 }
 
 // The recording controller destroyed mid-recording (the app leaving): no video, whole or half,
