@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClipLoader.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <chrono>
 #include <exception>
@@ -24,6 +25,7 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
     result_ = promise.get_future();
     worker_ = std::jthread(
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
+            ThreadSignalStack::ensureForThisThread();
             try {
                 promise.set_value(AudioClip::decode(file, target, stop));
             } catch (...) {

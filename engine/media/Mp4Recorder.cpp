@@ -1,4 +1,5 @@
 #include "engine/media/Mp4Recorder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <unistd.h>
 
@@ -182,7 +183,10 @@ Mp4Recorder::Mp4Recorder(Mp4RecorderSettings settings) : impl_(std::make_shared<
     impl_->workPath = workFile(impl_->settings);
     MediaEvents::trackWorker();
     // The worker holds the state: it lives on after dispose() until the file is finished.
-    impl_->worker = std::thread([state = impl_] { state->run(); });
+    impl_->worker = std::thread([state = impl_] {
+        ThreadSignalStack::ensureForThisThread();
+        state->run();
+    });
     impl_->worker.detach();
 }
 
