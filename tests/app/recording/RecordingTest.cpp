@@ -29,6 +29,7 @@
 #include "engine/core/Object.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/ui/Input.h"
 #include "tests/app/recording/RecordingFixture.h"
 #include "tests/support/FrameDriver.h"
 
@@ -331,6 +332,36 @@ TEST_F(RecordingTest, NamesComeFromTheMillisecondNoVideoReplacesAnotherAndEachIs
     }
     std::sort(videos.begin(), videos.end());
     EXPECT_EQ(listed, videos);
+}
+
+// The library visited while empty, then a recording: its one item is the new video, and the
+// placeholder of the empty library is gone.
+TEST_F(RecordingTest, ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
+    const std::string library = "Canvas/createdVideoPreviewScreen";
+    tap("Canvas/mainScreen/Header/myVideosBtn");
+    frames(2);
+    ASSERT_TRUE(shown(library));
+    EXPECT_TRUE(shown(library + "/emptyBg"));
+    eng::ui::Input::keyDown(eng::ui::Key::Escape);
+    frame();
+    eng::ui::Input::keyUp(eng::ui::Key::Escape);
+    frame();
+    ASSERT_FALSE(shown(library));
+
+    ASSERT_TRUE(openTemplate());
+    pickPhotoIntoFirstSlot(kRed);
+    ASSERT_TRUE(recordOnce());
+    frames(2);
+    EXPECT_FALSE(shown(library + "/emptyBg"));
+    const auto* listed = object(library)->getComponent<VideoCreation>();
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->listedPaths(), std::vector<std::string>{VideoRecord::lastVideoPath});
+    std::vector<std::string> items;
+    for (const auto& child : object(library + "/List/Content")->children()) {
+        items.push_back(child->name());
+    }
+    EXPECT_EQ(items, std::vector<std::string>{fs::path(VideoRecord::lastVideoPath).filename()});
+    EXPECT_EQ(publicVideos(), std::vector<fs::path>{VideoRecord::lastVideoPath});
 }
 
 TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
