@@ -26,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ThreadSignalStack.h"
 #include "engine/platform/CrashLogRing.h"
+#include "engine/platform/CrashSymbols.h"
 
 namespace eng::platform {
 namespace fs = std::filesystem;
@@ -41,6 +42,7 @@ constexpr const char* kAnnouncedIndex = ".announced";
 struct HandlerState {
     std::array<char, kPathBytes> folder{};
     std::array<char, kVersionBytes> version{};
+    std::array<char, kVersionBytes> buildId{};
     long utcOffsetSeconds = 0;
     CrashLogRing log;
     std::array<struct sigaction, kFatalSignals.size()> previous{};
@@ -166,6 +168,8 @@ void writeReport(int signal) {
     }
     writeText(fd, "Zorvik crash report\nversion: ");
     writeText(fd, s.version.data());
+    writeText(fd, "\nbuild: ");
+    writeText(fd, s.buildId.data());
     writeText(fd, "\nsignal: ");
     writeText(fd, signalName(signal));
     writeText(fd, "\n\nbacktrace:\n");
@@ -258,12 +262,20 @@ void writeAtomically(const fs::path& target, const std::string& text) {
 
 void symbolise(const fs::path& report) {
     std::ifstream in(report);
-    std::ostringstream out;
+    std::vector<std::string> lines;
+    std::string buildId;
     for (std::string line; std::getline(in, line);) {
-        out << CrashReporter::demangleLine(line) << '\n';
+        if (line.starts_with("build: ")) {
+            buildId = line.substr(7);
+        }
+        lines.push_back(CrashReporter::demangleLine(line));
     }
     in.close();
-    writeAtomically(report, out.str());
+    std::string text;
+    for (const std::string& line : CrashSymbols::nameFrames(lines, buildId)) {
+        text += line + "\n";
+    }
+    writeAtomically(report, text);
 }
 
 // A process that died while writing its report (a second fault, a kill) leaves its ".part-"
@@ -291,6 +303,7 @@ void CrashReporter::install(const std::string& folder, const std::string& versio
     HandlerState& s = state();
     copyInto(s.folder, folder, "folder");
     copyInto(s.version, version, "version");
+    copyInto(s.buildId, CrashSymbols::programBuildId(), "build id");
     s.utcOffsetSeconds = localUtcOffset();
     // backtrace() loads libgcc on its first call, which allocates: do it now, not in the handler.
     std::array<void*, kMaxFrames> frames{};

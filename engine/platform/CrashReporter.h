@@ -16,7 +16,9 @@ namespace eng::platform {
 // linked to its final name when complete. Threads crashing at once each write their own report,
 // and the process goes when all are done. A torn ".part-" file of a run that died meanwhile is
 // removed by takeNewReports(). Function names in the backtrace are the raw (mangled) dynamic
-// symbols; takeNewReports() demangles them at the next start.
+// symbols and offsets; takeNewReports() demangles them at the next start and names the frames of
+// static and anonymous-namespace functions too (CrashSymbols, when the program is the same
+// build).
 class CrashReporter {
   public:
     // Creates the folder, prepares the buffers and installs the handlers. Calling it again moves

@@ -51,6 +51,13 @@ volatile int recursionLimit = 1 << 30;
 
 namespace {
 
+// No dynamic symbol: only the program's own symbols name it.
+[[gnu::noinline]] void crashInAnAnonymousNamespace(int signal) {
+    eng::Log::log("about to fail where only the program's symbols say");
+    ::raise(signal);
+    eng::Log::log("not reached");
+}
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file);
     std::ostringstream text;
@@ -209,6 +216,23 @@ TEST_F(CrashReporterTest, ATornReportIsRemovedAtTheNextStart) {
     std::ofstream(torn) << "Zorvik crash report\nversion: 1";
     EXPECT_TRUE(CrashReporter::takeNewReports(folder.string()).empty());
     EXPECT_FALSE(fs::exists(torn));
+}
+
+// A function of an anonymous namespace has no dynamic symbol, so the backtrace holds only its
+// offset; the next start names it from the program's own symbols.
+TEST_F(CrashReporterTest, TheNextStartNamesFunctionsWithoutADynamicSymbolToo) {
+    EXPECT_EXIT(
+        {
+            CrashReporter::install(folder.string(), "9.8.7");
+            crashInAnAnonymousNamespace(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const fs::path report = onlyReport();
+    EXPECT_THAT(readFile(report), Not(HasSubstr("crashInAnAnonymousNamespace")));
+    EXPECT_THAT(readFile(report), HasSubstr("build: "));
+    ASSERT_EQ(CrashReporter::takeNewReports(folder.string()).size(), 1u);
+    EXPECT_THAT(readFile(report),
+                HasSubstr("(anonymous namespace)::crashInAnAnonymousNamespace(int)"));
 }
 
 TEST(CrashReporterDemangle, RewritesOnlyTheSymbolOfABacktraceLine) {
