@@ -23,23 +23,30 @@ class LibraryE2E : public ZorvikE2ETest {
     // the script's run uses), with the thumbnail the recording wrote; its file name.
     std::string makeVideo() const {
         const fs::path list = dir / "photos.txt";
-        EXPECT_EQ(ChildProcess::run(
-                      {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {},
-                      list),
-                  0)
+        EXPECT_EQ(
+            ChildProcess::run(
+                {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {}, list),
+            0)
             << "the sample photos are not installed";
         std::string photo;
         std::istringstream(readFile(list)) >> photo;
         const fs::path out = dir / "make.out";
-        EXPECT_EQ(ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour",
-                                     "--photo", photo, "--seconds", "3", "--quiet",
-                                     "--data-dir", (dir / "data").string(), "--videos-dir",
-                                     (dir / "videos").string()},
-                                    {{"ZORVIK_SERVER_URL", ""}}, out),
-                  0)
+        EXPECT_EQ(
+            ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour", "--photo",
+                               photo, "--seconds", "3", "--quiet", "--data-dir",
+                               (dir / "data").string(), "--videos-dir", (dir / "videos").string()},
+                              {{"ZORVIK_SERVER_URL", ""}}, out),
+            0)
             << readFile(out);
-        const std::string printed = readFile(out);
-        return fs::path(printed.substr(0, printed.find('\n'))).filename().string();
+        // The path is the line printed on standard output (a sanitizer build may add notes).
+        std::string video;
+        std::istringstream lines(readFile(out));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(".mp4")) {
+                video = fs::path(line).filename().string();
+            }
+        }
+        return video;
     }
     fs::path thumbnailOf(const std::string& video) const {
         return dir / "data" / "app_cacheFile" / "VideoThumbnail" /

@@ -257,7 +257,14 @@ TEST_F(MakeCommandE2E, MakesAtOnceIntoOneFolderEachDeliverTheirOwnVideo) {
         const int code = makes[i].process->wait();
         const std::string text = readFile(makes[i].log);
         ASSERT_EQ(code, 0) << text;
-        const std::string path = text.substr(0, text.find('\n'));
+        // The path is the line printed on standard output (a sanitizer build may add notes).
+        std::string path;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(".mp4")) {
+                path = line;
+            }
+        }
         EXPECT_TRUE(fs::is_regular_file(path)) << text;
         printed.insert(path);
         if (makes[i].out) {
