@@ -1,7 +1,5 @@
 #include "app/MakeDriver.h"
 
-#include "app/recording/VideoRecord.h"
-
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -66,18 +64,6 @@ const eng::audio::AudioSource* editorSong() {
         return nullptr;
     }
     return FetchServerData::_instance->video_audioSource.get();
-}
-
-std::set<std::string> createdVideos(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.starts_with("Zorvik_") && name.ends_with(".mp4")) {
-            names.insert(name);
-        }
-    }
-    return names;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -278,8 +264,7 @@ void MakeDriver::endRecordingAfterSeconds() {
 }
 
 std::string MakeDriver::recordVideo(Result& result) {
-    const fs::path folder = FetchServerData::publicVideoFolder();
-    const auto before = createdVideos(folder);
+    VideoRecord::lastVideoPath.clear();
     if (const auto failure = play("save", MakeScript::startRecording()); !failure.empty()) {
         return "the recording did not start: " + failure;
     }
@@ -320,17 +305,12 @@ std::string MakeDriver::recordVideo(Result& result) {
                      "is in its log; the created videos' screen: " +
                          describe(kCreatedVideoScreen) + ")";
     }
-    std::vector<std::string> added;
-    for (const auto& name : createdVideos(folder)) {
-        if (!before.contains(name)) {
-            added.push_back(name);
-        }
+    // The recorder says where its own file went: other makes may add videos to the same folder
+    // meanwhile.
+    if (VideoRecord::lastVideoPath.empty()) {
+        return "the recording ended, but the recorder delivered no video";
     }
-    if (added.empty()) {
-        return "the recording ended, but no new video is in " + folder.string();
-    }
-    // Names carry their time to the millisecond, so the last in order is the newest.
-    result.video = folder / added.back();
+    result.video = VideoRecord::lastVideoPath;
     return {};
 }
 

@@ -36,6 +36,7 @@
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SystemNetworkStatus.h"
@@ -111,6 +112,7 @@ void addOptions(CLI::App& cli, Options& o) {
 
 void applySettings(const Options& o) {
     eng::platform::Paths::configure({o.dataDir, o.videosDir});
+    eng::platform::DataFolderLock::acquire(eng::platform::Paths::persistentDataPath());
     zorvik::Const::configureFromEnvironment();
     if (!o.server.empty()) {
         zorvik::Const::configure(o.server, o.probe);
@@ -354,6 +356,7 @@ int main(int argc, char** argv) {
             o.videosDir = make.videosDir;
             o.server = make.server;
             applySettings(o);
+            installCrashReporter();
         };
         const auto hooks = [](int framesPerSecond) { return frameHooks(true, framesPerSecond); };
         return zorvik::MakeCommand::main(argc, argv, {settings, hooks});
@@ -381,6 +384,9 @@ int main(int argc, char** argv) {
     }
     try {
         applySettings(options);
+    } catch (const eng::platform::DataFolderLock::InUse& e) {
+        std::fprintf(stderr, "zorvik: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
         return 2;

@@ -340,6 +340,9 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
     std::error_code ec;
     co_await eng::seconds(1.0);
     std::filesystem::remove(zip, ec);
+    // The template opens only with its theme bundle, which downloads beside the archive: the
+    // popup stays until that has ended too, so the item shows what a tap will do.
+    co_await eng::until([this] { return !isRoutineRunning("WaitForReqForTheme"); });
     hideDownloadPopup();
     finish(extracted.ok);
 }

@@ -57,6 +57,12 @@ std::string HomeVideo_Data::templateFolder() const {
 }
 
 bool HomeVideo_Data::isOnDevice() const {
+    // A folder without its theme bundle (a download cut short, a file deleted) cannot open: the
+    // item shows its download picture, and a tap fetches the bundle.
+    return hasTemplateFolder() && FetchServerData::hasThemeBundle(video_preview);
+}
+
+bool HomeVideo_Data::hasTemplateFolder() const {
     if (video_dataZip.empty() || CacheNaming::templateFolderName(video_dataZip).empty()) {
         return false;
     }
@@ -179,7 +185,7 @@ void HomeVideo_Data::playOrDownload() {
         }
         self->checkVideoFile(Const::home_video_previewPath + self->video_preview);
     };
-    if (!video_dataZip.empty() && !isOnDevice()) {
+    if (!video_dataZip.empty() && !hasTemplateFolder()) {
         whenReachable(std::move(preview));
         return;
     }
@@ -207,7 +213,7 @@ void HomeVideo_Data::downloadVideoAllData() {
     if (controller == nullptr) {
         return;
     }
-    if (!video_dataZip.empty() && !isOnDevice()) {
+    if (!video_dataZip.empty() && !hasTemplateFolder()) {
         whenReachable([self = eng::Ref<HomeVideo_Data>(this)] {
             FetchServerData* c = FetchServerData::_instance.get();
             if (self && c != nullptr) {
@@ -218,6 +224,15 @@ void HomeVideo_Data::downloadVideoAllData() {
         return;
     }
     controller->templateTitle = video_name;
+    if (!video_dataZip.empty() && !FetchServerData::hasThemeBundle(video_preview)) {
+        whenReachable([self = eng::Ref<HomeVideo_Data>(this)] {
+            FetchServerData* c = FetchServerData::_instance.get();
+            if (self && c != nullptr) {
+                c->fetchThemeBundleAgain(self->video_preview);
+            }
+        });
+        return;
+    }
     controller->setVideoData(templateFolder(), thumbnail_path, video_preview, video_preview_CRC);
 }
 

@@ -273,6 +273,13 @@ class FetchServerData : public eng::Component {
     eng::Routine downloadDefaultTheme(std::string theme);
     // Downloads the bundle named url (a bundle name) into "/magic/".
     eng::Routine WaitForReqForTheme(std::string url);
+    // A template on the device whose theme bundle is missing, or is there but does not open:
+    // the bundle is downloaded again with the template popup and its progress, after which the
+    // item shows its open picture (as after a whole download). A failed download says so and
+    // leaves the item showing its download picture.
+    void fetchThemeBundleAgain(const std::string& bundle);
+    // Whether the theme bundle of that name is in "/magic/".
+    static bool hasThemeBundle(const std::string& bundle);
 
     // ---- editor ------------------------------------------------------------------------------
     // Stops the preview: lyrics, vector animation, song, theme animation, transitions, the
@@ -356,6 +363,8 @@ class FetchServerData : public eng::Component {
     eng::Ref<eng::ui::Image> refrenceImg;
     // Shown when a picked file cannot be decoded.
     static constexpr const char* kPhotoNotOpened = "This photo could not be opened.";
+    static constexpr const char* kPhotoTooLarge =
+        "This photo is too large (at most 64 megapixels).";
 
     // Opens the gallery for slot buttonIndex (an empty slot fills the first empty one).
     void PickImage(std::int32_t buttonIndex);
@@ -451,6 +460,10 @@ class FetchServerData : public eng::Component {
     RefreshProblem refreshProblem_ = RefreshProblem::None;
     // Set by the popup's cancel control: the archive routine then ends without a failure toast.
     bool zipCancelledByUser_ = false;
+    eng::Routine fetchThemeBundleWithPopup(std::string bundle);
+    // The bundle fetched again by the last fetchThemeBundleAgain: if that one does not open
+    // either, the template is given up instead of fetched again and again.
+    std::string refetchedBundle_;
 };
 
 }  // namespace zorvik

@@ -3,6 +3,7 @@
 
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoRecord.h"
@@ -137,6 +138,13 @@ void FetchServerData::onStartRecordAfterSetup() {
 }
 
 void FetchServerData::backToEditorAfterFailedRecording() {
+    // The recording released the theme's photo places as it went; the edit gets them back.
+    if (currentThemeBundleObject) {
+        for (ThemeBundleData* places :
+             currentThemeBundleObject->getComponentsInChildren<ThemeBundleData>(true)) {
+            places->restoreReleased();
+        }
+    }
     eng::setActive(videoRendering, false);
     eng::setActive(infoArea, false);
     eng::setActive(renderCamObjct, false);

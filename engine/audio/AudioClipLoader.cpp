@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClipLoader.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <chrono>
 #include <exception>
@@ -25,6 +26,7 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
     result_ = promise.get_future();
     worker_ = std::jthread(
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
+            ThreadSignalStack::ensureForThisThread();
             try {
                 auto clip = AudioClip::decode(file, target, stop);
                 BeatMapCache::attach(*clip, file);  // off the main thread, once per song

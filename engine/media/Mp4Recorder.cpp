@@ -1,4 +1,5 @@
 #include "engine/media/Mp4Recorder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ fs::path workFile(const Mp4RecorderSettings& settings) {
 struct Mp4Recorder::Impl {
     Mp4RecorderSettings settings;
     fs::path workPath;
+    // Where the finished file went: outputPath, or the next free name when that was taken.
+    std::string finishedPath;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -142,7 +145,7 @@ void Mp4Recorder::Impl::finish(Mp4Writer* writer, bool abandoned) {
             if (writer->videoFrames() == 0) {
                 throw std::runtime_error(settings.outputPath + ": no frame was recorded");
             }
-            FileMover::moveIntoPlace(workPath, settings.outputPath);
+            finishedPath = FileMover::moveIntoPlace(workPath, settings.outputPath).string();
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -161,7 +164,7 @@ void Mp4Recorder::Impl::report(const std::optional<std::string>& failure, bool a
                 }
             });
         } else {
-            MediaEvents::post([callback = settings.onComplete, path = settings.outputPath] {
+            MediaEvents::post([callback = settings.onComplete, path = finishedPath] {
                 if (callback) {
                     callback(path);
                 }
@@ -182,7 +185,10 @@ Mp4Recorder::Mp4Recorder(Mp4RecorderSettings settings) : impl_(std::make_shared<
     impl_->workPath = workFile(impl_->settings);
     MediaEvents::trackWorker();
     // The worker holds the state: it lives on after dispose() until the file is finished.
-    impl_->worker = std::thread([state = impl_] { state->run(); });
+    impl_->worker = std::thread([state = impl_] {
+        ThreadSignalStack::ensureForThisThread();
+        state->run();
+    });
     impl_->worker.detach();
 }
 

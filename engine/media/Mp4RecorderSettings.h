@@ -40,7 +40,8 @@ struct Mp4RecorderSettings {
     int queuedFrames = 6;
 
     // Exactly one of the two runs, once, on the main thread (MediaEvents::poll), after dispose():
-    // completion with the path of the finished file, or failure with the reason.
+    // completion with the path of the finished file (outputPath, or the next free name when a file
+    // of that name appeared meanwhile: see FileMover), or failure with the reason.
     std::function<void(const std::string& path)> onComplete;
     std::function<void(const std::string& reason)> onFailure;
 };

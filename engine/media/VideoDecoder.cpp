@@ -1,4 +1,5 @@
 #include "engine/media/VideoDecoder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -334,7 +335,10 @@ class VideoDecoder::Worker {
 VideoDecoder::VideoDecoder(std::filesystem::path path, std::shared_ptr<GrowingFile> growing)
     : path_(std::move(path)), growing_(std::move(growing)) {
     opening.fetch_add(1);
-    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) {
+        ThreadSignalStack::ensureForThisThread();
+        run(stop);
+    });
 }
 
 VideoDecoder::~VideoDecoder() {

@@ -43,6 +43,13 @@ DecodeResult failure(std::string reason) {
     return {nullptr, std::move(reason)};
 }
 
+// A refusal by sizeProblem: too large, unless the size itself is unusable.
+DecodeResult sizeFailure(std::string problem, std::int64_t width, std::int64_t height) {
+    DecodeResult result{nullptr, std::move(problem)};
+    result.tooLarge = width > 0 && height > 0;
+    return result;
+}
+
 std::int64_t pixelLimit(const DecodeOptions& options) {
     return options.maxPixels > 0 ? std::min(options.maxPixels, kMaxDecodedPixels)
                                  : kMaxDecodedPixels;
@@ -80,7 +87,7 @@ DecodeResult decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions&
     if (std::string problem = sizeProblem("PNG", image.width, image.height, options);
         !problem.empty()) {
         png_image_free(&image);
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), image.width, image.height);
     }
     image.format = PNG_FORMAT_BGRA;  // the byte order of native ARGB32 on little-endian hosts
     auto texture = Texture::create(static_cast<int>(image.width), static_cast<int>(image.height));
@@ -168,7 +175,7 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions
                        std::to_string(scaling.denom) + " of its " + std::to_string(width) + " x " +
                        std::to_string(height);
         }
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), width, height);
     }
     auto texture = Texture::create(scaledWidth, scaledHeight);
     // Given the scaled size, TurboJPEG picks that scaling factor and decodes at it.
@@ -206,7 +213,7 @@ DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions
     const int width = std::max(1, static_cast<int>(std::lround(config.input.width * reduction)));
     const int height = std::max(1, static_cast<int>(std::lround(config.input.height * reduction)));
     if (std::string problem = sizeProblem("WebP", width, height, options); !problem.empty()) {
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), width, height);
     }
     auto texture = Texture::create(width, height);
     if (reduction < 1.0) {
@@ -318,6 +325,38 @@ bool ImageCodec::sniff(std::span<const std::uint8_t> bytes, ImageFormat& format)
         return true;
     }
     return false;
+}
+
+bool ImageCodec::exceedsLimits(std::int64_t width, std::int64_t height) {
+    return width > kMaxDecodedSide || height > kMaxDecodedSide ||
+           width * height > kMaxDecodedPixels;
+}
+
+bool ImageCodec::fullSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
+    ImageFormat format{};
+    if (!sniff(bytes, format)) {
+        return false;
+    }
+    if (format == ImageFormat::Png) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+            return false;
+        }
+        width = static_cast<int>(std::min<png_uint_32>(image.width, INT32_MAX));
+        height = static_cast<int>(std::min<png_uint_32>(image.height, INT32_MAX));
+        png_image_free(&image);
+        return true;
+    }
+    if (format == ImageFormat::Jpeg) {
+        TurboJpegPtr handle(tjInitDecompress());
+        int subsampling = 0;
+        int colorspace = 0;
+        return handle && tjDecompressHeader3(handle.get(), const_cast<unsigned char*>(bytes.data()),
+                                             static_cast<unsigned long>(bytes.size()), &width,
+                                             &height, &subsampling, &colorspace) == 0;
+    }
+    return WebPGetInfo(bytes.data(), bytes.size(), &width, &height) != 0;
 }
 
 DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {

@@ -1,5 +1,5 @@
 // The created-video library of the real program, driven by a script headless: the user opens
-// it from the home screen, plays a video, seeks, shares it, goes back and deletes it.
+// it from the home screen, plays a video the app made, seeks, shares it, goes back and deletes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,34 +19,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVideo = "Zorvik_2026_12_24_10_00_00_000.mp4";
-
 class LibraryE2E : public ZorvikE2ETest {
   protected:
     fs::path videoFolder() const { return dir / "videos" / "Zorvik - Quenlo Video"; }
-    fs::path thumbnail() const {
-        return dir / "data" / "app_cacheFile" / "VideoThumbnail" /
-               "Zorvik_2026_12_24_10_00_00_000.jpg";
+    // A 3 s video made by the app itself from a sample photo (`zorvik make`, into the folders
+    // the script's run uses), with the thumbnail the recording wrote; its file name.
+    std::string makeVideo() const {
+        const fs::path list = dir / "photos.txt";
+        EXPECT_EQ(
+            ChildProcess::run(
+                {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {}, list),
+            0)
+            << "the sample photos are not installed";
+        std::string photo;
+        std::istringstream(readFile(list)) >> photo;
+        const fs::path out = dir / "make.out";
+        EXPECT_EQ(
+            ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour", "--photo",
+                               photo, "--seconds", "3", "--quiet", "--data-dir",
+                               (dir / "data").string(), "--videos-dir", (dir / "videos").string()},
+                              {{"ZORVIK_SERVER_URL", ""}}, out),
+            0)
+            << readFile(out);
+        // The path is the line printed on standard output (a sanitizer build may add notes).
+        std::string video;
+        std::istringstream lines(readFile(out));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(".mp4")) {
+                video = fs::path(line).filename().string();
+            }
+        }
+        return video;
     }
-    // A 3 s video with sound where the library lists videos, and its thumbnail.
-    void placeVideo() const {
-        fs::create_directories(videoFolder());
-        fs::create_directories(thumbnail().parent_path());
-        const std::string made = (videoFolder() / kVideo).string();
-        const std::string command =
-            "ffmpeg -y -v error -f lavfi -i \"testsrc2=s=72x128:r=30:d=3\" -f lavfi -i "
-            "\"sine=frequency=440:duration=3\" -c:v libx264 -preset veryfast -pix_fmt yuv420p "
-            "-c:a aac -movflags +faststart \"" +
-            made +
-            "\" >/dev/null 2>&1 && ffmpeg -y -v error -f lavfi -i "
-            "\"testsrc2=s=36x64:d=1\" -frames:v 1 \"" +
-            thumbnail().string() + "\" >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    fs::path thumbnailOf(const std::string& video) const {
+        return dir / "data" / "app_cacheFile" / "VideoThumbnail" /
+               (fs::path(video).stem().string() + ".jpg");
     }
 };
 
 TEST_F(LibraryE2E, AVideoIsPlayedSeekedSharedAndDeletedFromTheLibrary) {
-    placeVideo();
+    const std::string kVideo = makeVideo();
+    ASSERT_TRUE(fs::is_regular_file(videoFolder() / kVideo)) << kVideo;
+    ASSERT_TRUE(fs::is_regular_file(thumbnailOf(kVideo)));
     const std::string item = std::string("\"//") + kVideo;
     const fs::path script = write("library.script", R"(wait-until //mainScreen shown 10
 wait-until //loadingScreen gone 30
@@ -64,7 +79,7 @@ wait 2
 expect-text //PreviewCretion/BottomBar/currentTimer "0:02 / 0:03"
 tap //PreviewCretion/TopBar/ShareButton
 wait 2
-expect-share )" + std::string(kVideo) + R"(
+expect-share )" + kVideo + R"(
 wait-until //PreviewCretion/playBtn shown 5
 tap //PreviewCretion/TopBar/BackButton
 wait-until //PreviewCretion hidden 5
@@ -77,7 +92,7 @@ quit
                                {{"ZORVIK_SERVER_URL", ""}});
     EXPECT_EQ(code, 0) << log;
     EXPECT_FALSE(fs::exists(videoFolder() / kVideo)) << "deleted";
-    EXPECT_TRUE(fs::exists(thumbnail())) << "the thumbnail stays";
+    EXPECT_TRUE(fs::exists(thumbnailOf(kVideo))) << "the thumbnail stays";
 }
 
 // The title the library shows for a video named "Zorvik_yyyy_MM_dd_HH_mm_ss_fff.mp4" made this

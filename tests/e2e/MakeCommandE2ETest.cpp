@@ -2,21 +2,27 @@
 // line, its refusals before the app starts, an unknown template, and a whole make.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessBrowser.h"
 #include "ZorvikE2ETest.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ClaimedSizeJpeg.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
@@ -137,13 +143,29 @@ TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheA
     const std::string png = photo("cut.png", {0, 0, 1, 1}).string();
     fs::resize_file(png, fs::file_size(png) / 2);
     fs::create_directories(dir / "folder.jpg");
-    for (const fs::path& bad :
-         {dir / "missing.jpg", dir / "notes.jpg", fs::path(png), dir / "folder.jpg"}) {
-        SCOPED_TRACE(bad.string());
-        EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", good, "--photo", bad.string()}),
-                  1)
+    const auto huge = eng::testing::jpegClaimingSize(10000, 9000);
+    std::ofstream(dir / "huge.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()),
+               static_cast<std::streamsize>(huge.size()));
+    struct Case {
+        fs::path photo;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {dir / "missing.jpg", "does not exist"},
+        {dir / "notes.jpg", "cannot be read"},
+        {fs::path(png), "cannot be read"},
+        {dir / "folder.jpg", "does not exist (or is not a file)"},
+        // The editor would refuse it at full size; the check says so in the editor's words.
+        {dir / "huge.jpg", "is too large (at most 64 megapixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photo.string());
+        EXPECT_EQ(
+            runMake({"--template", "Golden Hour", "--photo", good, "--photo", c.photo.string()}), 1)
             << log;
-        EXPECT_NE(log.find(bad.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.photo.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
         // Refused before the app ran: no storage root was made.
         EXPECT_FALSE(fs::exists(dir / "data" / "app_cacheFile")) << log;
     }
@@ -217,6 +239,125 @@ TEST_F(MakeCommandE2E, MakesAnMp4FromPhotosAndPrintsItsPath) {
     ASSERT_TRUE(playback.ended) << playback.error;
     EXPECT_EQ(playback.videoWidth, 720);
     EXPECT_GE(playback.playedSeconds, 0.9 * playback.duration);
+}
+
+// Makes started at once into one videos folder, each with its own data folder, in the same
+// millisecond or not: each prints the path of its own video, no video replaces another, and a
+// make given --out receives its own video.
+TEST_F(MakeCommandE2E, MakesAtOnceIntoOneFolderEachDeliverTheirOwnVideo) {
+    struct Make {
+        eng::Color colour;
+        bool out;
+        std::unique_ptr<ChildProcess> process;
+        fs::path log;
+    };
+    std::vector<Make> makes(4);
+    const eng::Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        makes[i].colour = colours[i];
+        makes[i].out = i % 2 == 1;
+    }
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::string> argv{kZorvik.string(),
+                                      "make",
+                                      "--template",
+                                      "Golden Hour",
+                                      "--photo",
+                                      photo("photo" + n + ".png", makes[i].colour).string(),
+                                      "--seconds",
+                                      "1",
+                                      "--size",
+                                      "180x320",
+                                      "--quiet",
+                                      "--data-dir",
+                                      (dir / ("data" + n)).string(),
+                                      "--videos-dir",
+                                      (dir / "videos").string()};
+        if (makes[i].out) {
+            argv.insert(argv.end(), {"--out", (dir / ("out" + n + ".mp4")).string()});
+        }
+        makes[i].log = dir / ("make" + n + ".out");
+        makes[i].process = std::make_unique<ChildProcess>(
+            argv, std::map<std::string, std::string>{{"ZORVIK_SERVER_URL", ""}}, makes[i].log);
+    }
+    std::set<std::string> printed;
+    std::set<std::string> outContents;
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        const int code = makes[i].process->wait();
+        const std::string text = readFile(makes[i].log);
+        ASSERT_EQ(code, 0) << text;
+        // The path is the line printed on standard output (a sanitizer build may add notes).
+        std::string path;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(".mp4")) {
+                path = line;
+            }
+        }
+        EXPECT_TRUE(fs::is_regular_file(path)) << text;
+        printed.insert(path);
+        if (makes[i].out) {
+            EXPECT_EQ(path, (dir / ("out" + std::to_string(i) + ".mp4")).string());
+            outContents.insert(readFile(path));
+        }
+    }
+    EXPECT_EQ(printed.size(), makes.size());
+    std::set<std::string> created;
+    for (const auto& entry : fs::directory_iterator(dir / "videos" / "Zorvik - Quenlo Video")) {
+        created.insert(readFile(entry.path()));
+    }
+    // Four photos of four colours: four different videos, every one of them kept, and each
+    // --out holds one of them (its own: no two are the same).
+    EXPECT_EQ(created.size(), makes.size());
+    EXPECT_EQ(outContents.size(), 2u);
+    for (const std::string& out : outContents) {
+        EXPECT_TRUE(created.contains(out));
+    }
+}
+
+// A make interrupted by SIGTERM, SIGINT or SIGHUP while it records says so, exits as a process
+// ended by that signal would, and leaves neither its work file nor a video; while it ran, a second
+// make on its data folder was refused with the reason instead of sharing it.
+TEST_F(MakeCommandE2E, ASignalEndsAMakeSayingSoAndLeavesNoWorkFile) {
+    const std::string a = photo("a.png", {1, 0, 0, 1}).string();
+    const fs::path work = dir / "data" / "app_cacheFile" / ".recording";
+    const auto workFiles = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(work, error)) {
+            if (entry.path().filename().string().starts_with(".recording-")) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess make(
+            {kZorvik.string(), "make", "--template", "Golden Hour", "--photo", a, "--quiet",
+             "--data-dir", (dir / "data").string(), "--videos-dir", (dir / "videos").string()},
+            {{"ZORVIK_SERVER_URL", ""}}, dir / "make.out");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (workFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(workFiles().empty()) << "the make did not start recording";
+        if (signal == SIGTERM) {
+            EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", a, "--quiet"}, "second.out"),
+                      1);
+            EXPECT_NE(log.find("is in use by process " + std::to_string(make.pid())),
+                      std::string::npos)
+                << log;
+        }
+        ::kill(make.pid(), signal);
+        EXPECT_EQ(make.wait(), 128 + signal);
+        const std::string said = readFile(dir / "make.out");
+        EXPECT_NE(said.find("zorvik make: interrupted"), std::string::npos) << said;
+        EXPECT_TRUE(workFiles().empty());
+        std::error_code error;
+        EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video", error));
+    }
 }
 
 std::string firstUsableCore() {

@@ -566,6 +566,37 @@ TEST_F(DownloadEngine, ACategoryTabShowsItsCachedIconOnlyWhileItsSizeMatchesTheS
     EXPECT_EQ(server_.seen().size(), requestsBefore);
 }
 
+// A category icon's name comes from the server; one named like a catalogue file beside it is
+// refused, so the cached catalogue stays what it is and the next offline start still has it.
+TEST_F(DownloadEngine, AnIconNamedLikeACatalogueFileIsNotFetchedOverIt) {
+    for (const char* name : {"homecategory.json", "musiccategory.json"}) {
+        SCOPED_TRACE(name);
+        putCatalogue();
+        const std::string categories =
+            std::string(R"({"HOME_CATEGORY":[{"name":"Love","image":")") + name + R"("}]})";
+        server_.put("/uploads/json/homecategory.json", categories);
+        const std::string path = std::string("/images/thumbs/home_category_thumb/") + name;
+        server_.put(path, pngIcon(8));
+        eng::Log::Capture log;
+        start();
+        ASSERT_TRUE(refreshDone());
+        auto* home = zorvik::HomeContent_Cat_Button_Handler::_instance.get();
+        ASSERT_NE(home, nullptr);
+        ASSERT_FALSE(home->homeContentScrollingObject.empty());
+        eng::Ref<zorvik::Home_cat_button> tab = home->homeContentScrollingObject.front();
+        driver_->frames(2);
+        ASSERT_TRUE(driver_->runUntil([&] { return tab && !tab->isRoutineRunning("iconFetch"); }));
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, "app's own files"));
+        for (const Seen& seen : server_.seen()) {
+            EXPECT_NE(seen.path, path) << seen.method;
+        }
+        std::ifstream cached(Const::appDataStorePath + "/00TestData/homecategory.json");
+        EXPECT_EQ(
+            std::string(std::istreambuf_iterator<char>(cached), std::istreambuf_iterator<char>()),
+            categories);
+    }
+}
+
 TEST_F(DownloadEngine, HeadAnsweredWithoutHeadersIsLoggedAndLeavesTheCachedIconUnshown) {
     // A cache from an earlier start, and a content server that has gone while the probe still
     // answers: the refresh fails (the cache stays) and the tab's size probe gets no response.

@@ -33,6 +33,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/app/editor/EditorFixture.h"
+#include "tests/support/ClaimedSizeJpeg.h"
 
 namespace zorvik::testing {
 namespace {
@@ -527,19 +528,32 @@ TEST_F(PhotoSlots, ACaptureWithoutAreaIsAnErrorAndTheCropScreenStaysOpen) {
     EXPECT_TRUE(controller().seletecPhotoImage.empty());
 }
 
-TEST_F(PhotoSlots, APhotoThatCannotBeOpenedSaysSoAndLeavesTheSlotsAlone) {
+TEST_F(PhotoSlots, APhotoThatCannotBeOpenedSaysWhyAndLeavesTheSlotsAlone) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(fill(0, Red));
-    const std::string broken = (env_.scratch() / "broken.jpg").string();
-    writeFile(broken, "not a picture");
-    gallery().enqueue(broken);
-    slotButton(1).photoSelectFromGallery();
-    ASSERT_TRUE(runRenderedUntil([] {
-        return std::find(toasts().begin(), toasts().end(), "This photo could not be opened.") !=
-               toasts().end();
-    }));
-    EXPECT_FALSE(cropShown());
-    EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* says;
+    };
+    // A JPEG whose frame header claims 10000 x 9000 pixels (90 megapixels).
+    const std::vector<std::uint8_t> huge = eng::testing::jpegClaimingSize(10000, 9000);
+    const std::vector<Case> cases = {
+        {"broken.jpg", "not a picture", "This photo could not be opened."},
+        {"huge.jpg", std::string(huge.begin(), huge.end()),
+         "This photo is too large (at most 64 megapixels)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (env_.scratch() / c.file).string();
+        writeFile(path, c.bytes);
+        gallery().enqueue(path);
+        slotButton(1).photoSelectFromGallery();
+        ASSERT_TRUE(runRenderedUntil(
+            [&] { return std::find(toasts().begin(), toasts().end(), c.says) != toasts().end(); }));
+        EXPECT_FALSE(cropShown());
+        EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    }
 }
 
 TEST_F(PhotoSlots, CancellingThePickerWithNoPhotoLeavesTheEditorWithPhotosItStays) {

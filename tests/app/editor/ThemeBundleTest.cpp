@@ -152,14 +152,20 @@ TEST_F(ThemeBundles, PhotoGroupsAreReleasedInOrderOnceEachAndOnlyWhileRecording)
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 1);
-    EXPECT_EQ(theme()->find("Lyrics/Line0"), nullptr);
-    EXPECT_EQ(theme()->find("Lyrics/Line1"), nullptr);
-    EXPECT_NE(theme()->find("Lyrics/Line2"), nullptr);
+    EXPECT_FALSE(photos[0]->activeInHierarchy());
+    EXPECT_FALSE(photos[1]->activeInHierarchy());
+    EXPECT_TRUE(photos[2]->activeInHierarchy());
     data.removeTexture();
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 2) << "a release past the last group does nothing";
-    EXPECT_EQ(theme()->find("Lyrics/Line2"), nullptr);
+    EXPECT_FALSE(photos[2]->activeInHierarchy());
+    // A recording that made no video gives every place back, and counts from the start again.
+    data.restoreReleased();
+    EXPECT_EQ(data.counter, 0);
+    for (const eng::Object* photo : photos) {
+        EXPECT_TRUE(photo->activeInHierarchy()) << photo->name();
+    }
     controller().isStartRecord = false;
 }
 

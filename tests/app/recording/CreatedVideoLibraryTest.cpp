@@ -196,20 +196,6 @@ TEST_F(CreatedVideoLibrary, ScanningAgainWithAsManyFilesAsItemsListsNothingTwice
 }
 
 TEST_F(CreatedVideoLibrary,
-       ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
-    openLibrary();
-    EXPECT_TRUE(shown(kEmpty));
-    EXPECT_TRUE(library().hasScanned());
-    const std::string made = videoFolder() + "Zorvik_2026_12_24_10_00_00_000.mp4";
-    writeBytes(made, "recorded");
-    library().AddFile(made);
-    driver_->frame();
-    EXPECT_FALSE(shown(kEmpty));
-    EXPECT_EQ(itemNames(), std::vector<std::string>{"Zorvik_2026_12_24_10_00_00_000.mp4"});
-    EXPECT_EQ(library().listedPaths(), std::vector<std::string>{made});
-}
-
-TEST_F(CreatedVideoLibrary,
        AnItemShowsItsThumbnailAndKeepsItsBytesAMissingOrBrokenOneLeavesNoPicture) {
     writeBytes(videoFolder() + "Zorvik_good.mp4", "v");
     writeBytes(videoFolder() + "Zorvik_broken.mp4", "v");

@@ -80,7 +80,7 @@ class RealtimeWindowRecordingTest : public WindowRecordingTest {
 
 TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     ASSERT_TRUE(controller().isStartRecord);
     EXPECT_FALSE(window_->fixedStepFrames());
@@ -118,7 +118,7 @@ TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
 
 TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     ASSERT_TRUE(controller().isStartRecord);
     EXPECT_TRUE(window_->fixedStepFrames());
