@@ -64,7 +64,7 @@ TEST_F(RecordingTest, TheRecordedBeatOverlayStartsOnTheFrameOfEachBeat) {
     writeFile(root() + "/magic/t_theme", magentaBeatTheme());
     controller().setVideoData(folder, "t.jpg", "t_theme", "0");
     ASSERT_TRUE(runUntil([this] { return playing(); }, 20));
-    putPhotoInFirstSlot(eng::Color{0.2f, 0.6f, 0.2f, 1.0f});
+    pickPhotoIntoFirstSlot(eng::Color{0.2f, 0.6f, 0.2f, 1.0f});
     ASSERT_TRUE(recordOnce());
     const std::vector<fs::path> videos = publicVideos();
     const auto video = std::find_if(videos.begin(), videos.end(),
