@@ -8,8 +8,12 @@
 #include "app/audio/BurnEffect.h"
 #include "app/audio/DefaultAudio.h"
 #include "app/audio/EnableParticles.h"
+#include "app/audio/Follow.h"
+#include "app/audio/ImageEffectAnimationControl.h"
+#include "app/audio/LineRenderUpdater.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/OverlayColorSet.h"
+#include "app/audio/ParticleColor.h"
 #include "app/audio/PartileSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/audio/logoVisual.h"
@@ -30,6 +34,10 @@ void registerPlaybackTypes() {
     VectorAnimationControl::registerType();
     logoVisual::registerType();
     UI::BurnEffect::registerType();
+    ParticleColor::registerType();
+    LineRenderUpdater::registerType();
+    Follow::registerType();
+    ImageEffectAnimationControl::registerType();
 }
 
 }  // namespace zorvik
