@@ -9,8 +9,11 @@
 #include "app/audio/Follow.h"
 #include "app/audio/ImageEffectAnimationControl.h"
 #include "app/audio/LineRenderUpdater.h"
+#include "app/audio/OverlayColorSet.h"
 #include "app/audio/ParticleColor.h"
+#include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
@@ -133,6 +136,50 @@ TEST(Follow, GlidesToTheTargetIn2SecondsEasedOutAndRestartsWhenTheTargetMoves) {
     EXPECT_NEAR(x(), 75.0f, 0.5f) << "a new 2 s move from where it was";
     scene.frames(30);
     EXPECT_NEAR(x(), 0.0f, 1e-3f);
+}
+
+// Two animated objects, one switched off, driven by the song's pause and by the preview's
+// play and stop.
+constexpr const char* kAnimated = R"({"name": "Root", "components": [
+    {"type": "OverlayColorSet", "fields": {"beatColors": [], "animators": ["@/Root/A#Animator", "@/Root/B#Animator"]}},
+    {"type": "VectorAnimationControl", "fields": {"otherAnimator": ["@/Root/A#Animator", "@/Root/B#Animator"]}}],
+  "children": [{"name": "A", "components": [{"type": "Animator"}]},
+               {"name": "B", "components": [{"type": "Animator", "enabled": false}]}]})";
+
+TEST(OverlayColorSet, AnimatorsHaltWhileTheSongIsPausedAndPlayOnEnabledAfter) {
+    DecorScene scene(kAnimated);
+    scene.frame();
+    auto& a = scene.component<eng::Animator>("/Root/A");
+    auto& b = scene.component<eng::Animator>("/Root/B");
+    zorvik::FetchServerData::SongPaused.raise(true);
+    EXPECT_EQ(a.speed, 0.0f);
+    EXPECT_EQ(b.speed, 0.0f);
+    zorvik::FetchServerData::SongPaused.raise(false);
+    EXPECT_EQ(a.speed, 1.0f);
+    EXPECT_TRUE(b.enabled());
+    scene.object("/Root").setActive(false);
+    zorvik::FetchServerData::SongPaused.raise(true);
+    EXPECT_EQ(a.speed, 1.0f) << "an inactive object does not listen";
+}
+
+TEST(VectorAnimationControl, TheFirstCreatedPlaysAndStopsItsAnimatorsWhichStayEnabled) {
+    zorvik::VectorAnimationControl::_instance.reset();
+    DecorScene scene(kAnimated);
+    scene.frame();
+    auto* control = zorvik::VectorAnimationControl::_instance.get();
+    ASSERT_EQ(control, scene.object("/Root").getComponent<zorvik::VectorAnimationControl>());
+    auto& a = scene.component<eng::Animator>("/Root/A");
+    auto& b = scene.component<eng::Animator>("/Root/B");
+    control->playAnimation();
+    EXPECT_TRUE(b.enabled());
+    control->stopAnimation();
+    EXPECT_EQ(a.speed, 0.0f);
+    EXPECT_EQ(b.speed, 0.0f);
+    EXPECT_TRUE(a.enabled());
+    EXPECT_TRUE(b.enabled());
+    control->playAnimation();
+    EXPECT_EQ(b.speed, 1.0f);
+    zorvik::VectorAnimationControl::_instance.reset();
 }
 
 TEST(Decorations, BundlesCanPlaceEveryDecorationByName) {
