@@ -72,7 +72,7 @@ std::uint32_t channel(std::uint32_t p, int c) {
 }
 
 std::uint32_t toByte(float v) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 }  // namespace
@@ -96,22 +96,34 @@ void DissolveShader::process(ShaderInput& input) const {
     // Premultiplied: every channel scales by the tint's alpha, colours also by its colour.
     const float tintScale[4] = {tint.b * tint.a, tint.g * tint.a, tint.r * tint.a, tint.a};
     const float borderColor[3] = {border.b, border.g, border.r};
+    const bool untinted = tint == Color::white();
+    const float edgeTop = cutoff > 0.0f ? cutoff + edge : 0.0f;
     const std::span<const float> pattern = noise();
     const float unitsPerPixel = 1.0f / std::max(1e-3f, input.pixelsPerUnit);
     Texture& pixels = input.pixels;
+    // The pattern's column under each pixel column, worked out once per pass; the table only
+    // grows, so passes after the first allocate nothing.
+    thread_local std::vector<std::uint16_t> columns;
+    columns.resize(std::max(columns.size(), static_cast<std::size_t>(pixels.width())));
+    for (int x = 0; x < pixels.width(); ++x) {
+        columns[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(
+            static_cast<int>(static_cast<float>(x) * unitsPerPixel) % kSize);
+    }
     for (int y = 0; y < pixels.height(); ++y) {
         const int ny = static_cast<int>(static_cast<float>(y) * unitsPerPixel) % kSize;
         const float* noiseRow = pattern.data() + static_cast<std::ptrdiff_t>(ny) * kSize;
-        int x = 0;
+        const std::uint16_t* column = columns.data();
         for (std::uint32_t& p : pixels.row(y)) {
-            const float n =
-                noiseRow[static_cast<int>(static_cast<float>(x++) * unitsPerPixel) % kSize];
+            const float n = noiseRow[*column++];
             if (p == 0) {
                 continue;
             }
             if (n < cutoff) {
                 p = 0;
                 continue;
+            }
+            if (untinted && n >= edgeTop) {
+                continue;  // well clear of the burn: the picture as it is
             }
             const float alpha = static_cast<float>(channel(p, 3)) * tintScale[3];
             // Within the band above the cutoff the picture fades into the glowing edge.
