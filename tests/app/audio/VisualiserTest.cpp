@@ -241,3 +241,32 @@ TEST(logoVisual, EachBarFollowsItsOwnBandOfTheMusic) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bad gradient is an error naming the file and the field, not a silently white visualiser.
+TEST(logoVisual, ABadGradientInABundleIsAnErrorNamingTheFile) {
+    zorvik::registerAppTypes();
+    const std::string cases[] = {
+        R"([{"time": 0.6, "color": "#ff0000"}, {"time": 0.2, "color": "#00ff00"}])",
+        R"([{"time": 1.5, "color": "#ff0000"}])",
+        R"([{"time": 0, "colour": "#ff0000"}])",
+        R"("#ff0000")",
+    };
+    for (const std::string& gradient : cases) {
+        SCOPED_TRACE(gradient);
+        const std::string prefab =
+            R"({"name": "Visual", "components": [{"type": "logoVisual", "fields": {"gradient": )" +
+            gradient + "}}]}";
+        eng::Scene scene("bad gradient");
+        try {
+            eng::Prefab::fromString(prefab, "ring.json").instantiate(&scene.root());
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("ring.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("gradient"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace

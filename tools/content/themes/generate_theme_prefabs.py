@@ -465,6 +465,53 @@ def add_beat_members(theme_id, value, template):
     return value
 
 
+# ---- Spectrum visualisers ----------------------------------------------------------------------
+# A ring of bars around the middle of the picture, each stretched by its band of the music (the
+# lowest 64 of the output's 1024 bands: 0 to 1.5 kHz), coloured along the template's two colours.
+# A loud band of a mix reads only 0.005-0.02 (docs/content-authoring.md, "Visualiser bars"), so
+# with 12-unit bars and sclaingY 2.5 a silent band rests at 24 units and a loud one reaches 30-55.
+VISUALISERS = {
+    "city_lights": dict(radius=120, bars=64),
+}
+
+
+def ring_visualiser(settings, colors):
+    bars = settings["bars"]
+    return {
+        "name": "Visualiser",
+        "rect": {"sizeDelta": [0, 0]},
+        "components": [{"type": "logoVisual", "fields": {
+            "amnVisual": bars, "isLine": False, "bar": "@/{bundle}/Visualiser/Bar",
+            "barParent": "@/{bundle}/Visualiser/Bars", "defaultScale": 0.2,
+            "radius": settings["radius"], "sclaingY": 2.5, "isGradient": True,
+            "gradient": [{"time": 0, "color": colors[0]}, {"time": 1, "color": colors[1]}],
+            "soundBarsQuantity": bars}}],
+        "children": [
+            # One bar: it grows from its foot, outwards from the ring; a bright cap on its tip.
+            {"name": "Bar", "active": False,
+             "rect": {"pivot": [0.5, 0], "sizeDelta": [24, 12]},
+             "components": [{"type": "Image", "fields": {"raycastTarget": False}}],
+             "children": [{"name": "Cap",
+                           "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                    "sizeDelta": [0, 2]},
+                           "components": [{"type": "Image", "fields": {"raycastTarget": False}}]}]},
+            {"name": "Bars", "rect": {"sizeDelta": [0, 0]}},
+        ],
+    }
+
+
+def add_visualiser(theme_id, value, template):
+    """Puts the theme's spectrum visualiser (if VISUALISERS has one) just above its photos."""
+    settings = VISUALISERS.get(theme_id)
+    if settings is None:
+        return value
+    names = [child["name"] for child in value["children"]]
+    ring = json.loads(json.dumps(ring_visualiser(settings, template["colors"]))
+                      .replace("{bundle}", value["name"]))
+    value["children"].insert(names.index("Photos") + 1, ring)
+    return value
+
+
 def song_length(song):
     return song["bars"] * 4 * 60.0 / song["bpm"]
 
@@ -485,9 +532,9 @@ def main():
         theme = folder / "theme"
         for old in theme.glob("*.json"):
             old.unlink()
-        write_json(theme / "prefab.json",
-                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
-                                                     template["theme"].get("video")), template))
+        value = add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
+                                                  template["theme"].get("video")), template)
+        write_json(theme / "prefab.json", add_visualiser(theme_id, value, template))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
                    timeline_clip(theme_id, row, length, has_front))
