@@ -15,6 +15,10 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -25,7 +29,8 @@ using zorvik::logoVisual;
 // stepped on a fixed 30 fps clock with the offline mixer, as in a recording.
 class VisualScene {
   public:
-    explicit VisualScene(const std::string& fields, const std::string& extraObjects = "") {
+    explicit VisualScene(const std::string& fields, const std::string& extraObjects = "",
+                         const std::string& barRect = "") {
         zorvik::registerAppTypes();
         eng::Time::reset();
         eng::audio::AudioEngine::startOffline(30);
@@ -33,8 +38,11 @@ class VisualScene {
             "fields": {"bar": "@/Visual/Bar", "barParent": "@/Visual/Bars")" +
                                    (fields.empty() ? "" : ", " + fields) + R"(}}],
             "children": [
-              {"name": "Bar", "active": false, "components": [{"type": "Image"}],
-               "children": [{"name": "Cap", "components": [{"type": "Image"}]}]},
+              {"name": "Bar", "active": false, )" +
+                                   barRect + R"("components": [{"type": "Image"}],
+               "children": [{"name": "Cap", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1],
+                             "pivot": [0.5, 1], "sizeDelta": [0, 2]},
+                             "components": [{"type": "Image"}]}]},
               {"name": "Bars"})" + extraObjects +
                                    "]}";
         eng::Prefab::fromString(prefab, "visualiser test").instantiate(&scene_.root());
@@ -76,6 +84,7 @@ class VisualScene {
     eng::Object& bar(int i) { return bars().child(i); }
     float height(int i) { return bar(i).rectTransform().localScale().y; }
     eng::Object* find(const std::string& path) { return scene_.findByPath(path); }
+    eng::Scene& world() { return scene_; }
 
   private:
     eng::Scene scene_{"visualiser"};
@@ -266,6 +275,68 @@ TEST(logoVisual, ABadGradientInABundleIsAnErrorNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find("ring.json"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("gradient"), std::string::npos) << e.what();
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of column x of the frame where a bar is drawn (white over the black background).
+int drawnHeight(const eng::render::Texture& frame, int x) {
+    int rows = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        rows += frame.getPixel(x, y).r > 0.5f ? 1 : 0;
+    }
+    return rows;
+}
+
+// The drawn picture, as a recording takes it: a song of a 60 Hz tone for 2 s then a 2 kHz tone
+// for 2 s under a line of 128 bars (5 units apart, 20 units tall at scale 1, sclaingY 1, so a
+// silent band draws 100 units), rendered at 720 x 1280. Bar 2 (47-70 Hz) stands tall in the
+// first half and bar 85 (about 2 kHz) in the second, each measured in the rendered frame.
+TEST(logoVisual, TheDrawnBarsRiseWithTheirBandsOfTheSongUnderThem) {
+    eng::render::Screen::reset();
+    eng::render::Screen::setSize(720, 1280);
+    VisualScene scene(R"("isLine": true, "amnVisual": 128, "defaultScale": 0.05, "sclaingY": 1)",
+                      "", R"("rect": {"pivot": [0.5, 0], "sizeDelta": [100, 20]}, )");
+    scene.find("/Visual")->addComponent<eng::ui::Canvas>();
+    scene.find("/Visual/Bars")->rectTransform().setAnchoredPosition({-320.0f, -400.0f});
+    auto& camera =
+        eng::Object::create("Camera", &scene.world().root()).addComponent<eng::render::Camera>();
+    camera.root.reset(scene.find("/Visual"));
+    const int rate = 48000;
+    std::vector<float> song(static_cast<std::size_t>(4 * rate) * 2);
+    for (std::size_t i = 0; i < song.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double hz = t < 2.0 ? 60.0 : 2000.0;
+        song[2 * i] = song[2 * i + 1] =
+            static_cast<float>(0.9 * std::sin(2.0 * std::numbers::pi * hz * t));
+    }
+    auto& music =
+        eng::Object::create("Music", &scene.world().root()).addComponent<eng::audio::AudioSource>();
+    music.setClip(eng::audio::AudioClip::create("two tones", std::move(song), 2, rate));
+    music.Play();
+    auto frame = eng::render::Texture::create(720, 1280);
+    // Screen column of bar i: the canvas centre, the line's start, 5 units a bar.
+    auto column = [](int bar) { return 360 - 320 + 5 * bar; };
+    struct Moment {
+        int frame;  // at 30 fps
+        int tallBar;
+        int restingBar;
+    };
+    int at = 0;
+    for (const Moment m :
+         {Moment{30, 2, 85}, Moment{45, 2, 85}, Moment{90, 85, 2}, Moment{105, 85, 2}}) {
+        SCOPED_TRACE("frame " + std::to_string(m.frame));
+        for (; at < m.frame; ++at) {
+            scene.frame();
+        }
+        camera.render(*frame);
+        const int tall = drawnHeight(*frame, column(m.tallBar));
+        const int resting = drawnHeight(*frame, column(m.restingBar));
+        EXPECT_NEAR(resting, 100, 2) << "a silent band";
+        EXPECT_GT(tall, 140) << "0.9 of full scale reads about 0.016: (5 + 4.8) x 20";
     }
 }
 
