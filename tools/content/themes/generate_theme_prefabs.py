@@ -478,6 +478,66 @@ def add_beat_members(theme_id, value, template):
     return value
 
 
+# ---- Spectrum visualisers ----------------------------------------------------------------------
+# Bars each stretched by its band of the music (bar i shows band i of the output's 1024: 23.4 Hz
+# each, so 64 bars cover 0 to 1.5 kHz), coloured along the template's two colours: a ring around
+# the middle of the picture, or a line standing on the lyrics band. A loud band of a mix reads
+# only 0.005-0.02 (docs/content-authoring.md, "Visualiser bars"), so with sclaingY 2.5 a silent
+# band rests at twice the bar's height and a loud one reaches 2.6 to 4.4 times it.
+VISUALISERS = {
+    "city_lights": dict(layout="ring", radius=120, bars=64, height=12),
+    # 5 units apart, centred over the lyrics band.
+    "disco_fever": dict(layout="line", at=[0.5, 0.17], bars=64, spacing_scale=0.05, height=8),
+}
+
+
+def bar_template(width, height):
+    """One bar: it grows from its foot (outwards from a ring, upwards in a line); a bright cap on
+    its tip."""
+    return {"name": "Bar", "active": False,
+            "rect": {"pivot": [0.5, 0], "sizeDelta": [width, height]},
+            "components": [{"type": "Image", "fields": {"raycastTarget": False}}],
+            "children": [{"name": "Cap",
+                          "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                   "sizeDelta": [0, 2]},
+                          "components": [{"type": "Image", "fields": {"raycastTarget": False}}]}]}
+
+
+def visualiser(settings, colors):
+    bars = settings["bars"]
+    fields = {"amnVisual": bars, "bar": "@/{bundle}/Visualiser/Bar",
+              "barParent": "@/{bundle}/Visualiser/Bars", "sclaingY": 2.5, "isGradient": True,
+              "gradient": [{"time": 0, "color": colors[0]}, {"time": 1, "color": colors[1]}],
+              "soundBarsQuantity": bars}
+    if settings["layout"] == "ring":
+        rect = {"sizeDelta": [0, 0]}
+        fields.update(isLine=False, defaultScale=0.2, radius=settings["radius"])
+        bar = bar_template(24, settings["height"])
+    else:
+        rect = {"anchorMin": settings["at"], "anchorMax": settings["at"], "sizeDelta": [0, 0]}
+        fields.update(isLine=True, defaultScale=settings["spacing_scale"], transPosY=0)
+        # Four fifths of the spacing wide, so neighbours stay apart.
+        bar = bar_template(80, settings["height"])
+    # A line starts at its parent's origin: move the parent back by half the line's length.
+    start = 0 if settings["layout"] == "ring" else -(bars - 1) * settings["spacing_scale"] * 50
+    return {"name": "Visualiser", "rect": rect,
+            "components": [{"type": "logoVisual", "fields": fields}],
+            "children": [bar, {"name": "Bars",
+                               "rect": {"anchoredPosition": [start, 0], "sizeDelta": [0, 0]}}]}
+
+
+def add_visualiser(theme_id, value, template):
+    """Puts the theme's spectrum visualiser (if VISUALISERS has one) just above its photos."""
+    settings = VISUALISERS.get(theme_id)
+    if settings is None:
+        return value
+    names = [child["name"] for child in value["children"]]
+    made = json.loads(json.dumps(visualiser(settings, template["colors"]))
+                      .replace("{bundle}", value["name"]))
+    value["children"].insert(names.index("Photos") + 1, made)
+    return value
+
+
 def song_length(song):
     return song["bars"] * 4 * 60.0 / song["bpm"]
 
@@ -498,9 +558,9 @@ def main():
         theme = folder / "theme"
         for old in theme.glob("*.json"):
             old.unlink()
-        write_json(theme / "prefab.json",
-                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
-                                                     template["theme"].get("video")), template))
+        value = add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
+                                                  template["theme"].get("video")), template)
+        write_json(theme / "prefab.json", add_visualiser(theme_id, value, template))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
                    timeline_clip(theme_id, row, length, has_front))
