@@ -1,10 +1,12 @@
 #include "app/AppTypes.h"
 
 #include "app/audio/registerAudioTypes.h"
+#include "app/audio/registerMusicLibraryTypes.h"
 #include "app/audio/registerPlaybackTypes.h"
 #include "app/catalogue/ThemeBundleData.h"
 #include "app/catalogue/registerCatalogueTypes.h"
 #include "app/editor/AddingText.h"
+#include "app/editor/CropGuide.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/LyricsThemeManager.h"
 #include "app/editor/NameEditor.h"
@@ -29,6 +31,7 @@ void registerAppTypes() {
     eng::anim::registerTypes();
     registerAudioTypes();
     registerPlaybackTypes();
+    registerMusicLibraryTypes();
     ThemeBundleData::registerType();
     AddingText::registerType();
     NameEditor::registerType();
@@ -39,6 +42,7 @@ void registerAppTypes() {
     FetchServerData::registerType();
     PhotoSelectioButton::registerType();
     PanZoom::registerType();
+    CropGuide::registerType();
     SR_RenderCamera::registerType();
     VideoCreation::registerType();
     VideoPreviewScreen::registerType();

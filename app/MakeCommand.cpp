@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -20,15 +23,18 @@ extern "C" {
 #include "app/MakeCommandLine.h"
 #include "app/MakeDriver.h"
 #include "app/MakeFrameHost.h"
+#include "app/MakeInterrupt.h"
 #include "app/MakeLogFile.h"
 #include "app/MakeProgressBar.h"
 #include "app/foundation/Const.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/RegisterTypes.h"
 #include "engine/host/ScriptRunner.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageCodec.h"
 
@@ -54,7 +60,25 @@ std::string photoProblem(const std::string& photo) {
     eng::render::DecodeOptions options;
     options.maxSize = kPhotoCheckSize;
     options.readable = false;
-    if (const auto decoded = eng::render::ImageCodec::decodeFile(photo, options); !decoded) {
+    if (const auto size = fs::file_size(photo, error);
+        !error && size > eng::render::kMaxEncodedBytes) {
+        return "the photo " + photo + " cannot be read: its " + std::to_string(size) +
+               " bytes are above the limit of " + std::to_string(eng::render::kMaxEncodedBytes);
+    }
+    // By its header first: a JPEG decodes scaled down for this check, the editor takes it at
+    // full size.
+    std::ifstream in(photo, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    int width = 0;
+    int height = 0;
+    if (eng::render::ImageCodec::fullSize(bytes, width, height) &&
+        eng::render::ImageCodec::exceedsLimits(width, height)) {
+        return "the photo " + photo + " is " + eng::render::ImageCodec::kTooLarge + ": " +
+               std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    }
+    const auto decoded = eng::render::ImageCodec::decode(bytes, options);
+    if (!decoded) {
         return "the photo " + photo + " cannot be read: " + decoded.error;
     }
     return {};
@@ -114,7 +138,13 @@ MakeDriver::Result makeVideo(const MakeOptions& options, const MakeCommand::Envi
 
     eng::host::HeadlessHost::Options hostOptions;
     hostOptions.framesPerSecond = options.fps;
-    eng::host::HeadlessHost host(hostOptions, env.frameHooks(options.fps));
+    eng::host::FrameHooks hooks = env.frameHooks(options.fps);
+    hooks.beforeFrame.emplace_back([] {
+        if (MakeInterrupt::signal() != 0) {
+            eng::Application::quit();
+        }
+    });
+    eng::host::HeadlessHost host(hostOptions, std::move(hooks));
     MakeFrameHost frameHost(host);
     MakeProgressBar progress(stderr, !options.quiet && ::isatty(STDERR_FILENO) == 1);
     MakeDriver::Result result;
@@ -123,6 +153,11 @@ MakeDriver::Result makeVideo(const MakeOptions& options, const MakeCommand::Envi
         eng::host::ScriptRunner runner(frameHost);
         eng::SceneManager::loadScene(kMainSceneName);
         result = MakeDriver(frameHost, runner, progress).run(options);
+    }
+    if (MakeInterrupt::signal() != 0) {
+        // The scene goes first: a recording in progress is abandoned (its work file removed)
+        // instead of being waited for by the host's stop.
+        eng::SceneManager::unloadAll();
     }
     host.stop();
     eng::SceneManager::unloadAll();
@@ -137,6 +172,7 @@ bool MakeCommand::isInvoked(int argc, const char* const* argv) {
 }
 
 int MakeCommand::main(int argc, const char* const* argv, const Environment& environment) {
+    MakeInterrupt::install();
     // The command's own arguments, with "make" in the place of the program name.
     const auto parsed = MakeCommandLine::parse(argc - 1, argv + 1);
     if (!parsed.options) {
@@ -154,6 +190,8 @@ int MakeCommand::main(int argc, const char* const* argv, const Environment& envi
     }
     try {
         environment.applySettings(options);
+    } catch (const eng::platform::DataFolderLock::InUse& e) {
+        return fail(e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvik make: %s\n", e.what());
         return 2;
@@ -163,6 +201,10 @@ int MakeCommand::main(int argc, const char* const* argv, const Environment& envi
     // which here belongs to the progress bar and the outcome; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
     const auto result = makeVideo(options, environment);
+    if (MakeInterrupt::signal() != 0) {
+        std::fputs("zorvik make: interrupted\n", stderr);
+        return MakeInterrupt::exitCode();
+    }
     if (!result) {
         return fail(result.error + log.where());
     }

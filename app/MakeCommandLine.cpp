@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace zorvik {
 namespace {
@@ -14,16 +17,23 @@ constexpr const char* kDescription =
     "through the crop screen (centred, zoomed to fill), records the video and prints the path of "
     "the MP4.";
 
-void addOptions(CLI::App& cli, MakeOptions& o, std::string& size) {
-    cli.add_option("--template", o.templateName, "Template name as the catalogue lists it")
-        ->required();
-    cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six")
-        ->required();
+void addOptions(CLI::App& cli, MakeOptions& o, std::string& size, std::string& seconds) {
+    // Required, but checked after the parse: an unknown option is the first thing to tell.
+    cli.add_option("--template", o.templateName,
+                   "Template name as the catalogue lists it (any letter case)");
+    cli.add_option("--photo", o.photos, "A photo for the next slot (JPEG or PNG); up to six");
     cli.add_option("--name", o.name, "Text of the name caption");
     cli.add_option("--magic", o.magic,
                    "A magic effect in place of the theme, as the catalogue lists it");
     cli.add_option("--lyrics-theme", o.lyricsTheme, "A lyrics theme, as the catalogue lists it");
-    cli.add_option("--song", o.song, "Another song (refused until the editor has a music library)");
+    cli.add_option("--song", o.song,
+                   "A song file of this computer instead of the template's (MP3, M4A, OGG, Opus, "
+                   "FLAC or WAV); its lyrics come from an LRC file of the same name beside it");
+    cli.add_option("--song-start", o.songStart,
+                   "Seconds into a song longer than 60 s where its 30 s excerpt starts (default: "
+                   "its loudest 30 s)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--lyrics", o.lyrics, "An LRC file with the song's lyrics");
     cli.add_option("--out", o.out, "Also write the MP4 to this file (.mp4)");
     cli.add_option("--server", o.server, "Content server base URL (default: the bundled samples)");
     cli.add_option("--data-dir", o.dataDir,
@@ -33,9 +43,10 @@ void addOptions(CLI::App& cli, MakeOptions& o, std::string& size) {
     cli.add_option("--fps", o.fps, "Frames per second of the video")
         ->check(CLI::Range(1, 120))
         ->capture_default_str();
-    cli.add_option("--seconds", o.seconds,
-                   "End the video after this many seconds of the song (default: the whole song)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", seconds,
+                   "End the video after this many seconds of the song, more than 0 and at most " +
+                       std::to_string(static_cast<int>(MakeOptions::kMaxSeconds)) +
+                       " (default: the whole song)");
     cli.add_option("--size", size,
                    "Frame size WIDTHxHEIGHT, even numbers (default: 720x1280); the picture is "
                    "the recording screen's, scaled");
@@ -68,6 +79,20 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return fits(width) && fits(height);
 }
 
+// A number of seconds above 0 and within the bound; false for anything else, "nan" and "inf"
+// included.
+bool parseSeconds(const std::string& text, double& seconds) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0.0 ||
+        value > MakeOptions::kMaxSeconds) {
+        return false;
+    }
+    seconds = value;
+    return true;
+}
+
 bool hasControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
@@ -75,12 +100,19 @@ bool hasControlCharacter(const std::string& text) {
 
 // What the parser itself cannot say about a command line; empty when it is fine.
 std::string usageError(const MakeOptions& o) {
+    if (o.templateName.empty() && o.photos.empty()) {
+        return "--template and --photo are required";
+    }
+    if (o.photos.empty()) {
+        return "--photo is required (one to " + std::to_string(MakeOptions::kMaxPhotos) +
+               " photos)";
+    }
     if (o.photos.size() > static_cast<std::size_t>(MakeOptions::kMaxPhotos)) {
         return "a template has " + std::to_string(MakeOptions::kMaxPhotos) + " photo slots, got " +
                std::to_string(o.photos.size()) + " photos";
     }
     if (o.templateName.empty()) {
-        return "--template needs a template name";
+        return "--template is required (the name of a template)";
     }
     // The steps are script lines, one command a line: a line break in a name would start a
     // command of its own.
@@ -101,10 +133,13 @@ std::string usageError(const MakeOptions& o) {
     if (!o.out.empty() && (o.out.size() <= 4 || !o.out.ends_with(".mp4"))) {
         return "--out must name an .mp4 file, got " + o.out;
     }
-    // The editor has no song switch yet, so a song cannot be chosen the way a user would.
-    if (!o.song.empty()) {
-        return "--song is not available yet: this version of the editor has no music library to "
-               "change the song with; leave it out to use the template's own song";
+    if (o.song.empty() && (o.songStart >= 0.0 || !o.lyrics.empty())) {
+        return "--song-start and --lyrics go with --song";
+    }
+    for (const std::string* file : {&o.song, &o.lyrics}) {
+        if (hasControlCharacter(*file)) {
+            return "the file name " + *file + " has a control character (such as a line break)";
+        }
     }
     return {};
 }
@@ -115,8 +150,17 @@ MakeCommandLine::Result MakeCommandLine::parse(int argc, const char* const* argv
     CLI::App cli{kDescription, "zorvik make"};
     MakeOptions options;
     std::string size;
-    addOptions(cli, options, size);
+    std::string seconds;
+    addOptions(cli, options, size, seconds);
+    // Anything the parser does not know is kept, so that it is named rather than hidden behind
+    // a missing option.
+    cli.allow_extras();
     Result result;
+    const auto usage = [&result](const std::string& error) {
+        result.exitCode = 2;
+        result.output = "zorvik make: " + error + "\nRun 'zorvik make --help' for the options.\n";
+        return result;
+    };
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -129,18 +173,21 @@ MakeCommandLine::Result MakeCommandLine::parse(int argc, const char* const* argv
                         "\nRun 'zorvik make --help' for the options.\n";
         return result;
     }
+    if (const std::vector<std::string> extras = cli.remaining(); !extras.empty()) {
+        return usage(extras.front().starts_with("-") ? "unknown option " + extras.front()
+                                                     : "unexpected argument \"" + extras.front() +
+                                                           "\" (options start with --)");
+    }
     if (!size.empty() && !parseSize(size, options.width, options.height)) {
-        result.exitCode = 2;
-        result.output =
-            "zorvik make: --size must be WIDTHxHEIGHT with even numbers from 16 to "
-            "4096, got " +
-            size + "\nRun 'zorvik make --help' for the options.\n";
-        return result;
+        return usage("--size must be WIDTHxHEIGHT with even numbers from 16 to 4096, got " + size);
+    }
+    if (!seconds.empty() && !parseSeconds(seconds, options.seconds)) {
+        return usage("--seconds must be a number more than 0 and at most " +
+                     std::to_string(static_cast<int>(MakeOptions::kMaxSeconds)) + ", got " +
+                     seconds);
     }
     if (const std::string error = usageError(options); !error.empty()) {
-        result.exitCode = 2;
-        result.output = "zorvik make: " + error + "\nRun 'zorvik make --help' for the options.\n";
-        return result;
+        return usage(error);
     }
     result.options = std::move(options);
     return result;

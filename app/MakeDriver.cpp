@@ -1,15 +1,16 @@
 #include "app/MakeDriver.h"
 
-#include "app/recording/VideoRecord.h"
-
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "app/MakeEffects.h"
 #include "app/MakeFrameHost.h"
 #include "app/MakeScript.h"
+#include "app/audio/AudioManager.h"
 #include "app/catalogue/HomeCatalogue.h"
+#include "app/catalogue/TemplateNameMatcher.h"
 #include "app/editor/AddingText.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -64,18 +65,6 @@ const eng::audio::AudioSource* editorSong() {
         return nullptr;
     }
     return FetchServerData::_instance->video_audioSource.get();
-}
-
-std::set<std::string> createdVideos(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.starts_with("Zorvik_") && name.ends_with(".mp4")) {
-            names.insert(name);
-        }
-    }
-    return names;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -138,6 +127,12 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
             return result;
         }
     }
+    if (!options.song.empty()) {
+        if (const auto failure = useSong(options); !failure.empty()) {
+            result.error = failure;
+            return result;
+        }
+    }
     if (!options.name.empty()) {
         if (const auto failure = setNameCaption(options.name); !failure.empty()) {
             result.error =
@@ -162,7 +157,28 @@ MakeDriver::Result MakeDriver::runSteps(const MakeOptions& options) {
     return result;
 }
 
-std::string MakeDriver::openTemplate(const std::string& templateName) {
+std::string MakeDriver::useSong(const MakeOptions& options) {
+    const std::string song = fs::absolute(options.song).string();
+    std::error_code ec;
+    if (!fs::is_regular_file(song, ec)) {
+        return "the song " + options.song + " is not a file";
+    }
+    if (!options.lyrics.empty() && !fs::is_regular_file(options.lyrics, ec)) {
+        return "the lyrics " + options.lyrics + " are not a file";
+    }
+    if (AudioManager* library = AudioManager::_instance.get()) {
+        library->setLocalSongChoice(options.songStart, options.lyrics.empty()
+                                                           ? std::string()
+                                                           : fs::absolute(options.lyrics).string());
+    }
+    if (const auto failure = play("song", MakeScript::useLocalSong(song)); !failure.empty()) {
+        return "the song " + options.song + " could not be used (" +
+               std::string(FetchServerData::kSongNotOpened) + "): " + failure;
+    }
+    return {};
+}
+
+std::string MakeDriver::openTemplate(const std::string& typedName) {
     const auto names = catalogueTemplateNames();
     if (names.empty()) {
         const std::string server = Const::hasServer() ? Const::serverUrl : std::string("none");
@@ -171,9 +187,17 @@ std::string MakeDriver::openTemplate(const std::string& templateName) {
                    : "the content server " + server +
                          " cannot be reached and no catalogue is cached from an earlier run";
     }
-    if (std::find(names.begin(), names.end(), templateName) == names.end()) {
-        return "no template is called \"" + templateName + "\"; the catalogue has:" + joined(names);
+    const TemplateNameMatcher matcher(names);
+    const std::optional<std::string> found = matcher.find(typedName);
+    if (!found) {
+        const std::vector<std::string> near = matcher.closeTo(typedName);
+        return near.empty()
+                   ? "no template is called \"" + typedName +
+                         "\"; the catalogue has:" + joined(names)
+                   : "no template is called \"" + typedName + "\"; did you mean:" + joined(near);
     }
+    // From here on the catalogue's own spelling: it is what the search shows and the tile's name.
+    const std::string& templateName = *found;
     if (templateName.find('/') != std::string::npos) {
         return "the template \"" + templateName +
                "\" has a '/' in its name, which the screens' "
@@ -254,8 +278,7 @@ void MakeDriver::endRecordingAfterSeconds() {
 }
 
 std::string MakeDriver::recordVideo(Result& result) {
-    const fs::path folder = FetchServerData::publicVideoFolder();
-    const auto before = createdVideos(folder);
+    VideoRecord::lastVideoPath.clear();
     if (const auto failure = play("save", MakeScript::startRecording()); !failure.empty()) {
         return "the recording did not start: " + failure;
     }
@@ -285,6 +308,9 @@ std::string MakeDriver::recordVideo(Result& result) {
     }
     host_.setFrameWatcher({});
     progress_.finish(finished);
+    if (!finished && !VideoRecord::lastFailure.empty()) {
+        return "the video could not be saved: " + VideoRecord::lastFailure;
+    }
     if (!finished) {
         return isShown(kRecordingScreen)
                    ? "the recording did not end within " + std::to_string(static_cast<int>(limit)) +
@@ -293,17 +319,12 @@ std::string MakeDriver::recordVideo(Result& result) {
                      "is in its log; the created videos' screen: " +
                          describe(kCreatedVideoScreen) + ")";
     }
-    std::vector<std::string> added;
-    for (const auto& name : createdVideos(folder)) {
-        if (!before.contains(name)) {
-            added.push_back(name);
-        }
+    // The recorder says where its own file went: other makes may add videos to the same folder
+    // meanwhile.
+    if (VideoRecord::lastVideoPath.empty()) {
+        return "the recording ended, but the recorder delivered no video";
     }
-    if (added.empty()) {
-        return "the recording ended, but no new video is in " + folder.string();
-    }
-    // Names carry their time to the millisecond, so the last in order is the newest.
-    result.video = folder / added.back();
+    result.video = VideoRecord::lastVideoPath;
     return {};
 }
 

@@ -40,6 +40,8 @@ class MakeDriver {
     // Plays script text; returns the runner's failure message, empty when it passed.
     std::string play(const std::string& stepName, const std::string& text);
     std::string openTemplate(const std::string& templateName);
+    // A song file of this computer in place of the template's, through the music library.
+    std::string useSong(const MakeOptions& options);
     // Runs frames until the object at path is shown or seconds of frames have passed.
     bool shownWithin(const char* path, double seconds);
     std::string setNameCaption(const std::string& name);

@@ -4,9 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "app/MakeScript.h"
-#include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/TemplateNameMatcher.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/LyricsThemeManager.h"
 #include "app/editor/SetThemeDetailsOnButton.h"
@@ -72,12 +73,23 @@ const MakeEffects::Effect* MakeEffects::choose(const std::vector<Effect>& effect
         why = fmt::format("the catalogue lists no {}s", kindOf(isLyrics));
         return nullptr;
     }
+    // Names compare as --template's do (letter case aside, either Unicode form); an exact
+    // name wins, else the one name that contains what was typed.
+    std::vector<std::string> bundles;
+    for (const Effect& effect : effects) {
+        bundles.push_back(effect.bundle);
+    }
+    if (const std::optional<std::string> exact = TemplateNameMatcher(bundles).find(name)) {
+        for (const Effect& effect : effects) {
+            if (effect.bundle == *exact) {
+                return &effect;
+            }
+        }
+    }
+    const std::string typed = TemplateNameMatcher::folded(name);
     std::vector<const Effect*> found;
     for (const Effect& effect : effects) {
-        if (effect.bundle == name) {
-            return &effect;
-        }
-        if (HomeContent_Cat_Button_Handler::nameMatchesSearch(effect.bundle, name)) {
+        if (TemplateNameMatcher::folded(effect.bundle).find(typed) != std::string::npos) {
             found.push_back(&effect);
         }
     }

@@ -10,7 +10,9 @@ struct MakeOptions {
     std::string templateName;
     std::vector<std::string> photos;  // in slot order, first slot first
     std::string name;                 // the name caption; empty: the template's own
-    std::string song;                 // another song; empty: the template's own
+    std::string song;                 // a song file of this computer; empty: the template's own
+    double songStart = -1.0;          // where a long song plays from; < 0: its loudest stretch
+    std::string lyrics;               // an LRC file for the song; empty: the one beside it
     std::string magic;                // a magic effect to apply; empty: none
     std::string lyricsTheme;          // a lyrics theme to apply; empty: none
     std::string out;                  // where the MP4 goes as well; empty: only the video folder
@@ -26,6 +28,8 @@ struct MakeOptions {
     int height = 0;
     bool quiet = false;
 
+    // Longer than any song a template has: a bound that a typo cannot pass.
+    static constexpr double kMaxSeconds = 3600;
     // A template has six photo slots.
     static constexpr int kMaxPhotos = 6;
 };

@@ -84,6 +84,17 @@ std::string MakeScript::nameCaption(const std::string& name) {
         quote(name), kScreenSeconds);
 }
 
+std::string MakeScript::useLocalSong(const std::string& song) {
+    return fmt::format(
+        "tap //musicBtn\n"
+        "wait-until //changeAudioObject shown {1}\n"
+        "pick {0}\n"
+        "tap //localSongBtn\n"
+        "wait-until //changeAudioObject hidden {1}\n"
+        "wait-idle {1}\n",
+        quote(song), kScreenSeconds * 3);
+}
+
 std::string MakeScript::startRecording() {
     return fmt::format(
         "tap //saveBtn\n"

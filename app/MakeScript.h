@@ -28,6 +28,9 @@ class MakeScript {
     // Waits until the theme's name caption has faded in, taps it, types the name into the name
     // editor (replacing what it opens with) and confirms it.
     static std::string nameCaption(const std::string& name);
+    // Opens the music library and uses a song file of this computer, as "Use a song from this
+    // computer" does; waits until the library closes on the new song.
+    static std::string useLocalSong(const std::string& song);
     // Taps save and waits for the recording screen.
     static std::string startRecording();
     // Waits for the created video's screen, for up to seconds of recording.

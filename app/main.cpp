@@ -13,6 +13,7 @@
 #include "app/EmbeddedContentServer.h"
 #include "app/MainScene.h"
 #include "app/MakeCommand.h"
+#include "app/audio/LocalSong.h"
 #include "app/catalogue/HomeCatalogue.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -35,8 +36,10 @@
 #include "engine/net/Network.h"
 #include "engine/platform/AssetBundle.h"
 #include "engine/platform/CrashReporter.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/SystemNetworkStatus.h"
 #include "engine/render/ImageFileLoader.h"
 
 namespace {
@@ -109,6 +112,7 @@ void addOptions(CLI::App& cli, Options& o) {
 
 void applySettings(const Options& o) {
     eng::platform::Paths::configure({o.dataDir, o.videosDir});
+    eng::platform::DataFolderLock::acquire(eng::platform::Paths::persistentDataPath());
     zorvik::Const::configureFromEnvironment();
     if (!o.server.empty()) {
         zorvik::Const::configure(o.server, o.probe);
@@ -171,7 +175,8 @@ eng::host::FrameHooks frameHooks(bool offlineAudio,
         return eng::AssetBundleCreateRequest::openingCount() > 0 ||
                eng::media::MediaPlayer::openingCount() > 0 ||
                eng::render::ImageFileLoader::runningCount() > 0 ||
-               eng::media::MediaEvents::finishingCount() > 0;
+               eng::media::MediaEvents::finishingCount() > 0 ||
+               zorvik::LocalSong::importingCount() > 0;
     };
     hooks.ioPending = [localWorkPending] {
         return eng::net::Network::activeCount() > 0 || localWorkPending();
@@ -341,6 +346,9 @@ int runWindow(const Options& o, const std::string& sceneName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Told apart when the content server does not answer: no network, or only the server.
+    eng::platform::Services::setNetworkStatus(
+        std::make_unique<eng::platform::SystemNetworkStatus>());
     if (zorvik::MakeCommand::isInvoked(argc, argv)) {
         const auto settings = [](const zorvik::MakeOptions& make) {
             Options o;
@@ -348,6 +356,7 @@ int main(int argc, char** argv) {
             o.videosDir = make.videosDir;
             o.server = make.server;
             applySettings(o);
+            installCrashReporter();
         };
         const auto hooks = [](int framesPerSecond) { return frameHooks(true, framesPerSecond); };
         return zorvik::MakeCommand::main(argc, argv, {settings, hooks});
@@ -356,6 +365,11 @@ int main(int argc, char** argv) {
     CLI::App cli{"Zorvik turns a few photos into a lyrical music video.", "zorvik"};
     Options options;
     addOptions(cli, options);
+    cli.footer(
+        "Commands:\n"
+        "  zorvik make --template NAME --photo FILE...\n"
+        "          Make a video from photos and a template without a window, and print the\n"
+        "          path of the MP4 ('zorvik make --help' for its options)\n");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -370,6 +384,9 @@ int main(int argc, char** argv) {
     }
     try {
         applySettings(options);
+    } catch (const eng::platform::DataFolderLock::InUse& e) {
+        std::fprintf(stderr, "zorvik: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvik: %s\n", e.what());
         return 2;

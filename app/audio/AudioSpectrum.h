@@ -5,15 +5,22 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace eng::audio {
+class AudioSource;
+}
+
 namespace zorvik {
 
-// The one spectrum sampler of the scene. Every frame it reads the spectrum of everything the app
-// played since the previous frame (channel 0, Hamming window, 128 bins from 0 Hz to half the
-// output rate) and publishes bin sprectVal x 100 as spectrumValue for every beat detector. Bin 0
-// spans 0..187.5 Hz at 48 kHz and reads the low band's energy over the frame: a steady level a
-// publishes 100 a / 28, a kick or bass note 100 x its RMS over the frame x g(f) / 28 (g: the
-// window's response, 0.89..0.96 from 41 to 70 Hz). The detectors' default threshold of 1 is a
-// low band whose RMS over the frame reaches 0.28 (see docs/content-authoring.md).
+// The one sampler of the scene. It publishes, once per frame, the level every beat detector
+// compares with its bias: the strength of the strongest beat of the songs now playing whose time
+// falls in this frame's span of the song (0 when none does). The beats come from the song
+// analysis made when the song was loaded (eng::audio::BeatAnalyzer); their strength is the onset
+// over the song's own adaptive threshold, so 1 is a beat a listener taps, whatever the song's
+// level. The frame's span runs from where the song is now for one frame, so the beat shows on the
+// frame that plays it: in a recording on the virtual clock with no lag.
+//
+// It also keeps the live spectrum of everything the app plays, both channels (128 bins from 0 Hz
+// to half the output rate, Hamming window), for the visualiser.
 class AudioSpectrum : public eng::Component {
   public:
     static constexpr int kBins = 128;
@@ -21,11 +28,15 @@ class AudioSpectrum : public eng::Component {
     // The first sampler created; later ones do not replace it (they still publish).
     static eng::Ref<AudioSpectrum> _instance;
 
-    // The published level: raw, unsmoothed, 0 until the first sample, kept while no sampler runs.
-    static float spectrumValue() { return published_; }
+    // The published level. Sampled on its first read in a frame, so a detector that runs before
+    // the sampler sees this frame's beats too; 0 until the first sample, kept while no sampler
+    // runs.
+    static float spectrumValue();
+    // Bin 0 of the live spectrum x 100 (the low band, for decorations).
+    static float lowBandLevel() { return lowBand_; }
 
     const std::vector<float>& m_audioSpectrum() const { return spectrum_; }
-    // Index of the published bin; nothing changes it.
+    // Index of the low band bin; nothing changes it.
     int sprectVal() const { return sprectVal_; }
 
     void Awake() override;
@@ -33,13 +44,30 @@ class AudioSpectrum : public eng::Component {
     void Update() override;
 
   protected:
-    // Only samplers write the level.
+    // This frame's level; a scripted sampler in a test replaces it.
+    virtual float sampleBeats();
     static void publish(float level) { published_ = level; }
 
   private:
+    // How far each playing song has been heard, so a frame that comes late (a busy window) still
+    // fires the beats it passed over instead of losing them, while a seek skips them.
+    struct SongCursor {
+        const eng::audio::AudioSource* source = nullptr;
+        double heardUntil = 0.0;
+    };
+
+    void refresh();
+    void readSpectrum();
+    double heardFrom(const eng::audio::AudioSource& source, double now) const;
+
     static inline float published_ = 0.0f;
+    static inline float lowBand_ = 0.0f;
 
     std::vector<float> spectrum_;  // allocated once, when the sampler starts
+    std::vector<float> channel_;   // the second channel's spectrum
+    std::vector<SongCursor> cursors_;
+    std::vector<SongCursor> nextCursors_;
+    long long sampledFrame_ = -1;
     int sprectVal_ = 0;
 };
 

@@ -67,8 +67,9 @@ eng::Routine AudioSyncColor::MoveToColor(eng::Color target) {
     const eng::Color initial = _curr;
     eng::Color current = initial;
     float timer = 0.0f;
+    const float duration = beatMotionTime();
     while (!beat::equal(current, target)) {
-        current = beat::lerp(initial, target, timer / timeToBeat);
+        current = beat::lerp(initial, target, timer / duration);
         timer += eng::Time::unscaledDeltaTime();
         _curr = current;
         applyColor(current);

@@ -22,8 +22,9 @@ eng::Routine AudioSyncGray::MoveToScale(float target) {
     const float initial = _effect ? _effect->effectFactor : target;
     float current = initial;
     float timer = 0.0f;
+    const float duration = beatMotionTime();
     while (!beat::equal(current, target) && _effect) {
-        current = beat::lerp(initial, target, timer / timeToBeat);
+        current = beat::lerp(initial, target, timer / duration);
         timer += eng::Time::unscaledDeltaTime();
         _effect->effectFactor = current;
         co_await eng::nextFrame();

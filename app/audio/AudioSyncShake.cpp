@@ -31,12 +31,13 @@ eng::Routine AudioSyncShake::MoveToScale(eng::Vector3 target) {
     const eng::Vector3 initial = rectTransform().localPosition();
     eng::Vector3 current = initial;
     float timer = 0.0f;
+    const float duration = beatMotionTime();
     while (!beat::equal(current, target)) {
         // Absolute offsets: the element jumps around the layer's centre whatever its rest pose.
         const float u = randomUnit();
         const float v = randomUnit();
         rectTransform().setLocalPosition({u * magnitude, v * magnitude, kShakeDepth});
-        current = beat::lerp(initial, target, timer / timeToBeat);
+        current = beat::lerp(initial, target, timer / duration);
         timer += eng::Time::unscaledDeltaTime();
         setEffectFactors(0.0f);
         co_await eng::nextFrame();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
 
 // The arithmetic every beat motion shares. The interpolation factor is clamped to [0, 1], so a
-// motion lands on its target once its timer reaches timeToBeat. Vectors and colours count as
-// equal within a distance of 1e-5 (squared distance below 9.99999944e-11); floats only when they
-// are exactly equal, so a float motion ends on the step after it reached its target exactly.
+// motion lands on its target once its timer reaches timeToBeat, except for rounding: a + (b - a)
+// x 1 need not be b in floats (1 + (0.05 - 1) is 0.050000012). So values count as equal within
+// a distance of 1e-5: vectors and colours by their squared distance (below 9.99999944e-11),
+// floats by their difference, and a motion ends on the step after it reached its target.
 namespace zorvik::beat {
 
 inline constexpr float kEqualSquaredDistance = 9.99999944e-11f;
@@ -45,8 +47,10 @@ inline bool equal(eng::Color a, eng::Color b) {
     return dr * dr + dg * dg + db * db + da * da < kEqualSquaredDistance;
 }
 
+inline constexpr float kEqualDistance = 1e-5f;
+
 inline bool equal(float a, float b) {
-    return a == b;
+    return std::fabs(a - b) < kEqualDistance;
 }
 
 }  // namespace zorvik::beat

@@ -45,8 +45,9 @@ eng::Routine PartileSync::MoveToScale(float target) {
     const float initial = main_.simulationSpeed();
     float current = initial;
     float timer = 0.0f;
+    const float duration = beatMotionTime();
     while (!beat::equal(current, target) && main_.valid()) {
-        current = beat::lerp(initial, target, timer / timeToBeat);
+        current = beat::lerp(initial, target, timer / duration);
         timer += eng::Time::unscaledDeltaTime();
         main_.setSimulationSpeed(current);
         co_await eng::nextFrame();

@@ -44,8 +44,9 @@ eng::Routine moveTransform(Member& member, bool& isBeat, TransformChannel channe
     const eng::Vector3 initial = (rect.*channel.read)();
     eng::Vector3 current = initial;
     float timer = 0.0f;
+    const float duration = member.beatMotionTime();
     while (!equal(current, target)) {
-        current = lerp(initial, target, timer / member.timeToBeat);
+        current = lerp(initial, target, timer / duration);
         timer += eng::Time::unscaledDeltaTime();
         setEffectStep(member._effect.get(), member.flashing, channel.colourDuringMotion, 0.0f);
         if (!member.onlyGray) {

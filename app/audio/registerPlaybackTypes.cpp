@@ -5,12 +5,18 @@
 #include "app/audio/AudioSyncPosition.h"
 #include "app/audio/AudioSyncScale.h"
 #include "app/audio/AudioSyncShake.h"
+#include "app/audio/BurnEffect.h"
 #include "app/audio/DefaultAudio.h"
 #include "app/audio/EnableParticles.h"
+#include "app/audio/Follow.h"
+#include "app/audio/ImageEffectAnimationControl.h"
+#include "app/audio/LineRenderUpdater.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/OverlayColorSet.h"
+#include "app/audio/ParticleColor.h"
 #include "app/audio/PartileSync.h"
 #include "app/audio/VectorAnimationControl.h"
+#include "app/audio/logoVisual.h"
 
 namespace zorvik {
 
@@ -26,6 +32,12 @@ void registerPlaybackTypes() {
     EnableParticles::registerType();
     OverlayColorSet::registerType();
     VectorAnimationControl::registerType();
+    logoVisual::registerType();
+    UI::BurnEffect::registerType();
+    ParticleColor::registerType();
+    LineRenderUpdater::registerType();
+    Follow::registerType();
+    ImageEffectAnimationControl::registerType();
 }
 
 }  // namespace zorvik

@@ -55,4 +55,12 @@ bool CacheNaming::isWorkInProgress(std::string_view name, bool isFolder) {
     return endsWith(kArrivingSuffix) || endsWith(eng::net::DownloadHandlerFile::kPartSuffix);
 }
 
+std::string CacheNaming::fileUrlOf(const std::string& path) {
+    std::string url = "file://";
+    for (const char c : path) {
+        url += c == '%' ? std::string("%25") : std::string(1, c);
+    }
+    return url;
+}
+
 }  // namespace zorvik

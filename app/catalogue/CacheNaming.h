@@ -31,6 +31,8 @@ class CacheNaming {
     // Gives a complete download its final name (replacing what was there); false, with the
     // reason logged and the partial file removed, when that fails.
     static bool moveIntoPlace(const std::string& arriving, const std::string& path);
+    // A file:// address for a local path; "%" is escaped because the loader decodes escapes.
+    static std::string fileUrlOf(const std::string& path);
 };
 
 }  // namespace zorvik

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio/Audio_Data.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Object.h"
@@ -61,6 +62,11 @@ void CellViewRow::setAudioItem(std::size_t index) {
         return;
     }
     const std::string& name = parentObject->homeContent_videoName[index];
+    if (auto* song = _audioData->getComponent<Audio_Data>()) {
+        const auto& archives = parentObject->homeContent_videodataZip;
+        song->setData(name, index < archives.size() ? archives[index] : std::string());
+        return;
+    }
     _audioData->setName(name);
     setChildText(*_audioData, "Name", name);
 }

@@ -3,12 +3,14 @@
 // song, and starting the preview.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 
 #include "app/audio/AudioSyncColor.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/OverlayColorSet.h"
 #include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/HomeVideo_Data.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/LyricsThemeManager.h"
 #include "app/foundation/Const.h"
@@ -60,9 +62,26 @@ eng::Routine FetchServerData::downloadThemeBundle(std::string /*directoryVideoDa
     co_await open;
     const std::shared_ptr<eng::AssetBundle> bundle = open->bundle();
     if (!bundle) {
-        abandonTemplate("theme bundle " + file + " not opened: " + open->error());
+        // A bundle cut short or damaged on the device would fail at every tap: it goes, so that
+        // it is fetched again (once; a fresh copy that does not open either is given up).
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        const bool fetchedJustNow = refetchedBundle_ == bundle_asset_path;
+        refetchedBundle_.clear();
+        if (fetchedJustNow) {
+            abandonTemplate("theme bundle " + file + " not opened: " + open->error());
+            HomeVideo_Data::refreshShownButtons();
+            co_return;
+        }
+        eng::Log::warning("theme bundle " + file + " not opened (" + open->error() +
+                          "); downloading it again");
+        const std::string name = bundle_asset_path;
+        backBtnClickToEditScreen();
+        eng::setActive(loadingScreen, false);
+        fetchThemeBundleAgain(name);
         co_return;
     }
+    refetchedBundle_.clear();
     // However the load ends, the bundle's file data goes; the objects made from it stay.
     const std::unique_ptr<eng::AssetBundle, void (*)(eng::AssetBundle*)> release(
         bundle.get(), [](eng::AssetBundle* opened) { opened->Unload(false); });

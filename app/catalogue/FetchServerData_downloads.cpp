@@ -1,21 +1,26 @@
 // The download engine of the main controller: standard requests streamed to files, size
 // probes, progress, the catalogue refresh and template archives.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 
+#include "app/audio/AudioManager.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/CatalogueFileCheck.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
+#include "app/catalogue/StagedArchive.h"
 #include "app/catalogue/ToFileDownloadHandler.h"
 #include "app/catalogue/TransferWatch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/DotNetFormat.h"
 #include "engine/core/Log.h"
-#include "engine/net/ZipExtractor.h"
 #include "engine/platform/Services.h"
 #include "engine/render/DownloadHandlerTexture.h"
 #include "engine/render/ImageCodec.h"
@@ -31,6 +36,20 @@ using eng::net::WebRequest;
 
 constexpr const char* kSomethingWentWrong = "Something Went Wrong. Please Try Again...";
 constexpr const char* kDownloadFailed = "Download failed. Please try again.";
+
+// Why files cannot be written into folder ("" when they can): the reason for its nearest
+// existing folder, so a missing subfolder on a read-only disk counts as that disk.
+std::string storageProblem(std::filesystem::path folder) {
+    std::error_code ec;
+    while (!folder.empty() && !std::filesystem::exists(folder, ec) &&
+           folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    if (folder.empty() || ::access(folder.c_str(), W_OK) == 0) {
+        return {};
+    }
+    return std::strerror(errno);
+}
 
 bool failed(const WebRequest& request) {
     return request.result() != WebRequest::Result::Success;
@@ -78,11 +97,6 @@ bool canWriteIn(const std::string& folder) {
 // Where a catalogue file waits until it is known to be complete and readable.
 std::string refreshTemporaryOf(const std::string& cached) {
     return CacheNaming::downloadingPathOf(cached);
-}
-
-// Where an archive is unpacked until it is known to hold a whole template.
-std::string stagingFolderOf(const std::string& folder, const std::string& name) {
-    return folder + std::string(CacheNaming::kUnpackingPrefix) + name;
 }
 
 }  // namespace
@@ -194,6 +208,13 @@ eng::Routine FetchServerData::refreshStep(std::string url, const char* folder,
         } else {
             eng::Log::warning("catalogue file " + url + " not refreshed (" + request->error() +
                               "); the cached copy stays");
+            if (refreshProblem_ == RefreshProblem::None) {
+                // The probe answered, yet the server did not: an answer that is not the file is
+                // the server's, no answer at all means it cannot be reached.
+                refreshProblem_ = request->result() == WebRequest::Result::ConnectionError
+                                      ? RefreshProblem::ServerUnreachable
+                                      : RefreshProblem::UnreadableServerFile;
+            }
         }
         co_return;
     }
@@ -283,7 +304,12 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
             // a percentage that never moves again.
             eng::Log::error("template archive " + url + " not downloaded: " + request->error());
             hideDownloadPopup();
-            eng::platform::Services::toast().show(kDownloadFailed);
+            // A device that cannot take the file is no reason to try the download again.
+            const std::string storage = storageProblem(path);
+            eng::platform::Services::toast().show(
+                storage.empty()
+                    ? std::string(kDownloadFailed)
+                    : "Cannot save the template: storage is not writable (" + storage + ").");
         }
         finish(false);
         co_return;
@@ -291,41 +317,32 @@ eng::Routine FetchServerData::FireWebRequestForVideoZipDownload(
     request.reset();
     co_await eng::endOfFrame();
 
-    // Unpacked beside its final place and moved there only when whole and holding its
-    // description, so a kill or a bad archive never leaves a folder that looks downloaded.
-    const std::string target = path + folderName;
-    const std::string staging = stagingFolderOf(path, folderName);
-    std::error_code ec;
-    std::filesystem::remove_all(staging, ec);
     // Large archives take seconds to unpack: the frame goes on meanwhile.
-    std::future<eng::net::ZipExtractor::Result> unpacking =
-        std::async(std::launch::async, [zip, staging] {
-            return eng::net::ZipExtractor(Const::maxArchiveBytes).extract(zip, staging);
+    std::future<StagedArchive::Result> unpacking =
+        std::async(std::launch::async, [zip, path, folderName] {
+            return StagedArchive::install(zip, path, folderName, [](const std::string& folder) {
+                std::error_code missing;
+                return std::filesystem::is_regular_file(folder + Const::video_data_allJson, missing)
+                           ? std::string()
+                           : "holds no " + std::string(Const::video_data_allJson);
+            });
         });
     co_await eng::until([&unpacking] {
         return unpacking.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    eng::net::ZipExtractor::Result extracted = unpacking.get();
-    if (extracted.ok &&
-        !std::filesystem::is_regular_file(staging + "/" + Const::video_data_allJson, ec)) {
-        extracted = {false, "archive " + zip + " holds no " + Const::video_data_allJson};
-    }
-    if (extracted.ok) {
-        std::filesystem::remove_all(target, ec);
-        std::filesystem::rename(staging, target, ec);
-        if (ec) {
-            extracted = {false, "cannot move " + staging + " to " + target + ": " + ec.message()};
-        }
-    }
+    const StagedArchive::Result extracted = unpacking.get();
     if (!extracted.ok) {
         // The flow has no error path of its own here: the user is told, and the item shows its
         // download picture again so a later tap can retry.
         eng::Log::error("template archive " + zip + " not extracted: " + extracted.error);
-        std::filesystem::remove_all(staging, ec);
         eng::platform::Services::toast().show(kSomethingWentWrong);
     }
+    std::error_code ec;
     co_await eng::seconds(1.0);
     std::filesystem::remove(zip, ec);
+    // The template opens only with its theme bundle, which downloads beside the archive: the
+    // popup stays until that has ended too, so the item shows what a tap will do.
+    co_await eng::until([this] { return !isRoutineRunning("WaitForReqForTheme"); });
     hideDownloadPopup();
     finish(extracted.ok);
 }
@@ -527,7 +544,9 @@ void FetchServerData::buildHomeAndMusic() {
     if (HomeContent_Cat_Button_Handler* home = HomeContent_Cat_Button_Handler::_instance.get()) {
         home->setButtons();
     }
-    // The music library joins here once it has a screen.
+    if (AudioManager* music = AudioManager::_instance.get()) {
+        music->downLoadAudioJSON();
+    }
 }
 
 }  // namespace zorvik

@@ -22,6 +22,7 @@ namespace zorvik {
 namespace {
 
 constexpr const char* kCouldNotOpen = "This template could not be opened.";
+constexpr const char* kDownloadFailed = "Download failed. Please try again.";
 
 // Every template takes six photos.
 const std::string kPhotoSlots = "6";
@@ -222,7 +223,56 @@ eng::Routine FetchServerData::WaitForReqForTheme(std::string url) {
     }
     CacheNaming::moveIntoPlace(arriving, bundle);
     request.reset();
+    // The archive may have arrived first: its item shows it is on the device only now.
+    HomeVideo_Data::refreshShownButtons();
     co_await eng::endOfFrame();
+}
+
+bool FetchServerData::hasThemeBundle(const std::string& bundle) {
+    std::error_code ec;
+    return CacheNaming::isSafeFileName(bundle) &&
+           std::filesystem::is_regular_file(magicFolder() + bundle, ec);
+}
+
+void FetchServerData::fetchThemeBundleAgain(const std::string& bundle) {
+    startRoutine("fetchThemeBundleWithPopup", fetchThemeBundleWithPopup(bundle));
+}
+
+eng::Routine FetchServerData::fetchThemeBundleWithPopup(std::string bundle) {
+    if (!CacheNaming::isSafeFileName(bundle)) {
+        eng::Log::error("theme bundle name \"" + bundle +
+                        "\" is not a plain file name; not downloaded");
+        eng::platform::Services::toast().show(kCouldNotOpen);
+        co_return;
+    }
+    eng::setActive(downLoadVideoDataPopup, true);
+    const std::string url = Const::magic_bundle_path + bundle;
+    const std::string target = magicFolder() + bundle;
+    const std::string arriving = CacheNaming::downloadingPathOf(target);
+    Request request = standardRequest(url);
+    request->downloadHandler = std::make_unique<ToFileDownloadHandler>(arriving);
+    // The popup's cancel control stops this download as it stops an archive's.
+    _zipDownloadHandler = request;
+    zipCancelledByUser_ = false;
+    request->SendWebRequest();
+    co_await DownloadProgress(request, url, true);
+    const bool arrived = !TransferWatch::failedFileDownload(*request) &&
+                         CacheNaming::moveIntoPlace(arriving, target);
+    if (!arrived) {
+        if (!zipCancelledByUser_) {
+            eng::Log::error("theme bundle " + url + " not downloaded: " + request->error());
+            eng::platform::Services::toast().show(kDownloadFailed);
+        }
+        request->Abort();
+        std::error_code ec;
+        std::filesystem::remove(arriving, ec);
+    }
+    request.reset();
+    hideDownloadPopup();
+    HomeVideo_Data::refreshShownButtons();
+    if (arrived) {
+        refetchedBundle_ = bundle;
+    }
 }
 
 }  // namespace zorvik

@@ -1,7 +1,5 @@
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -10,12 +8,14 @@
 #include "app/catalogue/Home_cat_button.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
 #include "app/catalogue/SeachContentElemetn.h"
+#include "app/catalogue/TitleSearch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/InputField.h"
@@ -31,46 +31,6 @@ constexpr const char* kCatalogueUnreadable =
     "The catalogue from the server could not be read. Please try again later.";
 constexpr const char* kStorageNotWritable =
     "Storage is not writable, so the catalogue cannot be saved.";
-
-using GlibString = std::unique_ptr<gchar, decltype(&g_free)>;
-
-std::string fromGlib(gchar* converted, const std::string& fallback) {
-    const GlibString owned(converted, &g_free);
-    return owned ? std::string(owned.get()) : fallback;
-}
-
-// Names and queries come in any script and either Unicode form (a typed "é" may be one code point
-// or "e" and a combining accent), so both are compared in the composed form. Text that is not
-// UTF-8 is compared as it stands.
-std::string composed(const std::string& text) {
-    return fromGlib(g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()),
-                                     G_NORMALIZE_DEFAULT_COMPOSE),
-                    text);
-}
-
-// Unicode case mapping, so "Été" and "ДРУГ" have lower-case forms too.
-std::string lowerCase(const std::string& text) {
-    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
-        return text;
-    }
-    return fromGlib(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())), text);
-}
-
-std::string upperCase(const std::string& text) {
-    if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
-        return text;
-    }
-    return fromGlib(g_utf8_strup(text.c_str(), static_cast<gssize>(text.size())), text);
-}
-
-std::string withoutBrackets(std::string text) {
-    std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
-    return text;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 
@@ -128,11 +88,22 @@ void HomeContent_Cat_Button_Handler::showLimitHint(int limit) {
 
 void HomeContent_Cat_Button_Handler::setButtons() {
     eng::setActive(loadingScreen, false);
+    eng::setActive(catalogueProblem, false);
+    eng::setActive(offlineNotice, false);
     const HomeCatalogue::Result catalogue = HomeCatalogue::read(Const::appDataStorePath);
     if (catalogue.status == HomeCatalogue::Status::MissingCategoryFile ||
         catalogue.status == HomeCatalogue::Status::UnreadableCategoryFile) {
         tellCatalogueMissing(catalogue.status);
         return;
+    }
+    if (catalogue.status == HomeCatalogue::Status::NoContents) {
+        // Tabs without a single template: say why rather than show empty lists.
+        const std::string failure = refreshFailure();
+        eng::Log::error("home screen without templates: the cached template list is " +
+                        std::string(catalogue.error.empty() ? "empty" : catalogue.error));
+        showCatalogueProblem(failure.empty() ? kCatalogueUnreadable : failure);
+    } else if (serverNotReached()) {
+        eng::setActive(offlineNotice, true);
     }
     createSearchList();
     for (const HomeCategory& category : catalogue.categories) {
@@ -147,31 +118,72 @@ void HomeContent_Cat_Button_Handler::setButtons() {
 }
 
 void HomeContent_Cat_Button_Handler::tellCatalogueMissing(HomeCatalogue::Status status) {
-    FetchServerData* controller = FetchServerData::_instance.get();
-    const auto problem = controller != nullptr ? controller->refreshProblem()
-                                               : FetchServerData::RefreshProblem::None;
-    // Only a catalogue that never arrived is a matter of the network; a file that is there but
+    // Only a catalogue that never arrived is a matter of the connection; a file that is there but
     // cannot be read, or storage that cannot keep it, is said as such (the log has the details).
+    // Each is said once, in the lists' place, with a way to try again.
     if (status == HomeCatalogue::Status::UnreadableCategoryFile) {
         eng::Log::error("home screen not built: the cached category file cannot be read");
-        eng::platform::Services::toast().show(kCatalogueUnreadable);
+        showCatalogueProblem(kCatalogueUnreadable);
         return;
     }
-    if (problem == FetchServerData::RefreshProblem::StorageNotWritable) {
-        eng::Log::error("home screen not built: storage " + Const::appDataStorePath +
-                        " is not writable");
-        eng::platform::Services::toast().show(kStorageNotWritable);
+    const std::string failure = refreshFailure();
+    eng::Log::error("home screen not built: no category file (" +
+                    (failure.empty() ? std::string("none arrived") : failure) + ")");
+    showCatalogueProblem(failure.empty() ? kSomethingWentWrong : failure);
+    if (serverNotReached()) {
+        FetchServerData::_instance->openConnectionPopup(FetchServerData::isInternetAvailable);
+    }
+}
+
+std::string HomeContent_Cat_Button_Handler::refreshFailure() {
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    if (controller == nullptr) {
+        return {};
+    }
+    using Problem = FetchServerData::RefreshProblem;
+    switch (controller->refreshProblem()) {
+        case Problem::StorageNotWritable:
+            return kStorageNotWritable;
+        case Problem::UnreadableServerFile:
+            return kCatalogueUnreadable;
+        case Problem::ServerUnreachable:
+            return FetchServerData::kServerUnreachableText;
+        case Problem::None:
+            break;
+    }
+    if (FetchServerData::isInternetAvailable) {
+        return {};
+    }
+    return FetchServerData::connectionProblem(false) ==
+                   FetchServerData::ConnectionProblem::NoNetwork
+               ? FetchServerData::kNoInternetMessage
+               : FetchServerData::kServerUnreachableText;
+}
+
+bool HomeContent_Cat_Button_Handler::serverNotReached() {
+    const FetchServerData* controller = FetchServerData::_instance.get();
+    return controller != nullptr &&
+           (!FetchServerData::isInternetAvailable ||
+            controller->refreshProblem() == FetchServerData::RefreshProblem::ServerUnreachable);
+}
+
+void HomeContent_Cat_Button_Handler::showCatalogueProblem(const std::string& message) {
+    if (!catalogueProblem) {
+        // A scene without the notice still tells the user.
+        eng::platform::Services::toast().show(message);
         return;
     }
-    if (problem == FetchServerData::RefreshProblem::UnreadableServerFile) {
-        eng::Log::error("home screen not built: the server's catalogue could not be read");
-        eng::platform::Services::toast().show(kCatalogueUnreadable);
-        return;
+    if (eng::Object* label = catalogueProblem->findDeep("Message")) {
+        if (auto* text = label->getComponent<eng::ui::Text>()) {
+            text->setText(message);
+        }
     }
-    eng::platform::Services::toast().show(kSomethingWentWrong);
-    if (controller != nullptr) {
-        controller->openPopup();
-    }
+    eng::setActive(catalogueProblem, true);
+}
+
+void HomeContent_Cat_Button_Handler::retryCatalogue() {
+    keepSelectedTabAcrossReload();
+    eng::SceneManager::reloadActiveScene();
 }
 
 void HomeContent_Cat_Button_Handler::createSearchList() {
@@ -319,23 +331,16 @@ void HomeContent_Cat_Button_Handler::searchVideoSong() {
     eng::setActive(noSearchResult, filter_->empty());
 }
 
-bool HomeContent_Cat_Button_Handler::nameMatchesSearch(const std::string& name,
-                                                       const std::string& text) {
-    const std::string query = composed(text);
-    const std::string shown = composed(name);
-    return contains(shown, query) || contains(lowerCase(shown), query) ||
-           contains(upperCase(shown), query);
-}
-
 void HomeContent_Cat_Button_Handler::filterTemplates(const HomeContent_ScrollData& all,
                                                      const std::string& text,
                                                      HomeContent_ScrollData& result) {
+    const TitleSearch search(text);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!nameMatchesSearch(all.homeContent_videoName[i], text)) {
+        if (!search.matches(all.homeContent_videoName[i])) {
             continue;
         }
         HomeContentRecord record = all.at(i);
-        record.name = withoutBrackets(record.name);
+        record.name = TitleSearch::withoutBrackets(record.name);
         const auto& names = result.homeContent_videoName;
         if (std::find(names.begin(), names.end(), record.name) != names.end()) {
             continue;
@@ -403,13 +408,16 @@ void HomeContent_Cat_Button_Handler::registerType() {
         .field("featured", &HomeContent_Cat_Button_Handler::featured)
         .field("clearSearchButton", &HomeContent_Cat_Button_Handler::clearSearchButton)
         .field("searchLimitHint", &HomeContent_Cat_Button_Handler::searchLimitHint)
+        .field("offlineNotice", &HomeContent_Cat_Button_Handler::offlineNotice)
+        .field("catalogueProblem", &HomeContent_Cat_Button_Handler::catalogueProblem)
         .method("setButtons", &HomeContent_Cat_Button_Handler::setButtons)
         .method("searchVideoSong", &HomeContent_Cat_Button_Handler::searchVideoSong)
         .method("onInputFieldSelectForSearch",
                 &HomeContent_Cat_Button_Handler::onInputFieldSelectForSearch)
         .method("resetInputSearch", &HomeContent_Cat_Button_Handler::resetInputSearch)
         .method("shareApp", &HomeContent_Cat_Button_Handler::shareApp)
-        .method("rateUs", &HomeContent_Cat_Button_Handler::rateUs);
+        .method("rateUs", &HomeContent_Cat_Button_Handler::rateUs)
+        .method("retryCatalogue", &HomeContent_Cat_Button_Handler::retryCatalogue);
 }
 
 }  // namespace zorvik

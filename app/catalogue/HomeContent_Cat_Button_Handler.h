@@ -48,6 +48,12 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
     eng::Ref<eng::Object> clearSearchButton;
     // Optional: shown for a moment when the field's length limit stops typing.
     eng::Ref<eng::Object> searchLimitHint;
+    // Optional: a small notice that the lists come from the cache because the server could not
+    // be reached; a tap on it retries.
+    eng::Ref<eng::Object> offlineNotice;
+    // Optional: shown in the lists' place when there are no templates to list; its "Message"
+    // child says why, and a retry control starts again.
+    eng::Ref<eng::Object> catalogueProblem;
 
     // ---- made by the build --------------------------------------------------------------------
     std::vector<eng::Ref<Home_cat_button>> homeContentScrollingObject;
@@ -92,20 +98,26 @@ class HomeContent_Cat_Button_Handler : public eng::Component {
 
     // The search on its own: templates of all whose names contain text (as written, in lower
     // case or in upper case), one per name once square brackets are removed.
-    // Whether a name is found by a search for text: as typed, in lower or in upper case.
-    static bool nameMatchesSearch(const std::string& name, const std::string& text);
     static void filterTemplates(const HomeContent_ScrollData& all, const std::string& text,
                                 HomeContent_ScrollData& result);
 
     // The no-internet dialog's Retry reloads the scene; the home screen built then opens on the
     // tab chosen now instead of "New".
     static void keepSelectedTabAcrossReload();
+    // Starts the app again from its start-up, on the tab the user is on: the catalogue is
+    // fetched anew.
+    void retryCatalogue();
 
     static void registerType();
 
   private:
     // No category file to build from: the reason, as far as it is known, for the user.
     void tellCatalogueMissing(HomeCatalogue::Status status);
+    // Why the server gave no (readable) catalogue, for the user; empty when it did.
+    static std::string refreshFailure();
+    void showCatalogueProblem(const std::string& message);
+    // The server could not be asked for the catalogue: what is shown comes from the cache.
+    static bool serverNotReached();
     void createSearchList();
     void createCategory(const HomeCategory& category);
     void selectInitialTab();

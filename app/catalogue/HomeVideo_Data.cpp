@@ -57,6 +57,12 @@ std::string HomeVideo_Data::templateFolder() const {
 }
 
 bool HomeVideo_Data::isOnDevice() const {
+    // A folder without its theme bundle (a download cut short, a file deleted) cannot open: the
+    // item shows its download picture, and a tap fetches the bundle.
+    return hasTemplateFolder() && FetchServerData::hasThemeBundle(video_preview);
+}
+
+bool HomeVideo_Data::hasTemplateFolder() const {
     if (video_dataZip.empty() || CacheNaming::templateFolderName(video_dataZip).empty()) {
         return false;
     }
@@ -155,7 +161,7 @@ void HomeVideo_Data::whenReachable(std::function<void()> then) {
                  checkInternetConnection([then = std::move(then)](bool reachable) {
                      if (!reachable) {
                          if (FetchServerData* controller = FetchServerData::_instance.get()) {
-                             controller->openPopup();
+                             controller->openConnectionPopup(false);
                          }
                          return;
                      }
@@ -170,10 +176,16 @@ void HomeVideo_Data::playOrDownload() {
         }
         if (VideoPreviewScreen* screen = VideoPreviewScreen::_instance.get()) {
             screen->showLoading();
+            // The preview offers what this tile's button does: download the template, or open it.
+            screen->offerTemplate([self] {
+                if (self) {
+                    self->downloadVideoAllData();
+                }
+            });
         }
         self->checkVideoFile(Const::home_video_previewPath + self->video_preview);
     };
-    if (!video_dataZip.empty() && !isOnDevice()) {
+    if (!video_dataZip.empty() && !hasTemplateFolder()) {
         whenReachable(std::move(preview));
         return;
     }
@@ -201,12 +213,22 @@ void HomeVideo_Data::downloadVideoAllData() {
     if (controller == nullptr) {
         return;
     }
-    if (!video_dataZip.empty() && !isOnDevice()) {
+    if (!video_dataZip.empty() && !hasTemplateFolder()) {
         whenReachable([self = eng::Ref<HomeVideo_Data>(this)] {
             FetchServerData* c = FetchServerData::_instance.get();
             if (self && c != nullptr) {
                 c->downloadAllVideoData(Const::audio_zip_path + self->video_dataZip,
                                         self->downloadBtn, self->video_preview);
+            }
+        });
+        return;
+    }
+    controller->templateTitle = video_name;
+    if (!video_dataZip.empty() && !FetchServerData::hasThemeBundle(video_preview)) {
+        whenReachable([self = eng::Ref<HomeVideo_Data>(this)] {
+            FetchServerData* c = FetchServerData::_instance.get();
+            if (self && c != nullptr) {
+                c->fetchThemeBundleAgain(self->video_preview);
             }
         });
         return;

@@ -61,6 +61,8 @@ class HomeVideo_Data : public eng::Component {
     std::string templateFolder() const;
     // The template has been downloaded and extracted (never with an empty archive name).
     bool isOnDevice() const;
+    // The template's folder is there (its theme bundle may not be).
+    bool hasTemplateFolder() const;
 
     // Every shown item redraws its button picture: a template downloaded through one tile is
     // offered to open on the others that show it too (the banner, a second list).

@@ -13,9 +13,34 @@
 
 namespace zorvik {
 
+namespace {
+
+// Icons share their cache folder with the app's own catalogue files: an icon named like one of
+// them (a name the server chooses) would be saved over it, and the next offline start would
+// have no catalogue.
+bool isAppFileName(const std::string& name) {
+    for (const std::string* address :
+         {&Const::home_cat_icon_json, &Const::home_content_data_json,
+          &Const::magic_effect_category_json, &Const::magic_effect_data_json,
+          &Const::lyrics_content_data_json, &Const::audio_cat_icon_json,
+          &Const::audio_content_data_json}) {
+        if (name == CacheNaming::fileNameOf(*address)) {
+            return true;
+        }
+    }
+    return CacheNaming::isWorkInProgress(name, false);
+}
+
+}  // namespace
+
 eng::Routine SizeVerifiedFetch::run(std::string address, eng::Ref<eng::ui::Image> image) {
     const std::string name = CacheNaming::fileNameOf(address);
     if (name.empty()) {
+        co_return;
+    }
+    if (isAppFileName(name)) {
+        eng::Log::error("category icon " + address + " is named like one of the app's own files (" +
+                        name + "); not fetched");
         co_return;
     }
     const std::string cached = Const::appDataStorePath + "/00TestData/" + name;

@@ -16,11 +16,22 @@ void ThemeBundleData::removeTexture() {
     }
     for (const eng::Ref<eng::ui::Image>& image :
          selectImgsList[static_cast<std::size_t>(counter)].selectedImgs) {
-        if (image) {
-            eng::destroy(image->gameObject());
+        if (image && image->gameObject().activeSelf()) {
+            image->gameObject().setActive(false);
+            released_.emplace_back(image->gameObject());
         }
     }
     counter += 1;
+}
+
+void ThemeBundleData::restoreReleased() {
+    for (const eng::Ref<eng::Object>& object : released_) {
+        if (object) {
+            object->setActive(true);
+        }
+    }
+    released_.clear();
+    counter = 0;
 }
 
 void ThemeBundleData::registerType() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio/MusicLibraryState.h"
 #include "app/editor/ThemeLayers.h"
 #include "app/editor/selectedImages.h"
 #include "engine/core/Component.h"
@@ -44,6 +45,7 @@ class AudioSyncColor;
 class HomeVideo_Data;
 class MediaPlayerControler;
 class LyricalSync;
+class SongStartStrip;
 
 // The one controller of the main scene. It starts the app (storage root, cache folders,
 // connectivity), owns the download routines, holds the state of the video being edited and moves
@@ -53,7 +55,8 @@ class LyricalSync;
 //   app/editor/FetchServerData.cpp                registration
 //   app/editor/FetchServerData_editor.cpp         the editor's screens, Back key, stop, teardown
 //   app/editor/FetchServerData_photos.cpp         photo slots, picking, the crop view, groups
-//   app/audio/FetchServerData_audio.cpp           song loading and the preview start
+//   app/audio/FetchServerData_audio.cpp           song loading, the preview start, song downloads
+//                                                 and song replacement
 //   app/catalogue/FetchServerData_bundles.cpp     the theme bundle placed in the preview
 // Fields that the scene sets are registered with the engine's registry under these names.
 class FetchServerData : public eng::Component {
@@ -71,6 +74,8 @@ class FetchServerData : public eng::Component {
     std::string bundle_asset_path;
     std::uint32_t bundle_asset_crc = 0;
     std::string total_no_photos = "6";
+    // The template's name as its tile shows it; the created video's library title starts with it.
+    std::string templateTitle;
 
     // ---- the live preview --------------------------------------------------------------------
     eng::Ref<eng::audio::AudioSource> video_audioSource;
@@ -173,6 +178,16 @@ class FetchServerData : public eng::Component {
     // run it without touching isInternetAvailable.
     static eng::Routine probeConnection(std::function<void(bool)> action);
     void openPopup();
+    // Why something on the content server could not be reached: the device has no network, or
+    // the network is there and the server does not answer. probeAnswered: the reachability probe
+    // answered (then only the server can be at fault).
+    enum class ConnectionProblem { NoNetwork, ServerUnreachable };
+    static constexpr const char* kNoInternetMessage =
+        "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again";
+    static constexpr const char* kServerUnreachableText = "The Zorvik server cannot be reached.";
+    static ConnectionProblem connectionProblem(bool probeAnswered);
+    // The dialog for that problem: the no-internet dialog, or the server's own.
+    void openConnectionPopup(bool probeAnswered);
     void OnLowMemory();
     void ExitApp();
 
@@ -231,7 +246,7 @@ class FetchServerData : public eng::Component {
 
     // Why the last catalogue refresh could not bring a catalogue file, so the home screen can
     // say what went wrong instead of blaming the network.
-    enum class RefreshProblem { None, StorageNotWritable, UnreadableServerFile };
+    enum class RefreshProblem { None, StorageNotWritable, UnreadableServerFile, ServerUnreachable };
     RefreshProblem refreshProblem() const { return refreshProblem_; }
 
     // ---- template items ----------------------------------------------------------------------
@@ -260,6 +275,13 @@ class FetchServerData : public eng::Component {
     eng::Routine downloadDefaultTheme(std::string theme);
     // Downloads the bundle named url (a bundle name) into "/magic/".
     eng::Routine WaitForReqForTheme(std::string url);
+    // A template on the device whose theme bundle is missing, or is there but does not open:
+    // the bundle is downloaded again with the template popup and its progress, after which the
+    // item shows its open picture (as after a whole download). A failed download says so and
+    // leaves the item showing its download picture.
+    void fetchThemeBundleAgain(const std::string& bundle);
+    // Whether the theme bundle of that name is in "/magic/".
+    static bool hasThemeBundle(const std::string& bundle);
 
     // ---- editor ------------------------------------------------------------------------------
     // Stops the preview: lyrics, vector animation, song, theme animation, transitions, the
@@ -298,6 +320,31 @@ class FetchServerData : public eng::Component {
     // Starts the preview from its beginning: lyrics, vector animation, transition, song, theme.
     void playMusicPlayer();
 
+    // ---- music library (app/audio/FetchServerData_audio.cpp) ---------------------------------
+    static constexpr const char* kSongNotOpened = "This song could not be opened.";
+    MusicLibraryState& musicLibrary() { return musicLibrary_; }
+    // Downloads the song archive named archive (a catalogue value, relative to audio_zip_path)
+    // and unpacks it into its song folder; title names the song in messages. A second call for
+    // an archive already downloading does nothing.
+    void downloadAudioData(const std::string& archive, const std::string& title);
+    eng::Routine downloadAudioZipData(std::string archive, std::string title);
+    // The one way the preview's song is replaced: stops the preview, loads the new song (off the
+    // main thread) and lyrics, closes the music library and restarts the preview. A song that
+    // cannot be opened leaves the preview's song as it was and says so.
+    // songStart >= 0 plays an excerpt of a long song from there (a song from this computer).
+    void setNewAudioLyrics(const std::string& new_lyrics_path, const std::string& new_audio_path,
+                           double songStart = -1.0);
+    eng::Routine setNewLyricsData(std::string new_lyrics_path, std::string new_audio_path,
+                                  double songStart = -1.0);
+    // A song from this computer: checked, copied into the data folder with its LRC lyrics, then
+    // used as above (lyrics: an LRC file to use instead of the one beside it; start: where a
+    // long song plays from, < 0 its loudest stretch). One that cannot be opened is said so and
+    // the preview keeps its song.
+    // With a start strip, a long song first shows it, starting on its loudest stretch, and is
+    // used from where the user leaves it.
+    void useLocalSong(const std::string& file, const std::string& lyrics = "", double start = -1.0,
+                      SongStartStrip* strip = nullptr);
+
     // ---- theme bundle in the preview ---------------------------------------------------------
     // Opens the template's bundle, places its object, connects lyrics, overlay and animation to
     // the song, shows the editor and starts the preview.
@@ -318,6 +365,8 @@ class FetchServerData : public eng::Component {
     eng::Ref<eng::ui::Image> refrenceImg;
     // Shown when a picked file cannot be decoded.
     static constexpr const char* kPhotoNotOpened = "This photo could not be opened.";
+    static constexpr const char* kPhotoTooLarge =
+        "This photo is too large (at most 64 megapixels).";
 
     // Opens the gallery for slot buttonIndex (an empty slot fills the first empty one).
     void PickImage(std::int32_t buttonIndex);
@@ -407,6 +456,10 @@ class FetchServerData : public eng::Component {
 
     // The Back key's table, first matching row only.
     void onBackKey();
+    // Enter: the topmost popup's confirm button, or the crop screen's done.
+    void onEnterKey();
+    // Space: stops a playing editor preview, starts a stopped one.
+    void onPlayPauseKey();
     // Loads the song file at path into videoAudioClip. A failed load of a template's own song
     // (forTemplate) leaves its reason in songLoadError_ for the theme load, which gives up.
     eng::Routine loadSong(std::string path, bool forTemplate);
@@ -417,12 +470,17 @@ class FetchServerData : public eng::Component {
     eng::Routine loadPickedPhoto(std::string path);
 
     std::string songLoadError_;
+    MusicLibraryState musicLibrary_;
     eng::Event<>::Token lowMemoryToken_ = 0;
     // Cached thumbnail paths whose download is still running.
     std::set<std::string> thumbnailsArriving_;
     RefreshProblem refreshProblem_ = RefreshProblem::None;
     // Set by the popup's cancel control: the archive routine then ends without a failure toast.
     bool zipCancelledByUser_ = false;
+    eng::Routine fetchThemeBundleWithPopup(std::string bundle);
+    // The bundle fetched again by the last fetchThemeBundleAgain: if that one does not open
+    // either, the template is given up instead of fetched again and again.
+    std::string refetchedBundle_;
 };
 
 }  // namespace zorvik

@@ -1,13 +1,17 @@
 // The editor's side of the main controller: stopping the preview, the Back key, leaving the
 // editor with its full teardown, and the way into the editor from a template or the crop screen.
 
+#include "app/audio/AudioSyncColor.h"
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
 #include "app/editor/FetchServerData.h"
 #include "app/editor/LyricsThemeManager.h"
 #include "app/editor/NameEditor.h"
+#include "app/editor/SR_RenderCamera.h"
 #include "app/recording/MediaPlayerControler.h"
+#include "app/recording/PlayPauseKey.h"
 #include "app/recording/VideoPreviewScreen.h"
+#include "app/screens/DialogKeys.h"
 #include "app/screens/NavDrawerController.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
@@ -19,6 +23,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
 
 namespace zorvik {
 namespace {
@@ -35,6 +40,18 @@ void destroyTextureOf(const eng::Ref<eng::ui::Image>& image) {
     }
     if (const std::shared_ptr<eng::render::Texture> texture = image->texture()) {
         texture->destroy();
+    }
+}
+
+// The beat-colour overlay as the scene has it: off, clear, with no colours of a theme, so the
+// next template's theme (which may have none) does not pulse in the last one's colours.
+void switchOverlayOff(AudioSyncColor& overlay) {
+    overlay.stopAllRoutines();
+    overlay.setEnabled(false);
+    overlay.beatColors.clear();
+    overlay.restColor = eng::Color::black();
+    if (eng::ui::Image* image = overlay.getComponent<eng::ui::Image>()) {
+        image->color = eng::Color{0.0f, 0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -127,6 +144,9 @@ void FetchServerData::backBtnClickToEditScreen() {
     if (themeBundleParent && themeBundleParent->childCount() > 0) {
         eng::destroyImmediate(themeBundleParent->child(0));
     }
+    if (overlayBg) {
+        switchOverlayOff(*overlayBg);
+    }
     if (LyricsThemeManager* themes = LyricsThemeManager::_instance.get();
         themes != nullptr && themes->lyricsThemeHolder &&
         themes->lyricsThemeHolder->childCount() > 0) {
@@ -200,8 +220,43 @@ std::shared_ptr<eng::AnimationClip> FetchServerData::getAnimatorClipInfo(
 }
 
 void FetchServerData::Update() {
-    if (eng::ui::Input::GetKeyDown(eng::ui::Key::Escape)) {
+    using eng::ui::Input;
+    using eng::ui::Key;
+    // A text field being edited takes its keys (Escape ends the editing, as a phone's keyboard
+    // takes the Back key); the screens get them otherwise.
+    if (eng::ui::InputField::anyFocused()) {
+        return;
+    }
+    if (Input::GetKeyDown(Key::Escape)) {
         onBackKey();
+    } else if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter)) {
+        onEnterKey();
+    } else if (PlayPauseKey::pressed()) {
+        onPlayPauseKey();
+    }
+}
+
+void FetchServerData::onEnterKey() {
+    if (DialogKeys::confirmTopmost()) {
+        return;
+    }
+    if (shown(cropScreen) && !shown(loadingScreen)) {
+        if (auto* capture = cropScreen->getComponent<SR_RenderCamera>()) {
+            capture->captureSc();
+        }
+    }
+}
+
+void FetchServerData::onPlayPauseKey() {
+    if (!shown(videoEditingScreen) || shown(cropScreen) || shown(loadingScreen) ||
+        shown(videoRendering) || shown(createdVideoPreviewScreen) || !playBtn) {
+        return;
+    }
+    // As the preview's own controls: a tap on it stops it, its play button starts it again.
+    if (playBtn->activeSelf()) {
+        playMusicPlayer();
+    } else {
+        stopAllVideoActivity();
     }
 }
 
@@ -224,6 +279,10 @@ void FetchServerData::onBackKey() {
         shown(videoRendering)) {
         return;
     }
+    // A popup that Back closes (its cancel button), over whatever screen.
+    if (DialogKeys::cancelTopmost()) {
+        return;
+    }
     if (shown(createdVideoPreviewScreen)) {
         if (shown(previewVideoPopup)) {
             eng::setActive(previewVideoPopup, false);
@@ -240,6 +299,12 @@ void FetchServerData::onBackKey() {
         return;
     }
     if (shown(mainScreen)) {
+        // A playing template preview goes, as its own back control does.
+        if (VideoPreviewScreen* playing = VideoPreviewScreen::_instance.get();
+            playing != nullptr && playing->isShown() && !playing->isLoadingShown()) {
+            playing->onbackBtnClick();
+            return;
+        }
         const VideoPreviewScreen* preview = VideoPreviewScreen::_instance.get();
         const bool previewLoading = preview != nullptr && preview->isLoadingShown();
         if (!shown(songRequestPopup) && !shown(videoPreviewBG) && !previewLoading) {
@@ -257,6 +322,11 @@ void FetchServerData::onBackKey() {
         return;
     }
     if (shown(videoEditingScreen)) {
+        // Over the editor, the music library goes first: Back closes it, as its Back row does.
+        if (shown(changeAudioObject)) {
+            eng::setActive(changeAudioObject, false);
+            return;
+        }
         backToMainActivity();
     }
 }

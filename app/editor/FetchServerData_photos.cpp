@@ -45,7 +45,7 @@ void FetchServerData::PickImage(std::int32_t buttonIndex) {
         return;
     }
     try {
-        gallery.pickImage({"Select a image", "image/*", -1},
+        gallery.pickImage({"Select a photo", "image/*", -1},
                           [controller = eng::Ref<FetchServerData>(this)](const std::string& path) {
                               if (controller) {
                                   controller->onPhotoPicked(path);
@@ -84,7 +84,7 @@ eng::Routine FetchServerData::loadPickedPhoto(std::string path) {
     if (!load->succeeded()) {
         // Nothing to crop: the crop screen stays closed and the slots keep their photos.
         eng::Log::warning("picked photo not opened: " + load->error());
-        eng::platform::Services::toast().show(kPhotoNotOpened);
+        eng::platform::Services::toast().show(load->tooLarge() ? kPhotoTooLarge : kPhotoNotOpened);
         co_return;
     }
     const std::shared_ptr<eng::render::Texture> photo = load->texture();

@@ -3,9 +3,11 @@
 
 #include "app/audio/LyricalSync.h"
 #include "app/audio/VectorAnimationControl.h"
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoRecord.h"
+#include "app/recording/VideoTitle.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -112,6 +114,7 @@ eng::Routine FetchServerData::waitToLoadVideo() {
 }
 
 void FetchServerData::setPreviewContainer(const std::string& videoPath) {
+    VideoTitle::write(videoPath, templateTitle);
     VideoCreation* library = createdVideoPreviewScreen
                                  ? createdVideoPreviewScreen->getComponent<VideoCreation>()
                                  : nullptr;
@@ -135,6 +138,13 @@ void FetchServerData::onStartRecordAfterSetup() {
 }
 
 void FetchServerData::backToEditorAfterFailedRecording() {
+    // The recording released the theme's photo places as it went; the edit gets them back.
+    if (currentThemeBundleObject) {
+        for (ThemeBundleData* places :
+             currentThemeBundleObject->getComponentsInChildren<ThemeBundleData>(true)) {
+            places->restoreReleased();
+        }
+    }
     eng::setActive(videoRendering, false);
     eng::setActive(infoArea, false);
     eng::setActive(renderCamObjct, false);

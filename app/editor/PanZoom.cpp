@@ -82,7 +82,7 @@ void PanZoom::setTransform(float ImgHight, float ImgWidth) {
 void PanZoom::selectImg() {
     try {
         eng::platform::Services::galleryPicker().pickImage(
-            {"Select a image", "image/*", -1},
+            {"Select a photo", "image/*", -1},
             [self = eng::Ref<PanZoom>(this)](const std::string& path) {
                 if (self && !path.empty()) {
                     self->stopRoutine("showPicked");

@@ -1,10 +1,16 @@
 // Start-up of the main controller: stored setting, low-memory hook, screen sleep, single
 // instance, gallery permission, storage root and folders, connectivity, then the catalogue.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "app/catalogue/CacheNaming.h"
+#include "app/catalogue/HomeCatalogue.h"
 #include "app/catalogue/HomeContent_Cat_Button_Handler.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -32,6 +38,62 @@ void createFolderIfMissing(const std::string& path) {
     if (ec) {
         eng::Log::error("cannot create folder " + path + ": " + ec.message());
     }
+}
+
+constexpr double kProbeSecondsWithACache = 2.0;
+
+eng::Routine probeWithin(double seconds, std::function<void(bool)> action) {
+    auto request = eng::net::WebRequest::Get(Const::probeUrl);
+    // A probe that takes longer than this is as good as no network: the cache is shown instead.
+    request->setTimeout(std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)));
+    request->SendWebRequest();
+    co_await request;
+    action(request->result() == eng::net::WebRequest::Result::Success);
+}
+
+// Retry starts the app again from its start-up (the scene reloads); Close leaves the screen as it
+// is, which says what is missing and offers Retry again. Retry, the likely wish, is the last and
+// so the marked button.
+void showRetryDialog(const std::string& title, const std::string& message) {
+    constexpr int kRetry = 1;
+    eng::platform::Services::dialog().show(
+        {title, message, {"Close", "Retry"}, [](int button) {
+             if (button != kRetry) {
+                 return;
+             }
+             HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload();
+             eng::SceneManager::reloadActiveScene();
+         }});
+}
+
+// The host of an http(s) address is a name or address of this machine.
+bool isOnThisMachine(const std::string& url) {
+    const std::size_t start = url.find("://");
+    if (start == std::string::npos) {
+        return false;
+    }
+    std::string host = url.substr(start + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const std::size_t at = host.rfind('@'); at != std::string::npos) {
+        host = host.substr(at + 1);
+    }
+    if (host.starts_with("[")) {
+        host = host.substr(1, host.find(']') - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    std::transform(host.begin(), host.end(), host.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    if (host == "localhost" || host.ends_with(".localhost")) {
+        return true;
+    }
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 }  // namespace
@@ -102,13 +164,16 @@ void FetchServerData::removeStaleDownloads() {
                           "earlier run");
         }
     }
-    // A template archive is deleted once it is extracted: one still here never finished.
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(homeVideoFolder(), ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".zip") {
-            std::error_code removeError;
-            fs::remove(entry.path(), removeError);
-            eng::Log::log("removed " + entry.path().string() + ", an archive never extracted");
+    // A template or song archive is deleted once it is extracted: one still here never finished.
+    for (const std::string& folder :
+         {homeVideoFolder(), Const::appDataStorePath + "/00HomeData_Audio/"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".zip") {
+                std::error_code removeError;
+                fs::remove(entry.path(), removeError);
+                eng::Log::log("removed " + entry.path().string() + ", an archive never extracted");
+            }
         }
     }
 }
@@ -141,17 +206,18 @@ std::string FetchServerData::publicVideoFolder() {
 }
 
 eng::Routine FetchServerData::probeConnection(std::function<void(bool)> action) {
-    auto request = eng::net::WebRequest::Get(Const::probeUrl);
-    // A probe that takes longer than this is as good as no network: the cache is shown instead.
-    request->setTimeout(
-        std::chrono::milliseconds(static_cast<long long>(Const::probeTimeoutSeconds * 1000.0)));
-    request->SendWebRequest();
-    co_await request;
-    action(request->result() == eng::net::WebRequest::Result::Success);
+    return probeWithin(Const::probeTimeoutSeconds, std::move(action));
 }
 
 eng::Routine FetchServerData::checkInternetConnection(std::function<void(bool)> action) {
-    return probeConnection([action = std::move(action)](bool reachable) {
+    // With a catalogue from an earlier start there is something to show: a probe that does not
+    // answer soon is taken as offline, and the cached catalogue shows (marked offline, with a
+    // retry) instead of a loading screen that waits for the whole time-out.
+    const bool cached =
+        std::filesystem::exists(HomeCatalogue::categoryFilePath(Const::appDataStorePath));
+    const double seconds = cached ? std::min(Const::probeTimeoutSeconds, kProbeSecondsWithACache)
+                                  : Const::probeTimeoutSeconds;
+    return probeWithin(seconds, [action = std::move(action)](bool reachable) {
         isInternetAvailable = reachable;
         action(reachable);
     });
@@ -167,14 +233,34 @@ void FetchServerData::onStartupConnectivity(bool reachable) {
 }
 
 void FetchServerData::openPopup() {
-    eng::platform::Services::dialog().show(
-        {"No Internet Connection",
-         "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again",
-         {"Retry"},
-         [](int) {
-             HomeContent_Cat_Button_Handler::keepSelectedTabAcrossReload();
-             eng::SceneManager::reloadActiveScene();
-         }});
+    showRetryDialog("No Internet Connection", kNoInternetMessage);
+}
+
+FetchServerData::ConnectionProblem FetchServerData::connectionProblem(bool probeAnswered) {
+    if (probeAnswered || Const::serverUrl.empty()) {
+        return ConnectionProblem::ServerUnreachable;
+    }
+    // A probe of its own that does not answer says the way out is closed.
+    if (Const::probeUrl != Const::serverUrl) {
+        return ConnectionProblem::NoNetwork;
+    }
+    // The probe is the server itself: its silence alone cannot tell the two apart. A server on
+    // this machine needs no network; elsewhere, the system knows whether there is one.
+    if (isOnThisMachine(Const::serverUrl) ||
+        eng::platform::Services::networkStatus().hasNetwork()) {
+        return ConnectionProblem::ServerUnreachable;
+    }
+    return ConnectionProblem::NoNetwork;
+}
+
+void FetchServerData::openConnectionPopup(bool probeAnswered) {
+    if (connectionProblem(probeAnswered) == ConnectionProblem::NoNetwork) {
+        openPopup();
+        return;
+    }
+    eng::Log::log("the content server " + Const::serverUrl + " cannot be reached");
+    showRetryDialog("Server Not Reachable",
+                    std::string(kServerUnreachableText) + " Please try again in a little while.");
 }
 
 void FetchServerData::OnLowMemory() {

@@ -6,6 +6,7 @@
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/render/ChromaKey.h"
 #include "engine/render/ChromaKeyShader.h"
 #include "engine/render/Material.h"
 #include "engine/ui/RawImage.h"
@@ -36,7 +37,7 @@ void ChromaKeyBridge::OnEnable() {
                         (!mediaPlayer ? "media player" : "key controller") + " set");
         return;
     }
-    useChromaKeyMaterial();
+    keyPictures();
     listenedPlayer_ = mediaPlayer;
     listener_ = mediaPlayer->addListener(
         [this](eng::media::MediaPlayer&, eng::media::MediaPlayerEvent event, const std::string&) {
@@ -52,17 +53,21 @@ void ChromaKeyBridge::OnEnable() {
     }
 }
 
-void ChromaKeyBridge::useChromaKeyMaterial() {
-    auto& material = keyController->material;
-    if (material && material->shaderName() == eng::render::ChromaKeyShader::kName) {
-        if (!material->hasColor("_KeyColor")) {
-            material->setColor("_KeyColor", keyColourSetting());
-        }
-        return;
+void ChromaKeyBridge::keyPictures() {
+    if (!key_) {
+        // The theme's chroma-key material, when it set one, says how to key; the build's key
+        // colour otherwise.
+        auto& material = keyController->material;
+        const bool themed =
+            material && material->shaderName() == eng::render::ChromaKeyShader::kName;
+        key_ = std::make_shared<const eng::render::ChromaKey>(
+            themed ? eng::render::ChromaKey::fromMaterial(*material, keyColourSetting())
+                   : eng::render::ChromaKey(keyColourSetting(), 0.25f, 0.1f));
     }
-    material =
-        std::make_shared<eng::render::Material>(std::string(eng::render::ChromaKeyShader::kName));
-    material->setColor("_KeyColor", keyColourSetting());
+    // The player keys each picture once, as it is decoded, at the video's own size; the image
+    // then draws the keyed picture as it is, instead of keying it again on every draw.
+    mediaPlayer->setPictureKey(key_);
+    keyController->material = nullptr;
 }
 
 void ChromaKeyBridge::handOverTexture() {

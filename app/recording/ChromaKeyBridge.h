@@ -7,6 +7,7 @@
 #include "engine/media/MediaPlayer.h"
 
 namespace eng::render {
+class ChromaKey;
 class Texture;
 }  // namespace eng::render
 namespace eng::ui {
@@ -15,8 +16,10 @@ class RawImage;
 
 namespace zorvik {
 
-// Hands a background video's picture to the image that keys its colour out. The key image draws
-// through the chroma-key material; its key colour is the build's, unless the theme set one.
+// Hands a background video's picture to the image that shows it with its key colour taken out.
+// The player keys each decoded picture once (with the image's chroma-key material's settings
+// when the theme gave it one, with the build's key colour unless the theme set one), and the
+// image draws the keyed picture as it is.
 class ChromaKeyBridge : public eng::Component {
   public:
     eng::Ref<eng::ui::RawImage> keyController;
@@ -29,9 +32,10 @@ class ChromaKeyBridge : public eng::Component {
     static void registerType();
 
   private:
-    void useChromaKeyMaterial();
+    void keyPictures();
     void handOverTexture();
 
+    std::shared_ptr<const eng::render::ChromaKey> key_;
     eng::media::MediaPlayer::ListenerId listener_ = 0;
     eng::Ref<eng::media::MediaPlayer> listenedPlayer_;
 };

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/foundation/Const.h"
+#include "app/recording/ControlsFade.h"
+#include "app/recording/PlayPauseKey.h"
 #include "app/recording/PlaybackTimeText.h"
 #include "app/recording/SeekSlider.h"
 #include "engine/core/Registry.h"
@@ -23,6 +25,8 @@ void PreviewVideoPlayer::playVideoFromURL(const std::string& videourl, bool /*di
     _mediaPlayer->open(videourl, true);
     _mediaPlayer->play();
     isPlay = true;
+    ended_ = false;
+    showControls();
 }
 
 void PreviewVideoPlayer::backToPreview() {
@@ -40,6 +44,31 @@ void PreviewVideoPlayer::playvideoOnClick() {
         _mediaPlayer->play();
     }
     isPlay = true;
+    ended_ = false;
+}
+
+void PreviewVideoPlayer::togglePause() {
+    showControls();
+    if (!_mediaPlayer || !_mediaPlayer->isReady()) {
+        return;
+    }
+    if (ended_) {
+        playvideoOnClick();
+    } else if (_mediaPlayer->isPlaying()) {
+        _mediaPlayer->pause();
+        isPlay = false;
+        eng::setActive(playBtn, true);
+    } else {
+        _mediaPlayer->play();
+        isPlay = true;
+        eng::setActive(playBtn, false);
+    }
+}
+
+void PreviewVideoPlayer::showControls() {
+    if (controls) {
+        controls->show();
+    }
 }
 
 void PreviewVideoPlayer::share() {
@@ -48,6 +77,7 @@ void PreviewVideoPlayer::share() {
         _mediaPlayer->stop();
     }
     isPlay = false;
+    ended_ = true;  // its play button starts it again from the beginning
     startRoutine("share", shareAtEndOfFrame());
 }
 
@@ -94,6 +124,7 @@ void PreviewVideoPlayer::onPlayerEvent(eng::media::MediaPlayerEvent event) {
     } else if (event == Event::FinishedPlaying) {
         eng::setActive(playBtn, true);
         isPlay = false;
+        ended_ = true;
     } else if (event == Event::Error) {
         // The file is gone or damaged: the user gets the play button back instead of a
         // picture that never comes.
@@ -104,6 +135,9 @@ void PreviewVideoPlayer::onPlayerEvent(eng::media::MediaPlayerEvent event) {
 }
 
 void PreviewVideoPlayer::Update() {
+    if (PlayPauseKey::pressed()) {
+        togglePause();
+    }
     if (!isPlay || !_mediaPlayer || !_mediaPlayer->isReady() || _mediaPlayer->durationMs() <= 0) {
         return;
     }
@@ -126,8 +160,10 @@ void PreviewVideoPlayer::registerType() {
         .field("_mediaPlayer", &PreviewVideoPlayer::_mediaPlayer)
         .field("_videoSeekSlider", &PreviewVideoPlayer::_videoSeekSlider)
         .field("currentTimer", &PreviewVideoPlayer::currentTimer)
+        .field("controls", &PreviewVideoPlayer::controls)
         .method("backToPreview", &PreviewVideoPlayer::backToPreview)
         .method("playvideoOnClick", &PreviewVideoPlayer::playvideoOnClick)
+        .method("togglePause", &PreviewVideoPlayer::togglePause)
         .method("share", &PreviewVideoPlayer::share)
         .method("OnVideoSeekSlider", &PreviewVideoPlayer::OnVideoSeekSlider)
         .method("OnVideoSliderDown", &PreviewVideoPlayer::OnVideoSliderDown)

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "app/foundation/Const.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -72,17 +74,28 @@ bool ThumbnailFile::writeBytes(std::span<const unsigned char> bytes, const std::
     return true;
 }
 
-void ThumbnailFile::read(const std::string& path, eng::ui::Image& image) {
+std::vector<std::uint8_t> ThumbnailFile::read(const std::string& path, eng::ui::Image& image) {
     std::error_code error;
     if (!fs::exists(path, error)) {
-        return;
+        return {};
     }
     // An unreadable or undecodable file is the same to the user as none: the default image.
-    eng::render::DecodeResult decoded = eng::render::ImageCodec::decodeFile(path);
-    if (!decoded.texture) {
-        return;
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> bytes =
+        eng::RegularFile::readAll(path, eng::render::kMaxEncodedBytes, why);
+    if (!bytes) {
+        eng::Log::log("thumbnail " + path + " cannot be read: " + why);
+        return {};
+    }
+    eng::render::DecodeOptions options;
+    options.applyExifOrientation = false;
+    const eng::render::DecodeResult decoded = eng::render::ImageCodec::decode(*bytes, options);
+    if (!decoded) {
+        eng::Log::log("thumbnail " + path + " not shown: " + decoded.error);
+        return std::move(*bytes);
     }
     image.setTexture(decoded.texture);
+    return std::move(*bytes);
 }
 
 }  // namespace zorvik

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace eng::render {
 class Texture;
@@ -27,9 +29,11 @@ class ThumbnailFile {
     static bool write(const eng::render::Texture& texture, const std::string& path);
     // Writes bytes to path through a temporary name beside it; false after logging why.
     static bool writeBytes(std::span<const unsigned char> bytes, const std::string& path);
-    // Shows the thumbnail at path in image. A missing, unreadable or undecodable file leaves the
-    // image as it was, without a message.
-    static void read(const std::string& path, eng::ui::Image& image);
+    // Shows the thumbnail at path in image and returns the file's bytes (empty when there is no
+    // readable file). A missing, unreadable or undecodable file leaves the image as it was; only
+    // the log says why. Only a regular file is read, at most the image file limit: a FIFO or a
+    // device in the thumbnail folder cannot hold the library up.
+    static std::vector<std::uint8_t> read(const std::string& path, eng::ui::Image& image);
 };
 
 }  // namespace zorvik

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <utility>
 
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
 #include "app/recording/PreviewVideoPlayer.h"
 #include "app/recording/VideoDetails.h"
+#include "app/recording/VideoTitle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Registry.h"
@@ -55,13 +58,14 @@ void VideoCreation::fitListToItems() {
 
 void VideoCreation::DirCount(const std::string& myPath) {
     scanned_ = true;
-    // In the order the file system lists them: the library shows them as they come.
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(myPath, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code kind;
-        if (it->is_regular_file(kind)) {
+        // Hidden files are work in progress (a copy still under way), never a video to list.
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(kind) && !name.starts_with('.')) {
             files.push_back(it->path());
         }
     }
@@ -75,11 +79,17 @@ void VideoCreation::DirCount(const std::string& myPath) {
     if (itemCount() == files.size()) {
         return;
     }
+    // Newest first, as the user looks for the video just made.
+    std::vector<std::pair<VideoTitle::Clock::time_point, std::filesystem::path>> videos;
     for (const std::filesystem::path& file : files) {
         // Case as written: ".MP4" is not listed.
         if (file.extension().string().find("mp4") != std::string::npos) {
-            addItem(file.string());
+            videos.emplace_back(VideoTitle::madeAt(file.string()), file);
         }
+    }
+    std::ranges::sort(videos, std::greater<>());
+    for (const auto& [madeAt, file] : videos) {
+        addItem(file.string(), false);
     }
 }
 
@@ -87,10 +97,10 @@ void VideoCreation::AddFile(const std::string& newPath) {
     if (emptyBg && emptyBg->activeSelf()) {
         emptyBg->setActive(false);
     }
-    addItem(newPath);
+    addItem(newPath, true);
 }
 
-void VideoCreation::addItem(const std::string& path) {
+void VideoCreation::addItem(const std::string& path, bool first) {
     if (!createdVideo || !createdVideParent) {
         eng::Log::error("created videos: the library has no item template or list; " + path +
                         " not listed");
@@ -99,7 +109,12 @@ void VideoCreation::addItem(const std::string& path) {
     eng::Object& item = eng::instantiate(*createdVideo, createdVideParent.get());
     item.setName(std::filesystem::path(path).filename().string());
     item.setActive(true);
-    items_.emplace_back(&item);
+    if (first) {
+        item.setSiblingIndex(0);
+        items_.emplace(items_.begin(), &item);
+    } else {
+        items_.emplace_back(&item);
+    }
     if (VideoDetails* details = item.getComponent<VideoDetails>()) {
         details->setData(path, PreviewCretion);
     } else {

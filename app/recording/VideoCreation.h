@@ -10,7 +10,8 @@
 namespace zorvik {
 
 // The created-video library screen's controller: the list is built from the public video folder
-// the first time the screen is shown, and each later recording is appended with AddFile.
+// the first time the screen is shown, newest first, and each later recording is put at the top
+// with AddFile.
 class VideoCreation : public eng::Component {
   public:
     static inline eng::Ref<VideoCreation> _instance;
@@ -25,7 +26,7 @@ class VideoCreation : public eng::Component {
 
     // Builds the list from the video files in myPath (the first showing).
     void DirCount(const std::string& myPath);
-    // Appends one item for a new recording; hides the empty placeholder.
+    // Puts one item for a new recording at the top of the list; hides the empty placeholder.
     void AddFile(const std::string& newPath);
     // Shows the player screen playing the file at videoURLPath.
     void directPreview(const std::string& videoURLPath, bool directPlay);
@@ -45,7 +46,8 @@ class VideoCreation : public eng::Component {
     static void registerType();
 
   private:
-    void addItem(const std::string& path);
+    // As the list's first item (a new recording) or after the others.
+    void addItem(const std::string& path, bool first);
     std::size_t itemCount() const;
     // The list's content grows with its rows, so the scroll view reaches the last one.
     void fitListToItems();

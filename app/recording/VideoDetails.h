@@ -24,7 +24,8 @@ class VideoDetails : public eng::Component {
     eng::Ref<eng::ui::Image> videoThumbnail;
     std::vector<std::uint8_t> data;
 
-    // Fills the item for the video at newPath; PreviewCretion is the player screen.
+    // Fills the item for the video at newPath: its title (template and date), its thumbnail (a
+    // still of the video itself when it has none); PreviewCretion is the player screen.
     void setData(const std::string& newPath, eng::Ref<eng::Object> PreviewCretion);
     // Shows the player screen playing this video.
     void clickToPlayVideo();
@@ -40,6 +41,8 @@ class VideoDetails : public eng::Component {
 
   private:
     eng::Routine shareAtEndOfFrame();
+    eng::Routine thumbnailFromVideo(std::string thumbnail);
+    void showThumbnail();
 };
 
 }  // namespace zorvik

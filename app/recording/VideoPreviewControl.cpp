@@ -78,6 +78,10 @@ void VideoPreviewControl::setupVideoControlPanel() {
 }
 
 void VideoPreviewControl::Update() {
+    if (canvasGroup) {
+        // A faded panel lets taps through to the picture instead of its unseen buttons.
+        canvasGroup->blocksRaycasts = canvasGroup->alpha > kVisibleAlpha;
+    }
     if (!mediaPlayer || !canvasGroup || canvasGroup->alpha <= kVisibleAlpha ||
         mediaPlayer->durationMs() <= 0) {
         return;

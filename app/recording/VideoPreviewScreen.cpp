@@ -1,5 +1,6 @@
 #include "app/recording/VideoPreviewScreen.h"
 
+#include "app/recording/PlayPauseKey.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -59,6 +60,10 @@ void VideoPreviewScreen::openAndShowPlayer(std::shared_ptr<eng::media::GrowingFi
 
 void VideoPreviewScreen::Update() {
     followStalls();
+    if (mediaPlayerScreen && mediaPlayerScreen->activeInHierarchy() && !isLoadingShown() &&
+        PlayPauseKey::pressed()) {
+        togglePause();
+    }
 }
 
 void VideoPreviewScreen::followStalls() {
@@ -91,6 +96,29 @@ void VideoPreviewScreen::pauseVideo() {
         mediaPlayer->pause();
         eng::setActive(playBtn, true);
         eng::setActive(pauseBtn, false);
+    }
+}
+
+void VideoPreviewScreen::togglePause() {
+    if (mediaPlayer && mediaPlayer->isPlaying()) {
+        pauseVideo();
+    } else {
+        playVideo();
+    }
+    activateControlInPanel();
+}
+
+void VideoPreviewScreen::offerTemplate(std::function<void()> use) {
+    useTemplate_ = std::move(use);
+    eng::setActive(useTemplateBtn, static_cast<bool>(useTemplate_));
+}
+
+void VideoPreviewScreen::useThisTemplate() {
+    std::function<void()> use = std::move(useTemplate_);
+    onbackBtnClick();
+    eng::setActive(loadingScreen, false);
+    if (use) {
+        use();
     }
 }
 
@@ -137,6 +165,7 @@ void VideoPreviewScreen::onbackBtnClick() {
     }
     eng::setActive(previewControlScreen, false);
     eng::setActive(mediaPlayerScreen, false);
+    offerTemplate(nullptr);
 }
 
 void VideoPreviewScreen::OnMediaPlayerEvent(eng::media::MediaPlayerEvent event) {
@@ -147,6 +176,11 @@ void VideoPreviewScreen::OnMediaPlayerEvent(eng::media::MediaPlayerEvent event) 
             activateControlInPanel();
             break;
         case Event::FinishedPlaying:
+            if (loop && mediaPlayer) {
+                mediaPlayer->rewind();
+                mediaPlayer->play();
+                break;
+            }
             eng::setActive(playBtn, true);
             eng::setActive(pauseBtn, false);
             activateControlInPanel();
@@ -203,9 +237,13 @@ void VideoPreviewScreen::registerType() {
         .field("previewNotAvailable", &VideoPreviewScreen::previewNotAvailable)
         .field("loadingSpinner", &VideoPreviewScreen::loadingSpinner)
         .field("loadingProgress", &VideoPreviewScreen::loadingProgress)
+        .field("loop", &VideoPreviewScreen::loop)
+        .field("useTemplateBtn", &VideoPreviewScreen::useTemplateBtn)
         .method("setupVideoPlayer", &VideoPreviewScreen::setupVideoPlayer)
         .method("playVideo", &VideoPreviewScreen::playVideo)
         .method("pauseVideo", &VideoPreviewScreen::pauseVideo)
+        .method("togglePause", &VideoPreviewScreen::togglePause)
+        .method("useThisTemplate", &VideoPreviewScreen::useThisTemplate)
         .method("activateControlInPanel", &VideoPreviewScreen::activateControlInPanel)
         .method("activateControlOutPanel", &VideoPreviewScreen::activateControlOutPanel)
         .method("setupVideoControlPanel", &VideoPreviewScreen::setupVideoControlPanel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@ namespace zorvik {
 
 // The template preview screen: a loading overlay while the preview video downloads, the player
 // and its control panel, which fades in on the first picture and at the end and fades out 2.5 s
-// after its last activation.
+// after its last activation. A tap on the picture or Space pauses and plays on; a looping
+// preview starts again at its end; "Use this template" does what the template's tile button
+// does (download it, or open it).
 class VideoPreviewScreen : public eng::Component {
   public:
     static inline eng::Ref<VideoPreviewScreen> _instance;
@@ -34,6 +37,10 @@ class VideoPreviewScreen : public eng::Component {
     eng::Ref<eng::Object> previewNotAvailable;
     eng::Ref<eng::Object> loadingSpinner;
     eng::Ref<eng::Object> loadingProgress;
+    // Plays the preview again from the start when it ends, instead of stopping there.
+    bool loop = false;
+    // The "Use this template" control, shown while a template is offered.
+    eng::Ref<eng::Object> useTemplateBtn;
 
     // The player's path: the file the next setupVideoPlayer opens.
     void setVideoPath(std::string path);
@@ -47,6 +54,13 @@ class VideoPreviewScreen : public eng::Component {
     void setupArrivingVideoPlayer(std::shared_ptr<eng::media::GrowingFile> growing);
     void playVideo();
     void pauseVideo();
+    // A tap on the picture: pauses a playing preview, plays a paused one on, and shows the panel.
+    void togglePause();
+    // The template this preview shows: use runs the action of its tile. Cleared when the preview
+    // is left.
+    void offerTemplate(std::function<void()> use);
+    // Leaves the preview and uses the template offered.
+    void useThisTemplate();
     void activateControlInPanel();
     void activateControlOutPanel();
     // The end of a fade clip: the animator rests until the next fade.
@@ -80,6 +94,7 @@ class VideoPreviewScreen : public eng::Component {
     // Brings the loading screen back while playback waits for data, and takes it away again.
     void followStalls();
 
+    std::function<void()> useTemplate_;
     int stalledFrames_ = 0;
     bool showingStall_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "app/editor/FetchServerData.h"
@@ -18,6 +19,7 @@
 #include "engine/core/Registry.h"
 #include "engine/media/AudioInput.h"
 #include "engine/media/CameraInput.h"
+#include "engine/media/FileMover.h"
 #include "engine/media/FrameClock.h"
 #include "engine/media/Mp4Recorder.h"
 #include "engine/media/RealtimeClock.h"
@@ -41,22 +43,116 @@ void VideoRecord::Awake() {
     removeAbandonedWork();
 }
 
+namespace {
+
+constexpr const char* kWorkPrefix = ".recording-";
+constexpr const char* kThumbnailMarkPrefix = ".thumbnail-";
+
+// Whether the process with this id has ended (a process that exists but is not ours still runs).
+bool processGone(long owner) {
+    return owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+}
+
+// The number after prefix at the start of name (0 when there is none); rest is what follows "-".
+long ownerOf(const std::string& name, const std::string& prefix, std::string* rest = nullptr) {
+    if (!name.starts_with(prefix)) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long owner = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (rest != nullptr) {
+        *rest = *end == '-' ? std::string(end + 1) : std::string();
+    }
+    return owner;
+}
+
+fs::path numberedName(const std::string& fileName, int n) {
+    const fs::path name(fileName);
+    return n == 1 ? name
+                  : fs::path(name.stem().string() + "-" + std::to_string(n) +
+                             name.extension().string());
+}
+
+void removeLeftOver(const fs::path& file, const char* what) {
+    std::error_code error;
+    if (fs::remove(file, error)) {
+        eng::Log::log("removed " + file.string() + ", " + what + " of a run that was cut short");
+    }
+}
+
+}  // namespace
+
 void VideoRecord::removeAbandonedWork() {
-    // The recorder names its work files ".recording-<process id>-<n>.mp4"; one whose process is
-    // gone was cut short by a kill and will never be finished.
+    // Work files are named ".recording-<process id>-<n>.mp4", thumbnail marks
+    // ".thumbnail-<process id>-<video name>", a copy across file systems
+    // ".<video name>.part-<process id>": one whose process is gone was cut short by a kill and
+    // will never be finished.
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(workFolder(), error)) {
         const std::string name = entry.path().filename().string();
-        const std::string prefix = ".recording-";
-        if (name.rfind(prefix, 0) != 0) {
-            continue;
-        }
-        const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+        std::string video;
+        if (processGone(ownerOf(name, kWorkPrefix))) {
+            removeLeftOver(entry.path(), "the unfinished video");
+        } else if (processGone(ownerOf(name, kThumbnailMarkPrefix, &video)) && !video.empty()) {
+            // The video never arrived: its thumbnail would stand for nothing.
             std::error_code ignored;
+            if (!fs::exists(fs::path(publicFolder()) / video, ignored)) {
+                removeLeftOver(ThumbnailFile::pathFor(video), "the thumbnail");
+            }
             fs::remove(entry.path(), ignored);
         }
     }
+    for (const auto& entry : fs::directory_iterator(publicFolder(), error)) {
+        long owner = 0;
+        if (eng::media::FileMover::isPart(entry.path().filename().string(), owner) &&
+            processGone(owner)) {
+            removeLeftOver(entry.path(), "the half-copied video");
+        }
+    }
+}
+
+std::string VideoRecord::publicFolder() {
+    return FetchServerData::GetAndroidExternalStoragePath() + "/Zorvik - Quenlo Video/";
+}
+
+std::string VideoRecord::freeFileName(const std::string& fileName) const {
+    // A name whose video or thumbnail is there already (a recording of the same millisecond)
+    // gets the next number, as the recorder's final move would give it.
+    for (int n = 1;; ++n) {
+        const std::string candidate = numberedName(fileName, n).string();
+        std::error_code error;
+        if (!fs::exists(fs::path(recordingDirectory) / candidate, error) &&
+            !fs::exists(ThumbnailFile::pathFor(candidate), error)) {
+            return candidate;
+        }
+    }
+}
+
+std::string VideoRecord::thumbnailMark() const {
+    return (fs::path(workFolder()) / (std::string(kThumbnailMarkPrefix) +
+                                      std::to_string(::getpid()) + "-" + recordingFilename))
+        .string();
+}
+
+void VideoRecord::markThumbnailPending() {
+    std::error_code error;
+    fs::create_directories(workFolder(), error);
+    std::ofstream(thumbnailMark()).close();
+}
+
+void VideoRecord::thumbnailFollows(const std::string& videoFullPath) {
+    // Another process took the name meanwhile: the recorder moved the video to the next free name,
+    // and the thumbnail follows it.
+    const std::string arrived = ThumbnailFile::pathForVideo(videoFullPath);
+    std::error_code error;
+    if (arrived != VideoThumbnail && fs::exists(VideoThumbnail, error)) {
+        fs::rename(VideoThumbnail, arrived, error);
+        if (error) {
+            eng::Log::warning("thumbnail " + VideoThumbnail + " could not follow its video to " +
+                              videoFullPath + ": " + error.message());
+        }
+    }
+    fs::remove(thumbnailMark(), error);
 }
 
 std::string VideoRecord::workFolder() {
@@ -68,12 +164,13 @@ double VideoRecord::recordingSeconds() const {
 }
 
 void VideoRecord::StartRecording(std::shared_ptr<eng::render::Texture> _texture) {
-    recordingDirectory =
-        FetchServerData::GetAndroidExternalStoragePath() + "/Zorvik - Quenlo Video/";
-    recordingFilename = "Zorvik_" +
-                        eng::DotNetFormat::formatDateTime(localNow(), "yyyy_MM_dd_HH_mm_ss_fff") +
-                        ".mp4";
+    lastFailure.clear();
+    recordingDirectory = publicFolder();
+    recordingFilename = freeFileName(
+        "Zorvik_" + eng::DotNetFormat::formatDateTime(localNow(), "yyyy_MM_dd_HH_mm_ss_fff") +
+        ".mp4");
     VideoThumbnail = ThumbnailFile::pathFor(recordingFilename);
+    markThumbnailPending();
     if (_texture && !_texture->isDestroyed()) {
         ThumbnailFile::write(*_texture, VideoThumbnail);
     } else {
@@ -180,6 +277,8 @@ void VideoRecord::fitRenderCamera() {
 }
 
 eng::Routine VideoRecord::videoRecordComplete(std::string videoFullPath) {
+    thumbnailFollows(videoFullPath);
+    lastVideoPath = videoFullPath;
     // The screen keeps its size here: the recorder's frames never depended on it.
     co_await eng::seconds(1.0);
     if (FetchServerData* controller = FetchServerData::_instance.get()) {
@@ -195,6 +294,11 @@ eng::Routine VideoRecord::videoRecordComplete(std::string videoFullPath) {
 
 void VideoRecord::onRecordingFailed(const std::string& reason) {
     eng::Log::error("recording " + videoPath + " failed: " + reason);
+    lastFailure = reason;
+    // No video will stand behind this thumbnail; the next save writes its own.
+    std::error_code ignored;
+    fs::remove(VideoThumbnail, ignored);
+    fs::remove(thumbnailMark(), ignored);
     videoPath.clear();
     eng::platform::Services::toast().show(kFailedToast, eng::platform::ToastService::Length::Long);
     if (FetchServerData* controller = FetchServerData::_instance.get()) {
@@ -215,13 +319,13 @@ void VideoRecord::OnDestroy() {
         return;
     }
     // A recording cut short is abandoned, not finished: finishing would still move a video of
-    // the part recorded so far into the public folder.
+    // the part recorded so far into the public folder. The recorder removes its own work file;
+    // the public folder holds only finished videos, so nothing there is touched.
     audioInput.reset();
     cameraInput.reset();
     videoRecorder.reset();
-    std::error_code error;
-    if (!videoPath.empty() && fs::exists(videoPath, error)) {
-        fs::remove(videoPath, error);
+    if (exportMode) {
+        exportMode(false);
     }
     videoPath.clear();
 }

@@ -39,6 +39,10 @@ class VideoRecord : public eng::Component {
     static inline eng::Ref<VideoRecord> _instance;
     // Full path of the file being recorded; "" when no recording is pending.
     static inline std::string videoPath;
+    // Why the last recording could not be saved (empty after a success), for `zorvik make`.
+    static inline std::string lastFailure;
+    // Full path of the last video this process finished (where the recorder really put it).
+    static inline std::string lastVideoPath;
 
     // The scene sets the frame size of the render camera's layout (720 x 1280 portrait).
     int videoWidth = 1280;
@@ -105,7 +109,17 @@ class VideoRecord : public eng::Component {
     void fitRenderCamera();
     // Where the recorder writes before the file is complete: the app's cache.
     static std::string workFolder();
-    // Work files that a killed process left in the cache.
+    // The public video folder, with a trailing "/".
+    static std::string publicFolder();
+    // fileName, or the next numbered name when its video or thumbnail exists already.
+    std::string freeFileName(const std::string& fileName) const;
+    // A mark in the work folder while the thumbnail waits for its video, so that the thumbnail
+    // of a recording cut short by a kill is removed at the next start.
+    std::string thumbnailMark() const;
+    void markThumbnailPending();
+    // The video is in place: its thumbnail takes its final name, and the mark goes.
+    void thumbnailFollows(const std::string& videoFullPath);
+    // Work files, thumbnails and half copies that a killed process left.
     static void removeAbandonedWork();
 
     std::unique_ptr<eng::media::MediaClock> clock_;

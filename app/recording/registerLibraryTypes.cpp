@@ -1,6 +1,7 @@
 #include "app/recording/registerLibraryTypes.h"
 
 #include "app/recording/ChromaKeyBridge.h"
+#include "app/recording/ControlsFade.h"
 #include "app/recording/MediaPlayerControler.h"
 #include "app/recording/MediaPlayerView.h"
 #include "app/recording/PreviewVideoPlayer.h"
@@ -15,6 +16,7 @@ namespace zorvik {
 void registerLibraryTypes() {
     eng::media::registerMediaComponents();
     ChromaKeyBridge::registerType();
+    ControlsFade::registerType();
     MediaPlayerControler::registerType();
     MediaPlayerView::registerType();
     PreviewVideoPlayer::registerType();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/catalogue/HomeVideo_Data.h"
 #include "app/foundation/Const.h"
+#include "app/screens/DownloadedThemes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
@@ -25,6 +27,9 @@ ZORVIK_NAMED_ENUM_CODEC(zorvik::NavigationDrawer::UI::ENavigation, "Left", "Righ
 namespace zorvik::NavigationDrawer::UI {
 
 namespace {
+constexpr const char* kNothingToClear = "No downloaded themes to clear.";
+constexpr const char* kThemeInUse = "A template is open: close it to clear downloaded themes.";
+
 float now() {
     return eng::Time::realtimeSinceStartup();
 }
@@ -241,10 +246,50 @@ void NavDrawerPanel::privacyPolicy() {
 }
 
 void NavDrawerPanel::removeCache() {
+    const DownloadedThemes::Usage usage = DownloadedThemes::measure(Const::appDataStorePath);
+    if (usage.bytes == 0 && usage.templates == 0) {
+        eng::platform::Services::toast().show(kNothingToClear);
+        return;
+    }
+    const std::string size = " (" + DownloadedThemes::sizeText(usage.bytes) + ")";
+    const std::string what = usage.templates == 0 ? "The downloaded themes" + size
+                             : usage.templates == 1
+                                 ? "The downloaded template and its theme" + size
+                                 : "The " + std::to_string(usage.templates) +
+                                       " downloaded templates and their themes" + size;
+    eng::platform::Services::dialog().show(
+        {"Clear downloaded themes?",
+         what + " will be removed from this device. You can download them again at any time.",
+         {"Clear", "Cancel"},
+         [](int button) {
+             if (button == 0) {
+                 clearDownloadedThemes();
+             }
+         }});
+}
+
+void NavDrawerPanel::clearDownloadedThemes() {
     eng::BundleCache::setCompressionEnabled(true);
     if (!eng::BundleCache::ClearCache()) {
-        eng::Log::warning("the downloaded-bundle cache was not cleared: a theme is open");
+        eng::Log::warning("downloaded themes not cleared: a theme is open");
+        eng::platform::Services::toast().show(kThemeInUse);
+        return;
     }
+    const DownloadedThemes::Cleared cleared = DownloadedThemes::clear(Const::appDataStorePath);
+    // Tiles of removed templates offer the download again.
+    HomeVideo_Data::refreshShownButtons();
+    const std::string freed = DownloadedThemes::sizeText(cleared.freedBytes);
+    if (!cleared.failures.empty()) {
+        for (const std::string& failure : cleared.failures) {
+            eng::Log::error("downloaded theme not removed: " + failure);
+        }
+        eng::platform::Services::toast().show(
+            "Some downloaded themes could not be removed (" + freed + " freed).",
+            eng::platform::ToastService::Length::Long);
+        return;
+    }
+    eng::Log::log("downloaded themes cleared: " + std::to_string(cleared.freedBytes) + " bytes");
+    eng::platform::Services::toast().show("Downloaded themes cleared: " + freed + " freed.");
 }
 
 void NavDrawerPanel::registerType() {

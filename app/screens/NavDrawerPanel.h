@@ -72,7 +72,12 @@ class NavDrawerPanel : public eng::Component,
     // Opens "mailto:" + the song-request mailbox with the subject and body above.
     void requestForSong();
     void privacyPolicy();
+    // Asks first, then removes the downloaded templates and theme bundles (and clears the
+    // engine's bundle cache), says how much space that gave back and lets the home tiles offer
+    // their downloads again.
     void removeCache();
+    // The removal itself, once confirmed.
+    static void clearDownloadedThemes();
 
     // The mailto: URL that requestForSong opens.
     static std::string songRequestMailUrl();

@@ -1,15 +1,18 @@
 // Plays every sample template in the real editor, headless on the fixed clock, and records the
 // photo scale of the theme's pulse (the AudioSyncScale on its "Photos" object) every frame. A beat
 // onset is the frame a scale rise starts from (the motion's first step holds the scale, the next
-// frame is larger); onsets are matched one to one with the song's true kick times within
-// ±70 ms (from the end of the pulse's first timeStep on). Prints precision and recall per template
-// and frame rate.
+// frame is larger); onsets are matched one to one with the song's true beat times within ±70 ms
+// (from the end of the pulse's first timeStep on). Prints precision and recall per template and
+// frame rate, and the precision against the eighth-note grid, which tells a pulse at double tempo
+// (on every beat and every off-beat between them) from one off the grid.
 //
 // The music library's songs, which a user may put under any theme, are then played through the
 // mixer with a pulse at each bias the themes ship.
 //
 //   bench_beat_onsets [--check] [--sweep] [TEMPLATE...]
-//     --check  exit 1 when any template falls below 0.9 precision or recall
+//     --check  exit 1 when any template or song falls below 0.9 recall or 0.9 precision against
+//              the song's own beats (its generator's tempo): a ballad pulsing on its off-beats too
+//              fails
 //     --sweep  also score other biases on the same recorded level (to tune a theme)
 
 #include <zip.h>
@@ -51,19 +54,35 @@ const char* const kTemplates[] = {
     "slow_morning", "starlit_road", "summer_confetti", "velvet_sky",
 };
 
+// The biases the themes ship.
+constexpr float kThemeBiases[] = {1.0f, 1.5f};
+
 // The music library's songs: a user may put any of them under any theme.
 const char* const kLibrarySongs[] = {
     "evergreen_heart", "glow_stick_parade", "hold_my_hand", "jump_the_beat",  "little_lights",
     "low_tide",        "moonlit_promise",   "paper_boats",  "sunday_hammock", "two_coffees",
 };
 
-std::vector<double> kickTimes(const std::string& templateName) {
+// The beats a listener taps (every beat of the song's bar, not only its kicks).
+std::vector<double> beatTimes(const std::string& templateName) {
     const fs::path file = kSite / "beat-times" / (templateName + ".mp3.json");
     std::ifstream in(file);
     if (!in) {
         throw std::runtime_error(file.string() + ": no beat times (build the sample_site target)");
     }
-    return nlohmann::json::parse(in).at("kicks").get<std::vector<double>>();
+    return nlohmann::json::parse(in).at("beats").get<std::vector<double>>();
+}
+
+// The beats and the off-beats half way between them.
+std::vector<double> eighthGrid(const std::vector<double>& beats) {
+    std::vector<double> grid;
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        grid.push_back(beats[i]);
+        if (i + 1 < beats.size()) {
+            grid.push_back(0.5 * (beats[i] + beats[i + 1]));
+        }
+    }
+    return grid;
 }
 
 struct Score {
@@ -149,15 +168,15 @@ std::vector<double> riseOnsets(const Recording& r) {
     return onsets;
 }
 
-// What a detector with another bias would fire on the same levels (the detection rule: a
-// crossing either way, more than timeStep after the previous beat).
+// What a detector with another bias would fire on the same levels (the detection rule: a rise
+// above the bias, more than timeStep after the previous beat).
 std::vector<double> beatsAt(const Recording& r, float bias, float timeStep, double frameStep) {
     std::vector<double> beats;
     float previous = 0.0f;
     double timer = 1e9;
     for (std::size_t n = 0; n < r.level.size(); ++n) {
         const float level = r.level[n];
-        const bool crosses = (previous > bias) != (level > bias);
+        const bool crosses = previous <= bias && level > bias;
         if (crosses && timer > timeStep) {
             beats.push_back(r.time[n]);
             timer = 0.0;
@@ -172,7 +191,7 @@ std::vector<double> beatsAt(const Recording& r, float bias, float timeStep, doub
 void printSweep(const Recording& r, const std::vector<double>& kicks, int fps) {
     for (const float timeStep : {0.15f, 0.2f, 0.25f, 0.3f, 0.4f}) {
         std::printf("    timeStep %.2f, passing biases:", timeStep);
-        for (int tenth = 4; tenth <= 40; ++tenth) {
+        for (int tenth = 5; tenth <= 40; tenth += 5) {
             const float bias = tenth / 10.0f;
             const Score t = score(beatsAt(r, bias, timeStep, 1.0 / fps), kicks);
             if (t.precision >= kBar && t.recall >= kBar) {
@@ -283,47 +302,35 @@ int main(int argc, char** argv) {
         names.assign(std::begin(kTemplates), std::end(kTemplates));
     }
     bool allPass = true;
-    std::printf("%-16s %4s %5s %6s %7s %9s %7s\n", "template", "fps", "bias", "kicks", "onsets",
-                "precision", "recall");
+    // One row: the pulse's onsets against the beats it could hear (a detector cannot beat in its
+    // first timeStep; the preview may stop a frame short of the song's end).
+    auto report = [&](const char* name, int fps, const Recording& r,
+                      const std::vector<double>& beats) {
+        std::vector<double> heard;
+        for (double b : beats) {
+            if (!r.time.empty() && b > r.timeStep && b <= r.time.back()) {
+                heard.push_back(b);
+            }
+        }
+        const std::vector<double> onsets = riseOnsets(r);
+        const Score s = score(onsets, heard);
+        const Score onGrid = score(onsets, eighthGrid(heard));
+        const bool pass = s.recall >= kBar && s.precision >= kBar;
+        allPass = allPass && pass;
+        std::printf("%-18s %4d %5.2f %6zu %7zu %9.3f %7.3f %8.3f%s\n", name, fps, r.bias, s.kicks,
+                    s.onsets, s.precision, s.recall, onGrid.precision, pass ? "" : "  BELOW 0.9");
+        if (sweep) {
+            printSweep(r, heard, fps);
+        }
+    };
+    std::printf("%-18s %4s %5s %6s %7s %9s %7s %8s\n", "template", "fps", "bias", "beats", "onsets",
+                "precision", "recall", "on grid");
     for (const std::string& name : names) {
         try {
-            const std::vector<double> kicks = kickTimes(name);
+            const std::vector<double> beats = beatTimes(name);
             const double length = songLength(name);
             for (const int fps : {30, 60}) {
-                const Recording r = record(name, fps, length);
-                // Kicks the pulse can hear: the theme and its detectors are made as the song
-                // starts, and a detector cannot beat within its first timeStep; and the preview
-                // may stop a frame short of the song's end.
-                std::vector<double> heardKicks;
-                for (double k : kicks) {
-                    if (!r.time.empty() && k > r.timeStep && k <= r.time.back()) {
-                        heardKicks.push_back(k);
-                    }
-                }
-                const Score s = score(riseOnsets(r), heardKicks);
-                if (sweep) {
-                    const auto [low, high] = std::minmax_element(r.level.begin(), r.level.end());
-                    const auto [small, large] = std::minmax_element(r.scale.begin(), r.scale.end());
-                    std::printf("  %zu frames, %.2f..%.2f s, level %.2f..%.2f, scale %.3f..%.3f\n",
-                                r.time.size(), r.time.front(), r.time.back(), *low, *high, *small,
-                                *large);
-                    for (double onset : riseOnsets(r)) {
-                        double nearest = 1e9;
-                        for (double k : heardKicks) {
-                            nearest =
-                                std::fabs(onset - k) < std::fabs(nearest) ? onset - k : nearest;
-                        }
-                        std::printf(" %+.0f", nearest * 1000.0);
-                    }
-                    std::printf(" ms\n");
-                }
-                const bool pass = s.precision >= kBar && s.recall >= kBar;
-                allPass = allPass && pass;
-                std::printf("%-16s %4d %5.2f %6zu %7zu %9.3f %7.3f%s\n", name.c_str(), fps, r.bias,
-                            s.kicks, s.onsets, s.precision, s.recall, pass ? "" : "  BELOW 0.9");
-                if (sweep) {
-                    printSweep(r, heardKicks, fps);
-                }
+                report(name.c_str(), fps, record(name, fps, length), beats);
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
@@ -336,25 +343,10 @@ int main(int argc, char** argv) {
         for (const char* song : kLibrarySongs) {
             try {
                 const fs::path mp3 = extractSong(song);
-                const std::vector<double> kicks = kickTimes(song);
+                const std::vector<double> beats = beatTimes(song);
                 for (const int fps : {30, 60}) {
-                    for (const float bias : {0.75f, 0.8f, 0.85f}) {
-                        const Recording r = recordLibrarySong(mp3, fps, bias, 0.25f);
-                        std::vector<double> heardKicks;
-                        for (double k : kicks) {
-                            if (k > r.timeStep && k <= r.time.back()) {
-                                heardKicks.push_back(k);
-                            }
-                        }
-                        const Score s = score(riseOnsets(r), heardKicks);
-                        const bool pass = s.precision >= kBar && s.recall >= kBar;
-                        allPass = allPass && pass;
-                        std::printf("%-18s %4d %5.2f %6zu %7zu %9.3f %7.3f%s\n", song, fps, bias,
-                                    s.kicks, s.onsets, s.precision, s.recall,
-                                    pass ? "" : "  BELOW 0.9");
-                        if (sweep) {
-                            printSweep(r, heardKicks, fps);
-                        }
+                    for (const float bias : kThemeBiases) {
+                        report(song, fps, recordLibrarySong(mp3, fps, bias, 0.25f), beats);
                     }
                 }
                 fs::remove(mp3);

@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioError.h"
 #include "engine/audio/AudioSettings.h"
+#include "engine/audio/BeatAnalyzer.h"
+#include "engine/audio/BeatMap.h"
 #include "engine/audio/FfmpegHandles.h"
 #include "engine/audio/SampleConverter.h"
 
@@ -203,6 +205,20 @@ std::int64_t AudioClip::samples() const {
 
 float AudioClip::length() const {
     return static_cast<float>(static_cast<double>(samples()) / frequency_);
+}
+
+std::shared_ptr<const BeatMap> AudioClip::beatMap() const {
+    const std::lock_guard lock(beatMapMutex_);
+    if (!beatMap_ && data_) {
+        beatMap_ =
+            std::make_shared<const BeatMap>(BeatAnalyzer::analyze(*data_, channels_, frequency_));
+    }
+    return beatMap_;
+}
+
+void AudioClip::setBeatMap(std::shared_ptr<const BeatMap> map) {
+    const std::lock_guard lock(beatMapMutex_);
+    beatMap_ = std::move(map);
 }
 
 }  // namespace eng::audio

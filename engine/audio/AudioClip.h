@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 namespace eng::audio {
+
+class BeatMap;
 
 // Decoded sound: interleaved float PCM in [-1, 1], normally at the mixer's rate and channel
 // count. A clip is a shared asset; destroy() releases its samples at once (a source still
@@ -48,6 +51,13 @@ class AudioClip {
     // The interleaved samples; null once destroyed.
     const std::shared_ptr<const Samples>& data() const { return data_; }
 
+    // The song's beats, from BeatAnalyzer: analysed on the first call and kept (thread-safe; a
+    // destroyed clip has none). The loaders analyse on their worker, so the main thread finds the
+    // map ready for a song it loaded.
+    std::shared_ptr<const BeatMap> beatMap() const;
+    // A map analysed before (a cache) instead of analysing.
+    void setBeatMap(std::shared_ptr<const BeatMap> map);
+
     void destroy() { data_.reset(); }
     bool isDestroyed() const { return !data_; }
 
@@ -56,6 +66,8 @@ class AudioClip {
     std::shared_ptr<const Samples> data_;
     int channels_;
     int frequency_;
+    mutable std::mutex beatMapMutex_;
+    mutable std::shared_ptr<const BeatMap> beatMap_;
 };
 
 }  // namespace eng::audio

@@ -1,10 +1,12 @@
 #include "engine/audio/AudioClipLoader.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <chrono>
 #include <exception>
 #include <utility>
 
 #include "engine/audio/AudioSettings.h"
+#include "engine/audio/BeatMapCache.h"
 
 namespace eng::audio {
 
@@ -24,8 +26,11 @@ AudioClipLoader::AudioClipLoader(std::filesystem::path path, const AudioClip::De
     result_ = promise.get_future();
     worker_ = std::jthread(
         [file = path_, target, stop = stop_.get_token(), promise = std::move(promise)]() mutable {
+            ThreadSignalStack::ensureForThisThread();
             try {
-                promise.set_value(AudioClip::decode(file, target, stop));
+                auto clip = AudioClip::decode(file, target, stop);
+                BeatMapCache::attach(*clip, file);  // off the main thread, once per song
+                promise.set_value(std::move(clip));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }

@@ -11,8 +11,26 @@
 
 namespace eng::audio {
 
+namespace {
+
+std::vector<AudioSource*>& registry() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+
+}  // namespace
+
+AudioSource::AudioSource() {
+    registry().push_back(this);
+}
+
 AudioSource::~AudioSource() {
+    std::erase(registry(), this);
     releaseVoice();
+}
+
+const std::vector<AudioSource*>& AudioSource::all() {
+    return registry();
 }
 
 Mixer::VoiceId AudioSource::voice(bool create) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
@@ -21,8 +22,12 @@ namespace eng::audio {
 // moved elsewhere by giving it a new stream, not by setTime().
 class AudioSource : public Component {
   public:
-    AudioSource() = default;
+    AudioSource();
     ~AudioSource() override;
+
+    // Every source that exists, in the order they were made (main thread only): the beat
+    // sampler looks for the songs that are playing.
+    static const std::vector<AudioSource*>& all();
 
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
     // A new clip stops what was playing.

@@ -1,5 +1,7 @@
 #include "engine/audio/DownloadHandlerAudioClip.h"
 
+#include "engine/audio/BeatMapCache.h"
+
 #include <unistd.h>
 
 #include <system_error>
@@ -72,6 +74,13 @@ bool DownloadHandlerAudioClip::FinishInBackground() {
         clip_ =
             AudioClip::decode(localFile_.empty() ? spoolPath_ : localFile_,
                               {AudioSettings::outputSampleRate(), AudioSettings::channelCount()});
+        // The beats, off the main thread: a local song keeps its map beside it; a downloaded
+        // one is analysed (its spool is gone after this).
+        if (localFile_.empty()) {
+            clip_->beatMap();
+        } else {
+            BeatMapCache::attach(*clip_, localFile_);
+        }
     } catch (const std::exception& e) {
         setError(e.what());
     }

@@ -12,6 +12,7 @@ struct AppState {
     int sleepTimeout = Application::kSystemSleepSetting;
     Event<int> sleepTimeoutChanged;
     std::string persistentDataPath;
+    int targetFrameRate = Application::kNoTargetFrameRate;
     Event<> unloadRequested;
 };
 
@@ -52,6 +53,13 @@ void Application::setSleepTimeout(int timeout) {
 }
 Event<int>& Application::sleepTimeoutChanged() {
     return state().sleepTimeoutChanged;
+}
+
+int Application::targetFrameRate() {
+    return state().targetFrameRate;
+}
+void Application::setTargetFrameRate(int framesPerSecond) {
+    state().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : kNoTargetFrameRate;
 }
 
 const std::string& Application::persistentDataPath() {

@@ -31,6 +31,11 @@ class Application {
     static const std::string& persistentDataPath();
     static void setPersistentDataPath(std::string path);
 
+    // The frame rate the app aims at, or kNoTargetFrameRate when it has not set one.
+    static constexpr int kNoTargetFrameRate = -1;
+    static int targetFrameRate();
+    static void setTargetFrameRate(int framesPerSecond);
+
     // Asks every asset cache to drop what nothing references (subscribers do the work).
     static void unloadUnusedAssets();
     static Event<>& unloadUnusedAssetsRequested();

@@ -29,7 +29,9 @@ class Object final : public Trackable {
     static std::unique_ptr<Object> createDetached(std::string name);
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    // Assigned into the name held, so renaming a recycled row to a name of no greater length
+    // takes no allocation.
+    void setName(std::string_view name) { name_.assign(name); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -32,6 +33,14 @@ void setAsideCorrupt(const std::string& path, const std::string& reason) {
                " and started with empty settings");
 }
 
+// Settings are flat (strings and integers under their keys); anything nested deeper than this is
+// not a settings file, and writing it back would recurse once per level.
+constexpr int kMaxDepth = 32;
+
+struct TooDeep : std::runtime_error {
+    TooDeep() : std::runtime_error("nested deeper than " + std::to_string(kMaxDepth) + " levels") {}
+};
+
 nlohmann::json readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -40,13 +49,23 @@ nlohmann::json readFile(const std::string& path) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     try {
-        nlohmann::json parsed = nlohmann::json::parse(buffer.str());
+        const nlohmann::json::parser_callback_t bounded =
+            [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (depth > kMaxDepth) {
+                    throw TooDeep();
+                }
+                return true;
+            };
+        nlohmann::json parsed = nlohmann::json::parse(buffer.str(), bounded);
         if (!parsed.is_object()) {
             setAsideCorrupt(path, "not a JSON object");
             return nlohmann::json::object();
         }
         return parsed;
     } catch (const nlohmann::json::parse_error& e) {
+        setAsideCorrupt(path, e.what());
+        return nlohmann::json::object();
+    } catch (const TooDeep& e) {
         setAsideCorrupt(path, e.what());
         return nlohmann::json::object();
     }

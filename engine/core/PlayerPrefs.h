@@ -7,7 +7,8 @@ namespace eng {
 
 // Stored key-value settings (strings and integers) in one JSON file in the data folder. Every set
 // rewrites the file atomically (temporary file, flush, rename), so a crash never leaves half a
-// file. A corrupt file is reported in the log, kept aside as "<file>.corrupt" and replaced.
+// file. A corrupt file (unreadable, not a JSON object, or nested deeper than settings ever are)
+// is reported in the log, kept aside as "<file>.corrupt" and replaced.
 class PlayerPrefs {
   public:
     // Reads the file (missing: empty settings). Until opened, settings live in memory only.

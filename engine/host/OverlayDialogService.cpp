@@ -222,4 +222,12 @@ bool OverlayDialogService::pressDefault() {
     return true;
 }
 
+bool OverlayDialogService::pressCancel() {
+    if (!current_ || current_->buttons.size() < 2) {
+        return false;
+    }
+    pressIndex(0);
+    return true;
+}
+
 }  // namespace eng::host

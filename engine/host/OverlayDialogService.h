@@ -15,7 +15,8 @@ namespace eng::host {
 // The window's modal dialog: a rounded card over a dimmed screen with the title, the message and
 // one pill button per choice (the last one, the usual "OK", filled in the accent colour). While it
 // shows it takes every pointer; a button is pressed when the finger goes down and comes up on it.
-// Return presses the last button. Geometry is in frame pixels, y down.
+// Return presses the last button, Escape the first when there are two or more. Geometry is in frame
+// pixels, y down.
 class OverlayDialogService : public platform::DialogService {
   public:
     // Card and buttons in frame pixels (y down: min is the top-left corner).
@@ -36,6 +37,9 @@ class OverlayDialogService : public platform::DialogService {
     bool pointerDown(Vector2 point, int width, int height);
     bool pointerUp(Vector2 point, int width, int height);
     bool pressDefault();
+    // The first of two or more buttons (the usual "No" or "Cancel"); a dialog of one button has
+    // none, and stays.
+    bool pressCancel();
 
   private:
     void pressIndex(std::size_t index);

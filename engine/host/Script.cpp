@@ -124,11 +124,12 @@ void readArguments(ScriptCommand& c, const Tokens& t) {
         c.path = ObjectPath::parse(t[1]);
         c.text = t[2];
     } else if (verb == "key") {
-        expectArguments(t, 1, "key back");
-        if (t[1] != "back") {
-            throw std::invalid_argument("unknown key \"" + t[1] + "\" (known: back)");
+        expectArguments(t, 1, "key back|enter|space");
+        if (t[1] != "back" && t[1] != "enter" && t[1] != "space") {
+            throw std::invalid_argument("unknown key \"" + t[1] + "\" (known: back, enter, space)");
         }
-        c.kind = Kind::KeyBack;
+        c.kind = Kind::Key;
+        c.text = t[1];
     } else if (verb == "pick" || verb == "dialog" || verb == "expect-log" ||
                verb == "expect-toast" || verb == "expect-share") {
         static const std::map<std::string, std::pair<Kind, const char*>, std::less<>> textVerbs{

@@ -16,7 +16,7 @@ namespace eng::host {
 //   wait-until PATH shown|hidden|exists|gone SECONDS
 //   wait-idle SECONDS                        until no transfer, decode or bundle opening runs
 //   tap PATH | drag PATH DX DY | pinch PATH FACTOR | type PATH TEXT
-//   key back | pick FILE | dialog BUTTON
+//   key back|enter|space | pick FILE | dialog BUTTON
 //   expect-log TEXT | expect-toast TEXT | expect-share TEXT | expect-text PATH TEXT
 //   expect-image PATH WIDTH HEIGHT #RRGGBB | mark-textures | expect-textures-marked
 //   screenshot FILE.png | quit

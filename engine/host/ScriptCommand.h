@@ -18,7 +18,7 @@ struct ScriptCommand {
         Drag,            // path, delta (screen pixels, y down)
         Pinch,           // path, factor
         Type,            // path, text
-        KeyBack,         //
+        Key,             // text = back, enter or space
         Pick,            // text = file
         Dialog,          // text = button label
         ExpectLog,       // text

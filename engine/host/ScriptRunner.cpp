@@ -119,8 +119,8 @@ void ScriptRunner::execute(const ScriptCommand& command) {
         case Kind::Type:
             type(command);
             break;
-        case Kind::KeyBack:
-            keyBack();
+        case Kind::Key:
+            key(command);
             break;
         case Kind::Pick:
             pick(command);
@@ -314,10 +314,13 @@ void ScriptRunner::type(const ScriptCommand& command) {
     frame();
 }
 
-void ScriptRunner::keyBack() {
-    ui::Input::keyDown(ui::Key::Escape);
+void ScriptRunner::key(const ScriptCommand& command) {
+    const ui::Key key = command.text == "enter"   ? ui::Key::Return
+                        : command.text == "space" ? ui::Key::Space
+                                                  : ui::Key::Escape;
+    ui::Input::keyDown(key);
     frame();
-    ui::Input::keyUp(ui::Key::Escape);
+    ui::Input::keyUp(key);
     frame();
 }
 

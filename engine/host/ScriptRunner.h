@@ -63,7 +63,7 @@ class ScriptRunner {
     void drag(const ScriptCommand& command);
     void pinch(const ScriptCommand& command);
     void type(const ScriptCommand& command);
-    void keyBack();
+    void key(const ScriptCommand& command);
     void pick(const ScriptCommand& command);
     void pressDialogButton(const ScriptCommand& command);
     void expectLog(const ScriptCommand& command);

@@ -213,10 +213,12 @@ WindowHost::~WindowHost() {
 
 void WindowHost::installGalleryPicker() {
     auto picker = std::make_unique<platform::DesktopGalleryPicker>();
-    picker->setClipboardReader([] {
+    const auto clipboard = [] {
         std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
         return text ? std::string(text.get()) : std::string();
-    });
+    };
+    picker->setClipboardReader(clipboard);
+    Input::setClipboardReader(clipboard);  // Ctrl+V in every text field
     platform::Services::setGalleryPicker(std::move(picker));
 }
 
@@ -521,9 +523,12 @@ void WindowHost::endPinch() {
 void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool down) {
     const Key mapped = keyFor(key.keysym.sym);
     if (OverlayDialogService* d = dialogs(); d != nullptr && d->current() != nullptr) {
-        // The dialog is modal: Return answers it with its main button; nothing reaches the app.
+        // The dialog is modal: Return answers it with its main button, Escape with its cancel
+        // button; nothing reaches the app.
         if (down && (mapped == Key::Return || mapped == Key::KeypadEnter)) {
             d->pressDefault();
+        } else if (down && mapped == Key::Escape) {
+            d->pressCancel();
         }
         return;
     }

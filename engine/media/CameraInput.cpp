@@ -51,6 +51,12 @@ void CameraInput::capture() {
     if (drawing.empty()) {
         return;  // nothing to record this frame: the video holds its last picture
     }
+    // A live recording draws as fast as the window does: a frame whose place on the frame grid
+    // is taken is not drawn at all, and the encoder repeats the last one over places skipped.
+    const double at = clock_.now();
+    if (clock_.isRealtime() && !recorder_.wantsFrameAt(at)) {
+        return;
+    }
     ++framesCaptured_;
     if (!drawing.front()->clearBackground) {
         // Drawn over the previous frame: that one is kept here, not in the recorder's buffers.
@@ -61,7 +67,7 @@ void CameraInput::capture() {
             camera->render(*frame_, true);
         }
         recorder_.commitFrame(reinterpret_cast<const std::uint8_t*>(frame_->data()),
-                              frame_->stridePixels() * 4, clock_.now());
+                              frame_->stridePixels() * 4, at);
         return;
     }
     // The cameras draw straight into the recorder's buffer: no copy of the frame.
@@ -76,7 +82,7 @@ void CameraInput::capture() {
             camera->render(*target, true);
         }
     }
-    recorder_.commitDrawnFrame(clock_.now());
+    recorder_.commitDrawnFrame(at);
 }
 
 }  // namespace eng::media

@@ -8,6 +8,9 @@ class MediaClock {
   public:
     virtual ~MediaClock() = default;
     virtual double now() const = 0;
+    // Whether it runs on its own (wall time) rather than one frame per step: frames then come as
+    // fast as they are drawn and are placed on the frame grid by when they were drawn.
+    virtual bool isRealtime() const { return false; }
 };
 
 }  // namespace eng::media

@@ -15,15 +15,23 @@
 #include "engine/media/PictureConverter.h"
 #include "engine/media/SoundDecoder.h"
 #include "engine/media/VideoDecoder.h"
+#include "engine/render/ChromaKey.h"
 #include "engine/render/Texture.h"
 
 namespace eng::media {
 
 namespace {
-// How long one frame may wait for the worker to decode the picture it is due. Decoding runs far
-// ahead of real time, so this only holds a frame when the clock outruns the worker (the
-// headless host's fixed-step clock) or right after a seek.
+// How long one frame may wait for the worker to decode the picture or the sound it is due.
+// Decoding runs far ahead of real time, so this only holds a frame when the clock outruns the
+// worker or right after a seek. On the offline mixer's virtual clock (a recording) the frame
+// waits for the work whatever the machine's load, so the picture shown and the sound mixed are
+// those of the clock's time every run; the bound only keeps a stuck decoder from hanging it.
 constexpr int kMaxFrameWaitMs = 250;
+constexpr int kMaxOfflineFrameWaitMs = 30'000;
+
+int frameWaitMs() {
+    return audio::AudioEngine::isOffline() ? kMaxOfflineFrameWaitMs : kMaxFrameWaitMs;
+}
 }  // namespace
 
 const char* toString(MediaPlayerEvent event) {
@@ -80,6 +88,7 @@ void MediaPlayer::openDecoder(const std::string& path, std::shared_ptr<GrowingFi
     format.channels = mixing.channels;
     growing_ = growing;
     decoder_ = std::make_unique<VideoDecoder>(path, growing);
+    decoder_->setPictureKey(key_);
     soundDecoder_ = std::make_unique<SoundDecoder>(path, format, std::move(growing));
     playRequested_ = autoStart;
 }
@@ -99,6 +108,9 @@ void MediaPlayer::play() {
         seek(0);
     }
     startPlayback();
+    // Started from anywhere in the frame (a routine after this player's Update, say): the mix
+    // at the frame's end must find the sound there too.
+    keepSoundAhead();
     emit(MediaPlayerEvent::Started);
 }
 
@@ -169,6 +181,7 @@ void MediaPlayer::close() {
     soundDecoder_.reset();
     growing_.reset();
     texture_.reset();
+    shownKey_.reset();
     hasSound_ = false;
     soundHeld_ = false;
     ready_ = false;
@@ -211,6 +224,7 @@ void MediaPlayer::seek(double positionMs) {
         soundHeld_ = false;
         if (playing_) {
             sound().Play();
+            keepSoundAhead();
         }
     }
 }
@@ -388,7 +402,7 @@ void MediaPlayer::keepSoundAhead() {
         !audio::AudioEngine::isOffline()) {
         return;
     }
-    soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), kMaxFrameWaitMs);
+    soundDecoder_->waitAhead(audio::AudioEngine::offlineBlockFrames(), frameWaitMs());
 }
 
 void MediaPlayer::becomeReady(bool withSound) {
@@ -446,11 +460,15 @@ bool MediaPlayer::present() {
         return true;  // buffering: the frame keeps its picture without waiting for the worker
     }
     std::optional<VideoFrame> frame =
-        decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, kMaxFrameWaitMs);
+        decoder_->takeFrame(positionMs_, !frameShownSinceSeek_, frameWaitMs());
     if (!frame) {
         return true;
     }
-    if (!upload(*frame)) {
+    const bool uploaded = upload(*frame);
+    if (!frame->keyedPixels.empty()) {
+        decoder_->recycle(std::move(frame->keyedPixels));
+    }
+    if (!uploaded) {
         return false;
     }
     lastFrameEndMs_ = frame->endMs;
@@ -462,17 +480,45 @@ bool MediaPlayer::present() {
     return true;
 }
 
+void MediaPlayer::setPictureKey(std::shared_ptr<const render::ChromaKey> key) {
+    key_ = std::move(key);
+    if (decoder_) {
+        decoder_->setPictureKey(key_);
+    }
+    if (key_ && texture_ && !shownKey_ && firstFrameShown_) {
+        // The picture on show was not keyed: key it now, so that a paused player shows it keyed.
+        key_->apply(texture_->data(), texture_->width(), texture_->height(),
+                    texture_->stridePixels());
+        texture_->apply();
+        shownKey_ = key_;
+    }
+}
+
 bool MediaPlayer::upload(const VideoFrame& frame) {
     const AVFrame& picture = *frame.picture;
     if (!texture_ || texture_->width() != picture.width || texture_->height() != picture.height) {
         texture_ = render::Texture::create(picture.width, picture.height);
     }
-    try {
-        converter_->convert(picture, *texture_);
-    } catch (const std::exception& e) {
-        failWith("video '" + path_ + "' has " + e.what());
-        return false;
+    if (key_ && frame.key == key_ && !frame.keyedPixels.empty()) {
+        // Converted and keyed on the decoding thread.
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(texture_->row(y).data(),
+                        frame.keyedPixels.data() + static_cast<std::ptrdiff_t>(y) * picture.width,
+                        static_cast<std::size_t>(picture.width) * 4);
+        }
+    } else {
+        // No key, or one set since the worker decoded the picture.
+        try {
+            converter_->convert(picture, *texture_);
+        } catch (const std::exception& e) {
+            failWith("video '" + path_ + "' has " + e.what());
+            return false;
+        }
+        if (key_) {
+            key_->apply(texture_->data(), picture.width, picture.height, texture_->stridePixels());
+        }
     }
+    shownKey_ = key_;
     texture_->apply();
     return true;
 }

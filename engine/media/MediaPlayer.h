@@ -12,8 +12,9 @@
 #include "engine/media/MediaPlayerEvent.h"
 
 namespace eng::render {
+class ChromaKey;
 class Texture;
-}
+}  // namespace eng::render
 namespace eng::audio {
 class AudioSource;
 class SoundStream;
@@ -109,6 +110,11 @@ class MediaPlayer : public Component {
     TimeRange bufferedRange(int index) const;
     // The picture (premultiplied ARGB32); null until the first picture of an open file.
     const std::shared_ptr<render::Texture>& currentTexture() const { return texture_; }
+    // Keys every picture before it is shown, once per decoded picture at the video's own size,
+    // on the decoding thread (a keyed background video); null: pictures are shown as they are.
+    // Kept across open() and close().
+    void setPictureKey(std::shared_ptr<const render::ChromaKey> key);
+    const std::shared_ptr<const render::ChromaKey>& pictureKey() const { return key_; }
 
     // The file as frames, for controls that count frames rather than time: the number of
     // frames at the stream's nominal rate (0 before the file is ready), that rate, the frame
@@ -173,6 +179,9 @@ class MediaPlayer : public Component {
     std::unique_ptr<PictureConverter> converter_;
     std::shared_ptr<GrowingFile> growing_;
     std::shared_ptr<render::Texture> texture_;
+    std::shared_ptr<const render::ChromaKey> key_;
+    // The key the picture in texture_ was keyed with (null: none).
+    std::shared_ptr<const render::ChromaKey> shownKey_;
     Ref<audio::AudioSource> sound_;
     bool hasSound_ = false;
     bool soundHeld_ = false;  // paused by holdSound, not by the user

@@ -1,7 +1,9 @@
 #include "engine/media/Mp4Recorder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -48,6 +50,8 @@ fs::path workFile(const Mp4RecorderSettings& settings) {
 struct Mp4Recorder::Impl {
     Mp4RecorderSettings settings;
     fs::path workPath;
+    // Where the finished file went: outputPath, or the next free name when that was taken.
+    std::string finishedPath;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -55,6 +59,7 @@ struct Mp4Recorder::Impl {
     std::vector<std::vector<std::uint8_t>> freeFrames;  // reused pixel buffers
     std::vector<std::uint8_t> drawing;                  // lent by frameToDraw (main thread)
     bool lent = false;
+    std::int64_t lastFramePosition = -1;  // main thread: the place of the last committed frame
     int queuedFrames = 0;
     bool closed = false;  // no more commits
     std::optional<std::string> error;
@@ -140,7 +145,7 @@ void Mp4Recorder::Impl::finish(Mp4Writer* writer, bool abandoned) {
             if (writer->videoFrames() == 0) {
                 throw std::runtime_error(settings.outputPath + ": no frame was recorded");
             }
-            FileMover::moveIntoPlace(workPath, settings.outputPath);
+            finishedPath = FileMover::moveIntoPlace(workPath, settings.outputPath).string();
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -159,7 +164,7 @@ void Mp4Recorder::Impl::report(const std::optional<std::string>& failure, bool a
                 }
             });
         } else {
-            MediaEvents::post([callback = settings.onComplete, path = settings.outputPath] {
+            MediaEvents::post([callback = settings.onComplete, path = finishedPath] {
                 if (callback) {
                     callback(path);
                 }
@@ -180,7 +185,10 @@ Mp4Recorder::Mp4Recorder(Mp4RecorderSettings settings) : impl_(std::make_shared<
     impl_->workPath = workFile(impl_->settings);
     MediaEvents::trackWorker();
     // The worker holds the state: it lives on after dispose() until the file is finished.
-    impl_->worker = std::thread([state = impl_] { state->run(); });
+    impl_->worker = std::thread([state = impl_] {
+        ThreadSignalStack::ensureForThisThread();
+        state->run();
+    });
     impl_->worker.detach();
 }
 
@@ -237,6 +245,10 @@ std::uint8_t* Mp4Recorder::frameToDraw() {
     return state.drawing.data();
 }
 
+bool Mp4Recorder::wantsFrameAt(double seconds) const {
+    return std::llround(seconds * impl_->settings.framesPerSecond) > impl_->lastFramePosition;
+}
+
 void Mp4Recorder::commitDrawnFrame(double seconds) {
     Impl& state = *impl_;
     if (!state.lent) {
@@ -245,7 +257,9 @@ void Mp4Recorder::commitDrawnFrame(double seconds) {
     state.lent = false;
     Job job;
     job.pixels = std::move(state.drawing);
-    job.position = std::llround(seconds * state.settings.framesPerSecond);
+    job.position = std::max<std::int64_t>(state.lastFramePosition + 1,
+                                          std::llround(seconds * state.settings.framesPerSecond));
+    state.lastFramePosition = job.position;
     {
         const std::lock_guard lock(state.mutex);
         if (state.closed || state.error) {  // closed while the frame was drawn: not recorded

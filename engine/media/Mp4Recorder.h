@@ -35,6 +35,10 @@ class Mp4Recorder {
     // recording is closed or has failed (draw nothing then).
     std::uint8_t* frameToDraw();
     void commitDrawnFrame(double seconds);
+    // Whether a frame taken at `seconds` would fill a place on the frame grid that no committed
+    // frame holds yet. A frame committed anyway goes to the next place: a clock drawn faster
+    // than the frame rate (a live recording) asks first and skips those frames.
+    bool wantsFrameAt(double seconds) const;
     // Interleaved float samples whose first sample is heard at `seconds` on the same clock.
     void commitSamples(std::span<const float> interleaved, double seconds);
     // Finishes the file on the worker and then calls one of the settings' callbacks on the main

@@ -80,14 +80,19 @@ void Mp4Writer::openVideo() {
     c->width = settings_.width;
     c->height = settings_.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // The stream says which colours its numbers mean; untagged, a browser guesses BT.709 for HD
+    // and a player may guess BT.601, and reds and greens shift.
+    c->colorspace = BgraToYuv420::kColorSpace;
+    c->color_primaries = BgraToYuv420::kPrimaries;
+    c->color_trc = BgraToYuv420::kTransfer;
+    c->color_range = BgraToYuv420::kRange;
     c->time_base = AVRational{1, settings_.framesPerSecond};
     c->framerate = AVRational{settings_.framesPerSecond, 1};
+    // An average bit rate over the file, without a buffer model (VBV): libx264's frame threads
+    // then plan every picture from the pictures before it alone, so two threads give the same
+    // file for the same frames every time. With a buffer model each thread's plan depends on how
+    // far the others have got. The file still comes out at the rate it was asked for.
     c->bit_rate = settings_.videoBitrate;
-    // Constant bit rate: the file carries the rate it was asked for whatever the picture, as a
-    // phone's recorder does (a still theme would otherwise come out at a fraction of it).
-    c->rc_max_rate = settings_.videoBitrate;
-    c->rc_min_rate = settings_.videoBitrate;
-    c->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(settings_.videoBitrate, INT32_MAX));
     const int keyInterval =
         std::max(1, static_cast<int>(std::lround(settings_.keyFrameIntervalSeconds *
                                                  settings_.framesPerSecond)));
@@ -103,7 +108,6 @@ void Mp4Writer::openVideo() {
     const std::string params = "scenecut=0:keyint=" + std::to_string(keyInterval) +
                                ":min-keyint=" + std::to_string(keyInterval);
     av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
-    av_opt_set(c->priv_data, "nal-hrd", "cbr", 0);
     if (const int code = avcodec_open2(c, codec, nullptr); code < 0) {
         fail("cannot open the H.264 encoder", code);
     }
@@ -124,6 +128,9 @@ void Mp4Writer::openVideo() {
     if (!scaler_) {
         throw std::runtime_error(path_ + ": cannot set up the pixel conversion");
     }
+    // The same matrix and range as our own conversion, for the sizes it does not take.
+    const int* matrix = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler_.get(), matrix, 1, matrix, 0, 0, 1 << 16, 1 << 16);
 }
 
 void Mp4Writer::openAudio() {
@@ -167,6 +174,15 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
     // Frame indices only move forward; a repeated index (a clock that did not move) is the next
     // one.
     const std::int64_t pts = std::max(frameIndex, lastVideoPts_ + 1);
+    // Places the clock went past without a frame show the picture before for as long: the video
+    // keeps its frame rate.
+    if (lastVideoPts_ >= 0) {
+        for (std::int64_t skipped = lastVideoPts_ + 1; skipped < pts; ++skipped) {
+            yuv_->pts = skipped;
+            encode(video_.get(), videoStream_, yuv_.get());
+            ++videoFrames_;
+        }
+    }
     if (const int code = av_frame_make_writable(yuv_.get()); code < 0) {
         fail("cannot reuse the video frame", code);
     }
@@ -179,13 +195,15 @@ void Mp4Writer::writeVideo(const std::uint8_t* bgra, int stride, std::int64_t fr
         sws_scale(scaler_.get(), source, sourceStride, 0, settings_.height, yuv_->data,
                   yuv_->linesize);
     }
-    if (lastVideoPts_ < 0 && pts > 0) {
+    if (lastVideoPts_ < 0) {
         // The video starts with the recording's clock: a first picture that comes a little later
-        // (the clock ran before the first frame was drawn) also stands at time 0, so the picture
-        // and the sound begin together.
-        yuv_->pts = 0;
-        encode(video_.get(), videoStream_, yuv_.get());
-        ++videoFrames_;
+        // (the clock ran before the first frame was drawn) also stands from time 0, so the
+        // picture and the sound begin together.
+        for (std::int64_t before = 0; before < pts; ++before) {
+            yuv_->pts = before;
+            encode(video_.get(), videoStream_, yuv_.get());
+            ++videoFrames_;
+        }
     }
     yuv_->pts = pts;
     encode(video_.get(), videoStream_, yuv_.get());

@@ -27,13 +27,15 @@ class PictureConverter {
   public:
     // Throws std::runtime_error when libswscale cannot convert the picture's format.
     void convert(const AVFrame& picture, render::Texture& texture);
+    // The same into rows of premultiplied BGRA pixels of the picture's width and height.
+    void convert(const AVFrame& picture, std::uint32_t* pixels, int stridePixels);
 
   private:
     // The rows [firstRow, firstRow + rows) of picture into rows of rowBytes at out.
     void convertBand(ffmpeg::Scaler& scaler, const AVFrame& picture, int firstRow, int rows,
                      std::uint8_t* out, int rowBytes);
     void convertThroughScratch(const AVFrame& picture, int firstRow, int rows,
-                               render::Texture& texture);
+                               std::uint32_t* pixels, int stridePixels);
 
     ffmpeg::Scaler body_;
     ffmpeg::Scaler tail_;

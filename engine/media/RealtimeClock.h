@@ -13,6 +13,7 @@ class RealtimeClock : public MediaClock {
     double now() const override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
+    bool isRealtime() const override { return true; }
 
   private:
     std::chrono::steady_clock::time_point start_;

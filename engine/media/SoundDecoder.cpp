@@ -1,4 +1,5 @@
 #include "engine/media/SoundDecoder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <algorithm>
 #include <chrono>
@@ -277,7 +278,10 @@ SoundDecoder::SoundDecoder(std::filesystem::path path, audio::AudioClip::DecodeT
         format_.channels, format_.sampleRate,
         static_cast<std::int64_t>(kBufferSeconds * format_.sampleRate), 0);
     restartPending_ = true;
-    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) {
+        ThreadSignalStack::ensureForThisThread();
+        run(stop);
+    });
 }
 
 SoundDecoder::~SoundDecoder() {

@@ -1,4 +1,5 @@
 #include "engine/media/VideoDecoder.h"
+#include "engine/core/ThreadSignalStack.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -16,12 +17,16 @@ extern "C" {
 
 #include "engine/media/FfmpegOutputHandles.h"
 #include "engine/media/MediaInput.h"
+#include "engine/media/PictureConverter.h"
 
 namespace eng::media {
 
 namespace {
 
 std::atomic<int> opening{0};
+
+// How often a frame waiting for the worker looks whether it now waits for data.
+constexpr auto kDataPoll = std::chrono::milliseconds(5);
 
 constexpr int kMaxDecodeThreads = 4;
 // Pictures whose packets end this much before the length the file gives its picture stream
@@ -330,7 +335,10 @@ class VideoDecoder::Worker {
 VideoDecoder::VideoDecoder(std::filesystem::path path, std::shared_ptr<GrowingFile> growing)
     : path_(std::move(path)), growing_(std::move(growing)) {
     opening.fetch_add(1);
-    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) {
+        ThreadSignalStack::ensureForThisThread();
+        run(stop);
+    });
 }
 
 VideoDecoder::~VideoDecoder() {
@@ -400,10 +408,23 @@ std::optional<VideoFrame> VideoDecoder::takeFrame(double positionMs, bool takeEa
         if (!queue_.empty() || endOfStream_ || state_ == State::Failed) {
             return due;
         }
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        // A file still arriving holds the frame for its data no longer than for anything else:
+        // that wait is the network's, not this machine's.
+        if (waitingForData_.load()) {
+            return due;
+        }
+        // The worker's wait for data is not signalled, so look again every few milliseconds.
+        const auto wake = std::min(deadline, std::chrono::steady_clock::now() + kDataPoll);
+        if (changed_.wait_until(lock, wake) == std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline) {
             return due;
         }
     }
+}
+
+void VideoDecoder::setPictureKey(std::shared_ptr<const render::ChromaKey> key) {
+    std::lock_guard lock(mutex_);
+    key_ = std::move(key);
 }
 
 bool VideoDecoder::waitingForData() const {
@@ -418,6 +439,28 @@ bool VideoDecoder::starved() const {
 bool VideoDecoder::finished() const {
     std::lock_guard lock(mutex_);
     return endOfStream_ && queue_.empty();
+}
+
+void VideoDecoder::recycle(std::vector<std::uint32_t>&& pixels) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kQueueFrames) {
+        spare_.push_back(std::move(pixels));
+    }
+}
+
+void VideoDecoder::keyPicture(PictureConverter& converter, VideoFrame& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            frame.keyedPixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    const AVFrame& picture = *frame.picture;
+    frame.keyedPixels.resize(static_cast<std::size_t>(picture.width) *
+                             static_cast<std::size_t>(picture.height));
+    converter.convert(picture, frame.keyedPixels.data(), picture.width);
+    frame.key->apply(frame.keyedPixels.data(), picture.width, picture.height, picture.width);
 }
 
 void VideoDecoder::run(std::stop_token stop) {
@@ -442,6 +485,7 @@ void VideoDecoder::run(std::stop_token stop) {
         return;
     }
 
+    PictureConverter converter;
     std::uint64_t generation = 0;
     double target = 0;
     bool announced = false;
@@ -496,6 +540,17 @@ void VideoDecoder::run(std::stop_token stop) {
             frame.startMs = startMs;
             frame.endMs = endMs;
             frame.generation = generation;
+            {
+                std::lock_guard lock(mutex_);
+                frame.key = key_;
+            }
+            if (frame.key) {
+                try {
+                    keyPicture(converter, frame);
+                } catch (const std::exception& e) {
+                    throw std::runtime_error("video '" + path_.string() + "' has " + e.what());
+                }
+            }
             std::unique_lock lock(mutex_);
             changed_.wait(lock, stop, [&] { return queue_.size() < kQueueFrames || seekPending_; });
             if (stop.stop_requested() || seekPending_ || generation != generation_) {

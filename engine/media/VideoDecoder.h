@@ -18,6 +18,8 @@
 
 namespace eng::media {
 
+class PictureConverter;
+
 // Opens a video file and decodes its picture on a worker thread into a small bounded queue of
 // decoded frames (the decoder's own pictures, not converted: the player converts the one it
 // shows); the worker waits while the queue is full, so memory stays at a few frames. It reads
@@ -65,6 +67,13 @@ class VideoDecoder {
     // when it has not yet decoded past the position, so a clock that runs faster than real time
     // (the headless host) still sees every frame it is due.
     std::optional<VideoFrame> takeFrame(double positionMs, bool takeEarly, int maxWaitMs);
+    // Frames decoded from now on are converted and keyed on the worker (VideoFrame::keyedPixels);
+    // null: they are left to the player to convert.
+    void setPictureKey(std::shared_ptr<const render::ChromaKey> key);
+    // Hands a shown frame's keyed pixels back for the next pictures, so that keying allocates
+    // nothing per picture.
+    void recycle(std::vector<std::uint32_t>&& pixels);
+
     // The worker decoded the last frame of the current seek and the queue is empty.
     bool finished() const;
     // The worker waits for more of a growing file.
@@ -76,6 +85,8 @@ class VideoDecoder {
     class Worker;
 
     void run(std::stop_token stop);
+    // Converts the frame's picture into keyedPixels and keys them with its key.
+    void keyPicture(PictureConverter& converter, VideoFrame& frame);
     void fail(const std::string& reason);
     // Under mutex_: leaves the Opening state.
     void settle(State state);
@@ -92,6 +103,8 @@ class VideoDecoder {
     State state_ = State::Opening;
     std::string error_;
     std::deque<VideoFrame> queue_;
+    std::shared_ptr<const render::ChromaKey> key_;
+    std::vector<std::vector<std::uint32_t>> spare_;  // recycled keyed pixels
     std::uint64_t generation_ = 0;
     double seekTarget_ = 0;
     bool seekPending_ = false;

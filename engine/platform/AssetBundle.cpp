@@ -1,4 +1,5 @@
 #include "engine/platform/AssetBundle.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <atomic>
 
@@ -101,6 +102,7 @@ AssetBundleCreateRequest::AssetBundleCreateRequest(std::filesystem::path path)
     : path_(std::move(path)) {
     ++openingBundles();
     work_ = std::async(std::launch::async, [path = path_] {
+        ThreadSignalStack::ensureForThisThread();
         // Counted down however the opening ends (a throw is kept by the future).
         const std::unique_ptr<std::atomic<int>, void (*)(std::atomic<int>*)> done(
             &openingBundles(), [](std::atomic<int>* count) { --*count; });

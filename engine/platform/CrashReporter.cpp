@@ -4,10 +4,13 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +24,9 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadSignalStack.h"
 #include "engine/platform/CrashLogRing.h"
+#include "engine/platform/CrashSymbols.h"
 
 namespace eng::platform {
 namespace fs = std::filesystem;
@@ -31,18 +36,19 @@ constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kPathBytes = 4096;
 constexpr std::size_t kVersionBytes = 64;
 constexpr int kMaxFrames = 64;
-constexpr std::size_t kAltStackBytes = 256 * 1024;
 constexpr const char* kAnnouncedIndex = ".announced";
 
 // Everything the handler touches, made before any signal can arrive.
 struct HandlerState {
     std::array<char, kPathBytes> folder{};
     std::array<char, kVersionBytes> version{};
+    std::array<char, kVersionBytes> buildId{};
     long utcOffsetSeconds = 0;
     CrashLogRing log;
-    std::array<void*, kMaxFrames> frames{};
     std::array<struct sigaction, kFatalSignals.size()> previous{};
     bool installed = false;
+    // Threads writing a report right now: the process goes only when all of them are done.
+    std::atomic<int> reporting{0};
 };
 
 HandlerState& state() {
@@ -50,10 +56,8 @@ HandlerState& state() {
     return *s;
 }
 
-std::unique_ptr<char[]>& alternateStack() {
-    static std::unique_ptr<char[]> stack;
-    return stack;
-}
+// Set while this thread is in the handler: a fault inside the handler itself ends the process.
+thread_local volatile sig_atomic_t inHandler = 0;
 
 void writeText(int fd, const char* text) {
     std::size_t size = std::strlen(text);
@@ -148,32 +152,71 @@ const char* signalName(int signal) {
 
 void writeReport(int signal) {
     HandlerState& s = state();
+    // Everything here lives on this thread's own signal stack: threads crashing at once each
+    // write their own report through their own ".part-<thread>" name.
+    void* frames[kMaxFrames];
     char path[kPathBytes + 64];
-    char partPath[kPathBytes + 72];
+    char partPath[kPathBytes + 100];
+    char ownPath[kPathBytes + 100];
     reportPath(path, s);
-    partPath[appendText(partPath, appendText(partPath, 0, path), ".part")] = '\0';
+    const long thread = ::syscall(SYS_gettid);
+    std::size_t at = appendText(partPath, appendText(partPath, 0, path), ".part-");
+    partPath[appendNumber(partPath, at, thread, 1)] = '\0';
     const int fd = ::open(partPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return;
     }
     writeText(fd, "Zorvik crash report\nversion: ");
     writeText(fd, s.version.data());
+    writeText(fd, "\nbuild: ");
+    writeText(fd, s.buildId.data());
     writeText(fd, "\nsignal: ");
     writeText(fd, signalName(signal));
     writeText(fd, "\n\nbacktrace:\n");
-    const int count = ::backtrace(s.frames.data(), kMaxFrames);
-    ::backtrace_symbols_fd(s.frames.data(), count, fd);
+    const int count = ::backtrace(frames, kMaxFrames);
+    ::backtrace_symbols_fd(frames, count, fd);
     writeText(fd, "\nlast log lines:\n");
     s.log.writeTo(fd);
     ::fsync(fd);
     ::close(fd);
-    ::rename(partPath, path);
+    // The report's name is its time; a second report of the same millisecond adds its thread.
+    if (::link(partPath, path) != 0) {
+        const std::size_t end = std::strlen(path) - 4;  // before ".txt"
+        path[end] = '\0';
+        at = appendText(ownPath, appendText(ownPath, 0, path), "-");
+        at = appendNumber(ownPath, at, thread, 1);
+        ownPath[appendText(ownPath, at, ".txt")] = '\0';
+        ::link(partPath, ownPath);
+    }
+    ::unlink(partPath);
+}
+
+void dieOf(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    // SA_NODEFER: the default action acts at once.
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 void onFatalSignal(int signal) {
+    HandlerState& s = state();
+    if (inHandler != 0) {
+        dieOf(signal);  // the handler itself failed
+    }
+    inHandler = 1;
+    s.reporting.fetch_add(1);
     writeReport(signal);
-    // SA_RESETHAND put the default action back and SA_NODEFER lets it act at once.
-    ::raise(signal);
+    s.reporting.fetch_sub(1);
+    // Another thread that crashed at the same moment finishes its report first (for at most a
+    // second: a report takes milliseconds).
+    for (int wait = 0; wait < 1000 && s.reporting.load() > 0; ++wait) {
+        const timespec millisecond{0, 1'000'000};
+        ::nanosleep(&millisecond, nullptr);
+    }
+    dieOf(signal);
 }
 
 void keepLogLine(eng::Log::Level level, std::string_view text) {
@@ -194,17 +237,6 @@ long localUtcOffset() {
     std::tm local{};
     localtime_r(&now, &local);
     return local.tm_gmtoff;
-}
-
-void installAlternateStack() {
-    if (alternateStack()) {
-        return;
-    }
-    alternateStack() = std::make_unique<char[]>(kAltStackBytes);
-    stack_t stack{};
-    stack.ss_sp = alternateStack().get();
-    stack.ss_size = kAltStackBytes;
-    sigaltstack(&stack, nullptr);
 }
 
 std::set<std::string> readAnnounced(const fs::path& index) {
@@ -230,12 +262,34 @@ void writeAtomically(const fs::path& target, const std::string& text) {
 
 void symbolise(const fs::path& report) {
     std::ifstream in(report);
-    std::ostringstream out;
+    std::vector<std::string> lines;
+    std::string buildId;
     for (std::string line; std::getline(in, line);) {
-        out << CrashReporter::demangleLine(line) << '\n';
+        if (line.starts_with("build: ")) {
+            buildId = line.substr(7);
+        }
+        lines.push_back(CrashReporter::demangleLine(line));
     }
     in.close();
-    writeAtomically(report, out.str());
+    std::string text;
+    for (const std::string& line : CrashSymbols::nameFrames(lines, buildId)) {
+        text += line + "\n";
+    }
+    writeAtomically(report, text);
+}
+
+// A process that died while writing its report (a second fault, a kill) leaves its ".part-"
+// file; the data folder is this process's alone, so any such file is from a run that is over.
+void removeTornReports(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("zorvik-") && name.find(".txt.part") != std::string::npos) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+            eng::Log::log("removed the unfinished crash report " + entry.path().string());
+        }
+    }
 }
 
 }  // namespace
@@ -249,17 +303,20 @@ void CrashReporter::install(const std::string& folder, const std::string& versio
     HandlerState& s = state();
     copyInto(s.folder, folder, "folder");
     copyInto(s.version, version, "version");
+    copyInto(s.buildId, CrashSymbols::programBuildId(), "build id");
     s.utcOffsetSeconds = localUtcOffset();
     // backtrace() loads libgcc on its first call, which allocates: do it now, not in the handler.
-    ::backtrace(s.frames.data(), kMaxFrames);
-    installAlternateStack();
+    std::array<void*, kMaxFrames> frames{};
+    ::backtrace(frames.data(), kMaxFrames);
+    eng::ThreadSignalStack::ensureForThisThread();
     eng::Log::setTap(keepLogLine);
     if (s.installed) {
         return;
     }
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    // Not SA_RESETHAND: a second thread crashing meanwhile reports too (dieOf resets it).
+    action.sa_flags = SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
         sigaction(kFatalSignals[i], &action, &s.previous[i]);
@@ -280,6 +337,7 @@ void CrashReporter::uninstall() {
 }
 
 std::vector<std::string> CrashReporter::takeNewReports(const std::string& folder) {
+    removeTornReports(folder);
     const fs::path index = fs::path(folder) / kAnnouncedIndex;
     std::set<std::string> announced = readAnnounced(index);
     std::vector<fs::path> fresh;

@@ -9,10 +9,16 @@ namespace eng::platform {
 // SIGILL): "<folder>/zorvik-<yyyy_MM_dd_HH_mm_ss_fff>.txt" with the version, the signal, a
 // backtrace and the last log lines, then re-raises the signal so the process still dies of it.
 //
-// The handler runs on its own stack (a stack overflow is reported too) and uses only
-// async-signal-safe calls on memory prepared by install(): the report is written to a ".part" name
-// and renamed when complete. Function names in the backtrace are the raw (mangled) dynamic symbols;
-// takeNewReports() demangles them at the next start.
+// The handler runs on the crashing thread's own signal stack (eng::ThreadSignalStack: install()
+// gives the calling thread one, the engine's worker threads give themselves one), so a stack
+// overflow on any of them is reported too, and uses only async-signal-safe calls on memory
+// prepared by install() or on that stack: the report is written to a ".part-<thread>" name and
+// linked to its final name when complete. Threads crashing at once each write their own report,
+// and the process goes when all are done. A torn ".part-" file of a run that died meanwhile is
+// removed by takeNewReports(). Function names in the backtrace are the raw (mangled) dynamic
+// symbols and offsets; takeNewReports() demangles them at the next start and names the frames of
+// static and anonymous-namespace functions too (CrashSymbols, when the program is the same
+// build).
 class CrashReporter {
   public:
     // Creates the folder, prepares the buffers and installs the handlers. Calling it again moves

@@ -1,5 +1,6 @@
 #include "engine/platform/Services.h"
 
+#include "engine/platform/FixedNetworkStatus.h"
 #include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/RecordingDialogService.h"
 #include "engine/platform/RecordingShareService.h"
@@ -18,6 +19,7 @@ struct ServiceState {
     std::unique_ptr<StoreReviewService> storeReview =
         std::make_unique<RecordingStoreReviewService>();
     std::unique_ptr<UrlOpener> urlOpener = std::make_unique<RecordingUrlOpener>();
+    std::unique_ptr<NetworkStatus> network = std::make_unique<FixedNetworkStatus>();
 };
 
 ServiceState& state() {
@@ -45,6 +47,9 @@ StoreReviewService& Services::storeReview() {
 UrlOpener& Services::urlOpener() {
     return *state().urlOpener;
 }
+NetworkStatus& Services::networkStatus() {
+    return *state().network;
+}
 
 void Services::setDialog(std::unique_ptr<DialogService> service) {
     state().dialog = std::move(service);
@@ -63,6 +68,9 @@ void Services::setStoreReview(std::unique_ptr<StoreReviewService> service) {
 }
 void Services::setUrlOpener(std::unique_ptr<UrlOpener> service) {
     state().urlOpener = std::move(service);
+}
+void Services::setNetworkStatus(std::unique_ptr<NetworkStatus> service) {
+    state().network = std::move(service);
 }
 
 void Services::reset() {

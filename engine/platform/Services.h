@@ -4,6 +4,7 @@
 
 #include "engine/platform/DialogService.h"
 #include "engine/platform/GalleryPicker.h"
+#include "engine/platform/NetworkStatus.h"
 #include "engine/platform/ShareService.h"
 #include "engine/platform/StoreReviewService.h"
 #include "engine/platform/ToastService.h"
@@ -21,6 +22,7 @@ class Services {
     static ShareService& shareSheet();
     static StoreReviewService& storeReview();
     static UrlOpener& urlOpener();
+    static NetworkStatus& networkStatus();
 
     static void setDialog(std::unique_ptr<DialogService> service);
     static void setToast(std::unique_ptr<ToastService> service);
@@ -28,6 +30,7 @@ class Services {
     static void setShareSheet(std::unique_ptr<ShareService> service);
     static void setStoreReview(std::unique_ptr<StoreReviewService> service);
     static void setUrlOpener(std::unique_ptr<UrlOpener> service);
+    static void setNetworkStatus(std::unique_ptr<NetworkStatus> service);
     // Back to fresh recording services (tests, a new host).
     static void reset();
 };

@@ -1,5 +1,7 @@
 #include "engine/render/AffineBlit.h"
 
+#include "engine/render/AlphaSpans.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -150,6 +152,58 @@ std::uint32_t sampleChecked(const AffineBlit::ConstPixels& picture, const Affine
                i0In && j1In ? row1[i] : 0, i1In && j1In ? row1[i + 1] : 0, fx, fy);
 }
 
+// The same with the region's edge texels extended outwards (taps clamped into the region).
+std::uint32_t samplePadded(const AffineBlit::ConstPixels& picture, const AffineBlit::Box& region,
+                           std::int64_t u, std::int64_t v) {
+    const auto i = static_cast<int>(u >> kFraction);
+    const auto j = static_cast<int>(v >> kFraction);
+    const bool belowU = u < (static_cast<std::int64_t>(region.x0) << kFraction);
+    const bool belowV = v < (static_cast<std::int64_t>(region.y0) << kFraction);
+    const auto fx = belowU ? 0u : static_cast<std::uint32_t>((u >> (kFraction - 8)) & 0xFF);
+    const auto fy = belowV ? 0u : static_cast<std::uint32_t>((v >> (kFraction - 8)) & 0xFF);
+    const int i0 = std::clamp(i, region.x0, region.x1 - 1);
+    const int i1 = std::clamp(i + 1, region.x0, region.x1 - 1);
+    const std::uint32_t* row0 =
+        picture.data +
+        static_cast<std::ptrdiff_t>(std::clamp(j, region.y0, region.y1 - 1)) * picture.stridePixels;
+    const std::uint32_t* row1 =
+        picture.data + static_cast<std::ptrdiff_t>(std::clamp(j + 1, region.y0, region.y1 - 1)) *
+                           picture.stridePixels;
+    return mix(row0[i0], row0[i1], row1[i0], row1[i1], fx, fy);
+}
+
+// How much of a target pixel the region's outline covers (0..256), from the texel coordinates
+// of its centre and the texels one target pixel spans across each pair of edges.
+std::uint32_t coverage(double u, double v, const AffineBlit::Box& region, double uPerPixel,
+                       double vPerPixel) {
+    const double acrossU = std::min(u - region.x0, region.x1 - u) / uPerPixel + 0.5;
+    const double acrossV = std::min(v - region.y0, region.y1 - v) / vPerPixel + 0.5;
+    const double covered = std::clamp(acrossU, 0.0, 1.0) * std::clamp(acrossV, 0.0, 1.0);
+    return static_cast<std::uint32_t>(std::lround(covered * 256));
+}
+
+// Pixels of the inside composed, or found clear, at a time.
+constexpr int kPiece = 16;
+
+// Whether every texel that taps between (u0, v0) and (u1, v1) (sample positions relative to
+// texel centres, 16.16) can read is clear: no run of any row they touch reaches their columns.
+bool clearUnder(const AlphaSpans& spans, std::int64_t u0, std::int64_t u1, std::int64_t v0,
+                std::int64_t v1) {
+    const int i0 = static_cast<int>(std::min(u0, u1) >> kFraction);
+    const int i1 = static_cast<int>(std::max(u0, u1) >> kFraction) + 1;
+    const int j0 = std::max(0, static_cast<int>(std::min(v0, v1) >> kFraction));
+    const int j1 =
+        std::min(spans.height() - 1, static_cast<int>(std::max(v0, v1) >> kFraction) + 1);
+    for (int j = j0; j <= j1; ++j) {
+        for (const AlphaSpans::Run& run : spans.row(j)) {
+            if (run.begin <= i1 && run.end > i0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Narrows the span lo..hi of x where start + step * x stays inside min..max.
 void narrow(double start, double step, double min, double max, double& lo, double& hi) {
     if (std::abs(step) < 1e-12) {
@@ -197,7 +251,12 @@ AffineBlit::Box reach(const AffineBlit::Box& region, const AffineBlit::Map& map)
 }  // namespace
 
 void AffineBlit::over(Pixels target, Box clip, ConstPixels picture, Box region, const Map& map,
-                      float alpha, std::uint32_t shapeColour) {
+                      float alpha, std::uint32_t shapeColour, Outline outline,
+                      const AlphaSpans* spans) {
+    const bool covered = outline == Outline::Covered;
+    // Texels one target pixel spans across the edges of constant u and of constant v.
+    const double uPerPixel = std::max(std::hypot(map.xx, map.xy), 1e-9);
+    const double vPerPixel = std::max(std::hypot(map.yx, map.yy), 1e-9);
     const Box reached = reach(region, map);
     clip.x0 = std::max(clip.x0, reached.x0);
     clip.y0 = std::max(clip.y0, reached.y0);
@@ -217,9 +276,12 @@ void AffineBlit::over(Pixels target, Box clip, ConstPixels picture, Box region, 
     }
     const auto globalAlpha = static_cast<std::uint32_t>(std::lround(std::min(alpha, 1.0f) * 256));
     // Bilinear samples are taken around texel centres; a sample within half a texel outside the
-    // region still picks up some of it (the soft outline), beyond that nothing.
-    const double uMin = region.x0 - 0.5, uMax = region.x1 + 0.5;
-    const double vMin = region.y0 - 0.5, vMax = region.y1 + 0.5;
+    // region still picks up some of it (the soft outline), beyond that nothing. A covered
+    // outline reaches half a target pixel beyond the region's edge.
+    const double uReach = covered ? 0.5 * uPerPixel : 0.5;
+    const double vReach = covered ? 0.5 * vPerPixel : 0.5;
+    const double uMin = region.x0 - uReach, uMax = region.x1 + uReach;
+    const double vMin = region.y0 - vReach, vMax = region.y1 + vReach;
     constexpr double kOne = 1 << kFraction;
     const auto du = static_cast<std::int64_t>(std::llround(map.xx * kOne));
     const auto dv = static_cast<std::int64_t>(std::llround(map.yx * kOne));
@@ -244,24 +306,53 @@ void AffineBlit::over(Pixels target, Box clip, ConstPixels picture, Box region, 
         double innerLo = x0, innerHi = x1 - 1;
         narrow(uRow, map.xx, region.x0 + 0.5 + kEdge, region.x1 - 0.5 - kEdge, innerLo, innerHi);
         narrow(vRow, map.yx, region.y0 + 0.5 + kEdge, region.y1 - 0.5 - kEdge, innerLo, innerHi);
+        if (covered) {  // and where the outline covers the whole pixel
+            narrow(uRow, map.xx, region.x0 + 0.5 * uPerPixel + kEdge,
+                   region.x1 - 0.5 * uPerPixel - kEdge, innerLo, innerHi);
+            narrow(vRow, map.yx, region.y0 + 0.5 * vPerPixel + kEdge,
+                   region.y1 - 0.5 * vPerPixel - kEdge, innerLo, innerHi);
+        }
         const int inner0 = std::clamp(static_cast<int>(std::ceil(innerLo)), x0, x1);
         const int inner1 = std::clamp(static_cast<int>(std::floor(innerHi)) + 1, inner0, x1);
         // Sample positions relative to texel centres.
         const auto u0 = static_cast<std::int64_t>(std::llround((uRow + map.xx * x0 - 0.5) * kOne));
         const auto v0 = static_cast<std::int64_t>(std::llround((vRow + map.yx * x0 - 0.5) * kOne));
         std::int64_t u = u0, v = v0;
+        // The pixels of the outline: sampled with checked taps, or padded and covered.
+        const auto edge = [&](int x) {
+            if (!covered) {
+                out[x] =
+                    blend(out[x], sampleChecked(picture, region, u, v), globalAlpha, shapeColour);
+                return;
+            }
+            const std::uint32_t cover =
+                coverage(uRow + map.xx * x, vRow + map.yx * x, region, uPerPixel, vPerPixel);
+            out[x] = blend(out[x], samplePadded(picture, region, u, v),
+                           (globalAlpha * cover + 128) >> 8, shapeColour);
+        };
         for (int x = x0; x < inner0; ++x, u += du, v += dv) {
-            out[x] = blend(out[x], sampleChecked(picture, region, u, v), globalAlpha, shapeColour);
+            edge(x);
         }
-        if (plain) {
-            innerSpan<true>(out, inner0, inner1, data, stride, u, v, du, dv, globalAlpha,
-                            shapeColour);
-        } else {
-            innerSpan<false>(out, inner0, inner1, data, stride, u, v, du, dv, globalAlpha,
-                             shapeColour);
+        // The inside in pieces; a piece whose taps all fall on clear texels leaves the target
+        // as it is (the clear middle of a frame costs a look at its rows' runs).
+        for (int from = inner0; from < inner1;) {
+            const int to = std::min(inner1, from + kPiece);
+            const std::int64_t uEnd = u + du * (to - 1 - from);
+            const std::int64_t vEnd = v + dv * (to - 1 - from);
+            if (spans != nullptr && clearUnder(*spans, u, uEnd, v, vEnd)) {
+                u = uEnd + du;
+                v = vEnd + dv;
+            } else if (plain) {
+                innerSpan<true>(out, from, to, data, stride, u, v, du, dv, globalAlpha,
+                                shapeColour);
+            } else {
+                innerSpan<false>(out, from, to, data, stride, u, v, du, dv, globalAlpha,
+                                 shapeColour);
+            }
+            from = to;
         }
         for (int x = inner1; x < x1; ++x, u += du, v += dv) {
-            out[x] = blend(out[x], sampleChecked(picture, region, u, v), globalAlpha, shapeColour);
+            edge(x);
         }
     }
 }

@@ -4,13 +4,18 @@
 
 namespace eng::render {
 
+class AlphaSpans;
+
 // Composes a premultiplied ARGB32 picture over a premultiplied ARGB32 target through an affine
 // map with bilinear sampling, for pictures drawn turned. Cairo's general path for a turned
 // picture (a clip mask, then a per-pixel transformed fetch) costs several times this.
 //
-// The picture counts as transparent outside its region, so its outline comes out antialiased by
-// the sampling itself (one texel wide): callers use it where a texel is at most about a target
-// pixel (a picture sampled from the halving nearest above its drawn size).
+// Two outlines: Sampled counts the picture as transparent outside its region, so its outline comes
+// out antialiased by the sampling itself (one texel wide), which suits a picture sampled from the
+// halving nearest above its drawn size and a particle whose sprite fades out anyway. Covered
+// extends the region's edge texels outwards and antialiases the outline by how much of each
+// target pixel it covers (one target pixel wide), as a filled outline does: for a magnified
+// picture, whose texels are larger than a pixel.
 class AffineBlit {
   public:
     struct Pixels {
@@ -31,10 +36,14 @@ class AffineBlit {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 
+    enum class Outline { Sampled, Covered };
+
     // OVER with a constant alpha 0..1 (1: opaque draw). A shape colour (premultiplied, opaque;
     // 0: none) replaces the picture's colours, the picture giving only the shape (its alpha).
+    // With the picture's spans, the parts of the inside whose texels are all clear are skipped.
     static void over(Pixels target, Box clip, ConstPixels picture, Box region, const Map& map,
-                     float alpha, std::uint32_t shapeColour = 0);
+                     float alpha, std::uint32_t shapeColour = 0, Outline outline = Outline::Sampled,
+                     const AlphaSpans* spans = nullptr);
 };
 
 }  // namespace eng::render

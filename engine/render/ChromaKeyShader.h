@@ -7,11 +7,12 @@
 
 namespace eng::render {
 
-// Keys out a colour: pixels whose chroma lies near "_KeyColor" become transparent, with a soft
-// edge. Parameters: "_KeyColor" (default pure green), "_Threshold" (chroma distance, 0..~0.7,
-// below which a pixel is fully keyed; default 0.25) and "_Smoothness" (width of the edge above
-// the threshold over which the pixel fades back in; default 0.1). The distance is taken in the
-// CbCr plane, so shading of the key colour (a darker or brighter green) keys alike.
+// Keys out a colour of what is drawn through it (ChromaKey): pixels whose chroma lies near
+// "_KeyColor" become transparent, with a soft edge. Parameters: "_KeyColor" (default pure green),
+// "_Threshold" (chroma distance, 0..~0.7, below which a pixel is fully keyed; default 0.25) and
+// "_Smoothness" (width of the edge above the threshold over which the pixel fades back in;
+// default 0.1). A keyed video is better keyed once per decoded picture by its player
+// (MediaPlayer::setPictureKey) than on every draw.
 class ChromaKeyShader final : public Shader {
   public:
     static constexpr std::string_view kName = "Video/ChromaKey";

@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 
+#include "engine/core/RegularFile.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/MappedMemory.h"
 
@@ -40,6 +41,13 @@ std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
 
 DecodeResult failure(std::string reason) {
     return {nullptr, std::move(reason)};
+}
+
+// A refusal by sizeProblem: too large, unless the size itself is unusable.
+DecodeResult sizeFailure(std::string problem, std::int64_t width, std::int64_t height) {
+    DecodeResult result{nullptr, std::move(problem)};
+    result.tooLarge = width > 0 && height > 0;
+    return result;
 }
 
 std::int64_t pixelLimit(const DecodeOptions& options) {
@@ -79,7 +87,7 @@ DecodeResult decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions&
     if (std::string problem = sizeProblem("PNG", image.width, image.height, options);
         !problem.empty()) {
         png_image_free(&image);
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), image.width, image.height);
     }
     image.format = PNG_FORMAT_BGRA;  // the byte order of native ARGB32 on little-endian hosts
     auto texture = Texture::create(static_cast<int>(image.width), static_cast<int>(image.height));
@@ -167,7 +175,7 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions
                        std::to_string(scaling.denom) + " of its " + std::to_string(width) + " x " +
                        std::to_string(height);
         }
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), width, height);
     }
     auto texture = Texture::create(scaledWidth, scaledHeight);
     // Given the scaled size, TurboJPEG picks that scaling factor and decodes at it.
@@ -205,7 +213,7 @@ DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions
     const int width = std::max(1, static_cast<int>(std::lround(config.input.width * reduction)));
     const int height = std::max(1, static_cast<int>(std::lround(config.input.height * reduction)));
     if (std::string problem = sizeProblem("WebP", width, height, options); !problem.empty()) {
-        return failure(std::move(problem));
+        return sizeFailure(std::move(problem), width, height);
     }
     auto texture = Texture::create(width, height);
     if (reduction < 1.0) {
@@ -319,6 +327,38 @@ bool ImageCodec::sniff(std::span<const std::uint8_t> bytes, ImageFormat& format)
     return false;
 }
 
+bool ImageCodec::exceedsLimits(std::int64_t width, std::int64_t height) {
+    return width > kMaxDecodedSide || height > kMaxDecodedSide ||
+           width * height > kMaxDecodedPixels;
+}
+
+bool ImageCodec::fullSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
+    ImageFormat format{};
+    if (!sniff(bytes, format)) {
+        return false;
+    }
+    if (format == ImageFormat::Png) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+            return false;
+        }
+        width = static_cast<int>(std::min<png_uint_32>(image.width, INT32_MAX));
+        height = static_cast<int>(std::min<png_uint_32>(image.height, INT32_MAX));
+        png_image_free(&image);
+        return true;
+    }
+    if (format == ImageFormat::Jpeg) {
+        TurboJpegPtr handle(tjInitDecompress());
+        int subsampling = 0;
+        int colorspace = 0;
+        return handle && tjDecompressHeader3(handle.get(), const_cast<unsigned char*>(bytes.data()),
+                                             static_cast<unsigned long>(bytes.size()), &width,
+                                             &height, &subsampling, &colorspace) == 0;
+    }
+    return WebPGetInfo(bytes.data(), bytes.size(), &width, &height) != 0;
+}
+
 DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     ImageFormat format{};
     if (bytes.empty()) {
@@ -355,31 +395,34 @@ DecodeResult ImageCodec::decode(std::span<const std::uint8_t> bytes, const Decod
 
 DecodeResult ImageCodec::decodeFile(const std::filesystem::path& path,
                                     const DecodeOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return failure(path.string() + ": cannot open the file");
+    // Only a regular file, read up to the size it had when opened: a FIFO or a device must not
+    // hang a decode worker or fill memory.
+    RegularFile file(path);
+    if (!file.isOpen()) {
+        return failure(path.string() + ": cannot open the file: " + file.error());
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxEncodedBytes) {
+    const std::uint64_t size = file.size();
+    if (size > kMaxEncodedBytes) {
         return failure(path.string() + ": " + std::to_string(size) +
                        " bytes is above the image file limit of " +
                        std::to_string(kMaxEncodedBytes));
     }
     DecodeResult result;
     try {
-        if (!ec && size >= MappedMemory::kWorthwhileBytes) {
+        const auto readInto = [&](std::uint8_t* bytes) {
+            const std::optional<std::size_t> got = file.read(bytes, static_cast<std::size_t>(size));
+            return got && *got == size;
+        };
+        if (size >= MappedMemory::kWorthwhileBytes) {
             // A photo's bytes get a mapping of their own, so they leave memory with the decode.
             MappedMemory bytes(static_cast<std::size_t>(size));
-            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-            if (in.bad() || in.gcount() != static_cast<std::streamsize>(size)) {
+            if (!readInto(bytes.data())) {
                 return failure(path.string() + ": read error");
             }
             result = decode(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
         } else {
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                            std::istreambuf_iterator<char>());
-            if (in.bad()) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+            if (!readInto(bytes.data())) {
                 return failure(path.string() + ": read error");
             }
             result = decode(bytes, options);

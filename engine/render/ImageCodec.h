@@ -19,6 +19,8 @@ enum class ImageFormat { Png, Jpeg, Webp };
 struct DecodeResult {
     std::shared_ptr<Texture> texture;
     std::string error;
+    // Refused for its size (above kMaxDecodedPixels or kMaxDecodedSide), not for its data.
+    bool tooLarge = false;
 
     explicit operator bool() const { return texture != nullptr; }
 };
@@ -77,6 +79,13 @@ class ImageCodec {
 
     // The format the bytes announce by their signature, if any.
     static bool sniff(std::span<const std::uint8_t> bytes, ImageFormat& format);
+    // The full size the header of PNG, JPEG or WebP bytes gives, without decoding any pixel;
+    // false when the header cannot be read.
+    static bool fullSize(std::span<const std::uint8_t> bytes, int& width, int& height);
+    // Whether a picture of that size is above the limits a photo is decoded with.
+    static bool exceedsLimits(std::int64_t width, std::int64_t height);
+    // How the limits read to a user, after "This photo is" or "the photo X is".
+    static constexpr const char* kTooLarge = "too large (at most 64 megapixels)";
 
     // Throw ImageCodecError on a destroyed texture, an encoder failure or ImageFormat::Webp.
     static std::vector<std::uint8_t> encodePng(const Texture& texture);

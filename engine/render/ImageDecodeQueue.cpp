@@ -1,4 +1,5 @@
 #include "engine/render/ImageDecodeQueue.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void ImageDecodeQueue::post(std::function<void()> job) {
 }
 
 void ImageDecodeQueue::work(const std::stop_token& stop) {
+    ThreadSignalStack::ensureForThisThread();
     while (true) {
         std::function<void()> job;
         {

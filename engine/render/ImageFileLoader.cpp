@@ -92,6 +92,7 @@ void ImageFileLoader::take() const {
     done_ = true;
     texture_ = std::move(shared_->result.texture);
     error_ = std::move(shared_->result.error);
+    tooLarge_ = shared_->result.tooLarge;
 }
 
 const std::string& ImageFileLoader::error() const {

@@ -41,6 +41,11 @@ class ImageFileLoader {
     bool succeeded() const { return isDone() && texture_ != nullptr; }
     // Empty while running or after success; otherwise the reason, naming the file.
     const std::string& error() const;
+    // Whether it failed for its size alone (see DecodeResult::tooLarge).
+    bool tooLarge() const {
+        isDone();
+        return tooLarge_;
+    }
     // The decoded texture once succeeded; null otherwise.
     std::shared_ptr<Texture> texture() const;
 
@@ -57,6 +62,7 @@ class ImageFileLoader {
     mutable bool done_ = false;
     mutable std::shared_ptr<Texture> texture_;
     mutable std::string error_;
+    mutable bool tooLarge_ = false;
 };
 
 }  // namespace eng::render

@@ -60,11 +60,11 @@ AffineBlit::Box texelRegion(const Texture& texture, Rect uv) {
             static_cast<int>(std::lround((1.0 - f64(std::min(uv.min.y, uv.max.y))) * h))};
 }
 
-// Device pixels -> local units -> texel coordinates of a texture laid over a local rect; none
-// where a texel would cover much more than a pixel (AffineBlit's outline, a texel wide, would
-// show as a blur on a picture blown up, so those stay with Cairo's crisp clip).
+// Device pixels -> local units -> texel coordinates of a texture laid over a local rect. Unless
+// the caller draws a covered outline (magnifies), none where a texel would cover much more than
+// a pixel: a sampled outline, a texel wide, would show as a blur on a picture blown up.
 std::optional<cairo_matrix_t> deviceToTexel(const Affine2D& localToDevice, const Texture& texture,
-                                            Rect local, Rect uv) {
+                                            Rect local, Rect uv, bool magnifies = false) {
     if (localToDevice.determinant() == 0.0f) {
         return std::nullopt;
     }
@@ -72,7 +72,8 @@ std::optional<cairo_matrix_t> deviceToTexel(const Affine2D& localToDevice, const
     const cairo_matrix_t toTexture = textureMatrix(texture, local, uv);
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &toLocal, &toTexture);
-    if (std::abs(m.xx * m.yy - m.xy * m.yx) < 0.5) {
+    const double texelsPerPixel = std::abs(m.xx * m.yy - m.xy * m.yx);
+    if (texelsPerPixel < (magnifies ? 1e-6 : 0.5)) {
         return std::nullopt;
     }
     return m;
@@ -120,7 +121,9 @@ class BlitTarget {
 
     // Draws through deviceToTexel (device pixels -> texels) into every clip box.
     void over(const Texture& picture, AffineBlit::Box region, const cairo_matrix_t& deviceToTexel,
-              float alpha, std::uint32_t shapeColour) {
+              float alpha, std::uint32_t shapeColour,
+              AffineBlit::Outline outline = AffineBlit::Outline::Sampled,
+              const AlphaSpans* spans = nullptr) {
         // Surface pixels are device pixels moved by the surface's device offset.
         cairo_matrix_t fromSurface;
         cairo_matrix_init_translate(&fromSurface, -offsetX_, -offsetY_);
@@ -130,7 +133,8 @@ class BlitTarget {
                                              picture.stridePixels()};
         for (int i = 0; i < boxes_->num_rectangles; ++i) {
             AffineBlit::over(pixels_, clipBox(i), source, region,
-                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour);
+                             {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, alpha, shapeColour, outline,
+                             spans);
         }
         written_ = true;
     }
@@ -527,7 +531,8 @@ bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint
     }
     std::shared_ptr<const MipPyramid> keepLevels;
     const Texture& level = nearestLevel(texture, local, uv, keepLevels);
-    const std::optional<cairo_matrix_t> map = deviceToTexel(localToDevice_, level, local, uv);
+    // Magnified too: the outline is covered, as Cairo fills it, whatever the texels' size.
+    const std::optional<cairo_matrix_t> map = deviceToTexel(localToDevice_, level, local, uv, true);
     if (!map) {
         return false;
     }
@@ -537,7 +542,9 @@ bool Painter::blitTurned(const Texture& texture, Rect local, Rect uv, Color tint
     }
     const bool tinted = tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f;
     const Texture& source = tinted ? tints.tintedLevel(level, tint) : level;
-    target.over(source, texelRegion(source, uv), *map, alpha, 0);
+    const std::shared_ptr<const AlphaSpans> spans = source.alphaSpans();
+    target.over(source, texelRegion(source, uv), *map, alpha, 0, AffineBlit::Outline::Covered,
+                spans.get());
     return true;
 }
 
@@ -545,9 +552,10 @@ void Painter::noteCharacter(int index, Vector2 offset, float scale, float alpha)
     note(index, offset.x, offset.y, scale, alpha);
 }
 
-void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea) {
+void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea,
+                       TextOutline outline) {
     note(Op::DrawText, localToDevice_, alpha_, &layout, layout.layoutCount(), area, color,
-         clipToArea);
+         clipToArea, outline.color, outline.width);
     planWholeClip();
     if (recording()) {
         return;
@@ -563,15 +571,37 @@ void Painter::drawText(const TextLayout& layout, Rect area, Color color, bool cl
     cairo_save(cr_);
     applyLocalMatrix();
     if (clipToArea) {
-        cairo_rectangle(cr_, area.min.x, area.min.y, area.width(), area.height());
+        const Rect clip = layout.clipIn(area);
+        cairo_rectangle(cr_, clip.min.x, clip.min.y, clip.width(), clip.height());
         cairo_clip(cr_);
     }
     const Vector2 origin = layout.originIn(area);
     cairo_translate(cr_, origin.x, origin.y);
     cairo_scale(cr_, 1.0, -1.0);  // Pango lays out with y growing downwards
-    setSourceColor(color);
+    if (!outline.visible()) {
+        setSourceColor(color);
+        pango_cairo_show_layout(cr_, layout.pangoLayout());
+        cairo_restore(cr_);
+        return;
+    }
+    // Outline and letters go into one group that fades as a whole, so a fading line does not
+    // show its outline through its letters.
+    cairo_push_group(cr_);
+    pango_cairo_layout_path(cr_, layout.pangoLayout());
+    strokeOutline(cr_, outline);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
     pango_cairo_show_layout(cr_, layout.pangoLayout());
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, f64(alpha_));
     cairo_restore(cr_);
+}
+
+void Painter::strokeOutline(cairo_t* cr, TextOutline outline) {
+    // The stroke is centred on the letters' edges; the letters drawn over it hide its inner half.
+    cairo_set_line_width(cr, f64(outline.width) * 2.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(cr, outline.color.r, outline.color.g, outline.color.b, outline.color.a);
+    cairo_stroke(cr);
 }
 
 void Painter::drawPolyline(std::span<const Vector2> points, float width, Color color, bool loop) {

@@ -15,6 +15,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/render/OcclusionPlan.h"
 #include "engine/render/RoundedMask.h"
+#include "engine/render/TextOutline.h"
 
 namespace eng::render {
 
@@ -87,7 +88,8 @@ class Painter {
     // cache from the nearest halving of the texture with a bilinear filter.
     void drawTexture(const Texture& texture, Rect local, Rect uv, Color tint,
                      TextureDrawCache* cache = nullptr, float cornerRadius = 0.0f);
-    void drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea);
+    void drawText(const TextLayout& layout, Rect area, Color color, bool clipToArea,
+                  TextOutline outline = {});
     // What a drawer of its own (a text drawn character by character) draws besides a drawText,
     // for the signature: character index, offset, scale and alpha.
     void noteCharacter(int index, Vector2 offset, float scale, float alpha);
@@ -126,6 +128,8 @@ class Painter {
     // fillRect's outline: a rectangle with corners of that radius (limited to half its shorter
     // side), appended to cr's path in its current user space.
     static void appendRoundedRect(cairo_t* cr, Rect local, float radius);
+    // Strokes the current path as a text outline (the path is used up).
+    static void strokeOutline(cairo_t* cr, TextOutline outline);
 
     // Draws an element through a material's shader: draw(painter) paints the element into an
     // offscreen copy of its bounds, the shader rewrites it, and the result is composed here.

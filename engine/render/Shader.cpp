@@ -5,6 +5,7 @@
 
 #include "engine/render/BlurShader.h"
 #include "engine/render/DefaultShader.h"
+#include "engine/render/DissolveShader.h"
 
 namespace eng::render {
 namespace {
@@ -14,6 +15,7 @@ std::map<std::string, std::shared_ptr<const Shader>, std::less<>>& shaders() {
         std::map<std::string, std::shared_ptr<const Shader>, std::less<>> builtIn;
         builtIn.emplace(std::string(Shader::kDefaultName), std::make_shared<DefaultShader>());
         builtIn.emplace(std::string(BlurShader::kName), std::make_shared<BlurShader>());
+        builtIn.emplace(std::string(DissolveShader::kName), std::make_shared<DissolveShader>());
         return builtIn;
     }();
     return byName;

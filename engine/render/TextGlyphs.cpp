@@ -93,11 +93,11 @@ void TextGlyphs::update(const TextLayout& layout) {
 }
 
 void TextGlyphs::draw(Painter& painter, const TextLayout& layout, Rect area, Color color,
-                      bool clipToArea, const CharacterEffect& effect) const {
+                      bool clipToArea, const CharacterEffect& effect, TextOutline outline) const {
     if (painter.recording()) {
         // Nothing to draw into; the text and each character's look go into the signature, so a
         // window redraws while the characters come in.
-        painter.drawText(layout, area, color, clipToArea);
+        painter.drawText(layout, area, color, clipToArea, outline);
         for (const Piece& piece : pieces_) {
             const CharacterLook look = effect.look(piece.character, characterCount_);
             painter.noteCharacter(piece.character, look.offset, look.scale, look.alpha);
@@ -115,15 +115,22 @@ void TextGlyphs::draw(Painter& painter, const TextLayout& layout, Rect area, Col
     cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
     cairo_set_matrix(cr, &matrix);
     if (clipToArea) {
-        cairo_rectangle(cr, area.min.x, area.min.y, area.width(), area.height());
+        const Rect clip = layout.clipIn(area);
+        cairo_rectangle(cr, clip.min.x, clip.min.y, clip.width(), clip.height());
         cairo_clip(cr);
     }
     const Vector2 origin = layout.originIn(area);
     cairo_translate(cr, origin.x, origin.y);
     cairo_scale(cr, 1.0, -1.0);  // layout space grows downwards
+    // With an outline, the characters go into one group that fades as a whole (as drawText does).
+    const bool outlined = outline.visible();
+    if (outlined) {
+        cairo_push_group(cr);
+    }
+    const double fade = outlined ? 1.0 : static_cast<double>(groupAlpha);
     for (const Piece& piece : pieces_) {
         const CharacterLook look = effect.look(piece.character, characterCount_);
-        const double alpha = static_cast<double>(color.a) * groupAlpha * look.alpha;
+        const double alpha = static_cast<double>(color.a) * fade * look.alpha;
         if (alpha <= 0.0 || look.scale <= 0.0f) {
             continue;
         }
@@ -135,10 +142,20 @@ void TextGlyphs::draw(Painter& painter, const TextLayout& layout, Rect area, Col
         cairo_scale(cr, look.scale, look.scale);
         cairo_translate(cr, -cx, -cy);
         cairo_set_scaled_font(cr, fonts_[static_cast<std::size_t>(piece.font)].get());
+        const cairo_glyph_t* first = &glyphs_[static_cast<std::size_t>(piece.firstGlyph)];
+        if (outlined) {
+            cairo_glyph_path(cr, first, piece.glyphCount);
+            TextOutline faded = outline;
+            faded.color.a *= look.alpha;
+            Painter::strokeOutline(cr, faded);
+        }
         cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
-        cairo_show_glyphs(cr, &glyphs_[static_cast<std::size_t>(piece.firstGlyph)],
-                          piece.glyphCount);
+        cairo_show_glyphs(cr, first, piece.glyphCount);
         cairo_restore(cr);
+    }
+    if (outlined) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, static_cast<double>(groupAlpha));
     }
     cairo_restore(cr);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
+#include "engine/render/TextOutline.h"
 
 namespace eng::render {
 
@@ -30,7 +31,7 @@ class TextGlyphs {
 
     // Draws like Painter::drawText, each character with the look the effect gives it.
     void draw(Painter& painter, const TextLayout& layout, Rect area, Color color, bool clipToArea,
-              const CharacterEffect& effect) const;
+              const CharacterEffect& effect, TextOutline outline = {}) const;
 
   private:
     struct FontDeleter {

@@ -1,6 +1,8 @@
 #include "engine/render/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/render/HyphenatedWords.h"
 
@@ -115,7 +117,34 @@ bool TextLayout::update(const TextStyle& style) {
     } else {
         ink_ = {};
     }
+    countShownLines();
     return true;
+}
+
+void TextLayout::countShownLines() {
+    PangoLayout* layout = layout_.get();
+    shownLines_ = pango_layout_get_line_count(layout);
+    shownHeight_ = size_.y;
+    if (style_.height <= 0.0f || size_.y <= style_.height) {
+        return;
+    }
+    const std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> iter(
+        pango_layout_get_iter(layout), &pango_layout_iter_free);
+    int lines = 0;
+    float bottom = 0.0f;
+    do {
+        int top = 0;
+        int lineBottom = 0;
+        pango_layout_iter_get_line_yrange(iter.get(), &top, &lineBottom);
+        const float below = static_cast<float>(lineBottom) / PANGO_SCALE;
+        if (lines > 0 && below > style_.height) {
+            break;
+        }
+        ++lines;
+        bottom = below;
+    } while (pango_layout_iter_next_line(iter.get()));
+    shownLines_ = lines;
+    shownHeight_ = bottom;
 }
 
 bool TextLayout::isEllipsized() const {
@@ -133,8 +162,20 @@ Vector2 TextLayout::originIn(Rect area) const {
         x += (area.width() - size_.x) * 0.5f * static_cast<float>(column);
     }
     float y = area.max.y;
-    y -= (area.height() - size_.y) * 0.5f * static_cast<float>(rowIndex);
+    y -= (area.height() - shownHeight_) * 0.5f * static_cast<float>(rowIndex);
     return {x, y};
+}
+
+Rect TextLayout::clipIn(Rect area) const {
+    const float top = originIn(area).y;
+    const float bottom = top - shownHeight_;
+    Rect clip = area;
+    clip.max.y = std::max(area.max.y, top);
+    // Below the last line shown when lines were left out; otherwise below whatever is lower.
+    clip.min.y = shownLines_ < pango_layout_get_line_count(layout_.get())
+                     ? bottom
+                     : std::min(area.min.y, bottom);
+    return clip;
 }
 
 }  // namespace eng::render

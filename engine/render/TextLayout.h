@@ -39,6 +39,9 @@ struct TextStyle {
     float lineSpacing = 1.0f;
     // Pango markup (<b>, <i>, <span ...>); text that does not parse shows as plain text.
     bool markup = false;
+    // With a height, only the lines that fit it whole are shown (the first always is), so a
+    // line is never cut through its letters; 0 shows every line.
+    float height = 0.0f;
 
     bool operator==(const TextStyle&) const = default;
 };
@@ -57,6 +60,10 @@ class TextLayout {
     PangoLayout* pangoLayout() const { return layout_.get(); }
     // Logical size of the laid-out text.
     Vector2 size() const { return size_; }
+    // How many lines are shown, and their height from the top of the first to the bottom of the
+    // last (each with its font's full ascent and descent).
+    int shownLines() const { return shownLines_; }
+    float shownHeight() const { return shownHeight_; }
     // Ink rectangle relative to the layout's top-left corner, y growing downwards; empty for
     // text that leaves no ink (spaces, nothing).
     Rect inkRect() const { return ink_; }
@@ -65,15 +72,23 @@ class TextLayout {
     // True when the last update had to cut the text with "…".
     bool isEllipsized() const;
 
-    // Where the layout's top-left corner sits inside a rect (y up) for the style's alignment.
+    // Where the layout's top-left corner sits inside a rect (y up) for the style's alignment;
+    // the lines shown are what is aligned.
     Vector2 originIn(Rect area) const;
+    // The clip that keeps a text inside area: its sides, and below the last line shown; a line
+    // taller than the area shows whole.
+    Rect clipIn(Rect area) const;
 
   private:
+    void countShownLines();
+
     GObjectPtr<PangoLayout> layout_;
     TextStyle style_;
     bool valid_ = false;
     Vector2 size_;
     Rect ink_;
+    int shownLines_ = 0;
+    float shownHeight_ = 0.0f;
     int layoutCount_ = 0;
 };
 

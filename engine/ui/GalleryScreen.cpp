@@ -537,6 +537,7 @@ void GalleryScreen::pasteIntoPathField() {
         !pathField_->isFocused()) {
         return;
     }
+    Input::consumeKeyDown(Key::V);  // the field itself does not paste it again
     std::string pasted = setup_.readClipboard();
     std::erase_if(pasted, [](char c) { return c == '\n' || c == '\r'; });  // one line
     const std::string text = pathField_->text() + pasted;

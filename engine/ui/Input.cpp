@@ -184,6 +184,25 @@ bool Input::GetKeyDown(Key key) {
     return state().down[index(key)];
 }
 
+void Input::consumeKeyDown(Key key) {
+    state().down[index(key)] = false;
+}
+
+namespace {
+std::function<std::string()>& clipboardReader() {
+    static std::function<std::string()> reader;
+    return reader;
+}
+}  // namespace
+
+std::string Input::clipboardText() {
+    return clipboardReader() ? clipboardReader()() : std::string();
+}
+
+void Input::setClipboardReader(std::function<std::string()> reader) {
+    clipboardReader() = std::move(reader);
+}
+
 bool Input::GetKeyUp(Key key) {
     return state().up[index(key)];
 }

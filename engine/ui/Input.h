@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,12 @@ class Input {
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);
+    // Takes this frame's press of key: whoever reads it later in the frame sees no press (a text
+    // field that ends editing on Escape keeps the screen under it from going back as well).
+    static void consumeKeyDown(Key key);
+    // The system clipboard's text ("" without one); the host provides the reader.
+    static std::string clipboardText();
+    static void setClipboardReader(std::function<std::string()> reader);
     static bool anyKeyDown();
     // Text typed this frame (UTF-8).
     static const std::string& inputString();

@@ -95,6 +95,7 @@ void InputField::activateInputField() {
         return;
     }
     focused_ = true;
+    ++focusedCount_;
     selectAll();  // a tap into a filled field selects it, as phones do
     blinkStart_ = Time::unscaledTime();
     refreshDisplay();
@@ -105,6 +106,7 @@ void InputField::deactivateInputField() {
         return;
     }
     focused_ = false;
+    --focusedCount_;
     anchor_ = caret_;
     refreshDisplay();
     onEndEdit.invoke(text_);
@@ -168,6 +170,12 @@ void InputField::handleKeys() {
         }
         blinkStart_ = Time::unscaledTime();
     };
+    if (control && Input::GetKeyDown(Key::V) && !readOnly) {
+        if (const std::string pasted = Input::clipboardText(); !pasted.empty()) {
+            Input::consumeKeyDown(Key::V);  // pasted once, whoever else listens for it
+            insert(pasted);
+        }
+    }
     if (control && Input::GetKeyDown(Key::A)) {
         selectAll();
     }
@@ -202,6 +210,14 @@ void InputField::handleKeys() {
     if (enter && lineType == LineType::MultiLine && !readOnly) {
         insert("\n");
     } else if (enter || Input::GetKeyDown(Key::Escape)) {
+        // The key ends the editing and nothing else: no dialog confirms, no screen goes back.
+        const bool escape = Input::GetKeyDown(Key::Escape) && !enter;
+        Input::consumeKeyDown(Key::Escape);
+        Input::consumeKeyDown(Key::Return);
+        Input::consumeKeyDown(Key::KeypadEnter);
+        if (escape && clearOnEscape && !readOnly && !text_.empty()) {
+            setText("");
+        }
         EventSystem* system = EventSystem::current();
         if (system != nullptr && system->selectedGameObject() == &gameObject()) {
             system->setSelectedGameObject(nullptr);

@@ -30,6 +30,8 @@ class InputField : public Selectable, public IPointerClickHandler {
     Ref<render::Graphic> placeholder;
     LineType lineType = LineType::SingleLine;
     bool readOnly = false;
+    // Escape empties a filled field as it ends editing (a search field: the search is left).
+    bool clearOnEscape = false;
     float caretBlinkRate = 0.85f;
     Color caretColor{0.2f, 0.2f, 0.2f, 1.0f};
     Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
@@ -49,6 +51,9 @@ class InputField : public Selectable, public IPointerClickHandler {
     void setCharacterLimit(int limit);
 
     bool isFocused() const { return focused_; }
+    // Some field is being edited: keys that mean something else elsewhere (Space, Enter) are
+    // typing now.
+    static bool anyFocused() { return focusedCount_ > 0; }
     // Byte offsets into text(); the selection runs between anchor and caret.
     int caretPosition() const { return caret_; }
     int selectionAnchor() const { return anchor_; }
@@ -81,6 +86,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     std::string text_;
     int characterLimit_ = 0;
     bool focused_ = false;
+    static inline int focusedCount_ = 0;
     int caret_ = 0;
     int anchor_ = 0;
     float blinkStart_ = 0.0f;

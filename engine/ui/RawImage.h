@@ -16,6 +16,12 @@ class RawImage : public render::Graphic {
   public:
     std::shared_ptr<render::Texture> texture;
     Rect uvRect{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    // Draws the picture as large as fits in the rect at its own aspect, centred (a video shown
+    // between a player's bars), instead of stretching it to the rect.
+    bool preserveAspect = false;
+
+    // Where the picture goes inside the rect.
+    Rect drawRect() const;
 
   protected:
     void render(render::Painter& painter) override;

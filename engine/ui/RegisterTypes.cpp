@@ -39,7 +39,8 @@ void registerGraphics(Registry& r) {
     r.add<RawImage>("RawImage")
         .inherits<render::Graphic>()
         .field("texture", &RawImage::texture)
-        .field("uvRect", &RawImage::uvRect);
+        .field("uvRect", &RawImage::uvRect)
+        .field("preserveAspect", &RawImage::preserveAspect);
     r.add<Text>("Text")
         .inherits<render::Graphic>()
         .field("text", &Text::text)
@@ -50,7 +51,9 @@ void registerGraphics(Registry& r) {
         .field("horizontalOverflow", &Text::horizontalOverflow)
         .field("verticalOverflow", &Text::verticalOverflow)
         .field("lineSpacing", &Text::lineSpacing)
-        .field("richText", &Text::richText);
+        .field("richText", &Text::richText)
+        .field("outlineColor", &Text::outlineColor)
+        .field("outlineWidth", &Text::outlineWidth);
     r.add<ImageEffect>("ImageEffect")
         .field("effectMode", &ImageEffect::effectMode)
         .field("effectFactor", &ImageEffect::effectFactor)
@@ -153,6 +156,7 @@ void registerControls(Registry& r) {
         .property("characterLimit", &InputField::setCharacterLimit)
         .field("lineType", &InputField::lineType)
         .field("readOnly", &InputField::readOnly)
+        .field("clearOnEscape", &InputField::clearOnEscape)
         .field("caretBlinkRate", &InputField::caretBlinkRate)
         .field("caretColor", &InputField::caretColor)
         .field("selectionColor", &InputField::selectionColor)

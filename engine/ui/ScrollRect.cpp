@@ -203,6 +203,14 @@ void ScrollRect::OnScroll(PointerEventData& data) {
         }
         delta.y = 0.0f;
     }
+    // Content that can move only sideways (a wide photo in a crop frame) takes the plain wheel
+    // sideways too, as a mouse without a side wheel has nothing else to move it with.
+    const float spareWidth = contentBounds_.width() - viewBounds_.width();
+    const float spareHeight = contentBounds_.height() - viewBounds_.height();
+    if (horizontal && vertical && spareWidth > 0.5f && spareHeight <= 0.5f && delta.x == 0.0f) {
+        delta.x = delta.y;
+        delta.y = 0.0f;
+    }
     Vector2 position = contentPosition() + delta * scrollSensitivity;
     if (movementType == MovementType::Clamped) {
         position += calculateOffset(position - contentPosition());

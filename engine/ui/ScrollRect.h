@@ -35,8 +35,9 @@ class ScrollRect : public eng::Component,
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
-    // Reference units per wheel notch.
-    float scrollSensitivity = 40.0f;
+    // Reference units per wheel notch: three lines of the app's body text (28-unit type with its
+    // line spacing, about 40 units a line), as desktop wheels scroll.
+    float scrollSensitivity = 120.0f;
     UIEvent<Vector2> onValueChanged;
 
     Vector2 velocity() const { return velocity_; }

@@ -16,7 +16,7 @@ float units(int pango) {
 
 }  // namespace
 
-void Text::refreshLayout(float width) {
+void Text::refreshLayout(float width, float height) {
     // Assigning into the kept style reuses its storage, so an unchanged text costs no
     // allocation and no layout.
     style_.text.assign(text);
@@ -29,24 +29,26 @@ void Text::refreshLayout(float width) {
     style_.width = width;
     style_.lineSpacing = lineSpacing;
     style_.markup = richText;
+    style_.height = verticalOverflow == VerticalOverflow::Truncate ? height : 0.0f;
     layout_.update(style_);
 }
 
 const render::TextLayout& Text::layout() {
-    refreshLayout(rectTransform().rect().width());
+    const Rect own = rectTransform().rect();
+    refreshLayout(own.width(), own.height());
     return layout_;
 }
 
 float Text::preferredWidth() {
-    const float width = rectTransform().rect().width();
-    refreshLayout(0.0f);
+    const Rect own = rectTransform().rect();
+    refreshLayout(0.0f, 0.0f);
     const float preferred = layout_.size().x;
-    refreshLayout(width);
+    refreshLayout(own.width(), own.height());
     return preferred;
 }
 
 float Text::preferredHeight() {
-    return layout().size().y;
+    return layout().size().y;  // every line, shown or not
 }
 
 Rect Text::layoutArea() {
@@ -119,7 +121,7 @@ void Text::drawSelection(render::Painter& painter, Rect area) {
 
 void Text::render(render::Painter& painter) {
     const Rect own = rectTransform().rect();
-    refreshLayout(own.width());
+    refreshLayout(own.width(), own.height());
     const bool scrolled = horizontalScroll != 0.0f;
     if (scrolled) {
         // What scrolls out of the rect is cut at its edges.
@@ -131,11 +133,12 @@ void Text::render(render::Painter& painter) {
         drawSelection(painter, area);
     }
     const bool clip = !scrolled && verticalOverflow == VerticalOverflow::Truncate;
+    const render::TextOutline outline{outlineColor, outlineWidth};
     if (characterEffect_ != nullptr && characterEffect_->animating()) {
         glyphs_.update(layout_);  // shaped glyphs are kept until the layout changes
-        glyphs_.draw(painter, layout_, area, drawColor(), clip, *characterEffect_);
+        glyphs_.draw(painter, layout_, area, drawColor(), clip, *characterEffect_, outline);
     } else {
-        painter.drawText(layout_, area, drawColor(), clip);
+        painter.drawText(layout_, area, drawColor(), clip, outline);
     }
     if (caret.visible && caret.blinkOn && caret.selectionStart == caret.selectionEnd) {
         painter.fillRect(caretRect(caret.index), caret.color);

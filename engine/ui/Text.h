@@ -15,7 +15,8 @@ namespace eng::ui {
 // A text in any script (Pango shapes Latin, Devanagari, Arabic ... with font fallback), in its
 // colour, aligned in its rect. Wrap breaks lines at the rect's width, Overflow lets them run on,
 // Ellipsis keeps each line whole on one line and ends it with "…" where it would leave the rect;
-// Truncate cuts what falls below the rect, Overflow lets it show. The layout is cached and made
+// Truncate leaves out the lines that do not fit below the rect whole (a line is never cut through
+// its letters, and the first always shows), Overflow lets them show. The layout is cached and made
 // again only when the text or its style changes.
 class Text : public render::Graphic {
   public:
@@ -32,6 +33,9 @@ class Text : public render::Graphic {
     float lineSpacing = 1.0f;
     // Pango markup (<b>, <i>, <span foreground="#f00">); text that does not parse shows plain.
     bool richText = false;
+    // A line of outlineColor around the letters, outlineWidth units wide (0: none).
+    Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float outlineWidth = 0.0f;
 
     // How far the text is moved left inside its rect, which clips it: a one-line text field
     // scrolls its text sideways this way to keep the caret in view. Units, 0 = not scrolled.
@@ -77,7 +81,7 @@ class Text : public render::Graphic {
     void render(render::Painter& painter) override;
 
   private:
-    void refreshLayout(float width);
+    void refreshLayout(float width, float height);
     // The rect the layout is placed in: the own rect, moved by the scroll.
     Rect layoutArea();
     void drawSelection(render::Painter& painter, Rect area);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -47,9 +48,20 @@ class BrowserPlaybackE2E : public ::testing::Test {
         }
     }
 
-    // Two seconds of the recorder's own output at the app's size: frames that change colour and
-    // a tone.
-    fs::path record(double seconds) {
+    using Painter = std::function<void(int frame, std::vector<std::uint8_t>& bgra)>;
+
+    // Frames that change colour.
+    static void sweep(int frame, std::vector<std::uint8_t>& bgra) {
+        for (std::size_t p = 0; p < bgra.size(); p += 4) {
+            bgra[p] = static_cast<std::uint8_t>(frame * 4);  // B
+            bgra[p + 1] = 80;
+            bgra[p + 2] = static_cast<std::uint8_t>(255 - frame * 4);
+            bgra[p + 3] = 255;
+        }
+    }
+
+    // The recorder's own output at the app's size: the painter's frames and a tone.
+    fs::path record(double seconds, const Painter& paint = sweep) {
         std::string finished;
         std::string failed;
         eng::media::Mp4RecorderSettings settings;
@@ -67,12 +79,7 @@ class BrowserPlaybackE2E : public ::testing::Test {
         const int samplesPerFrame = kSampleRate / kFps;
         std::vector<float> samples(static_cast<std::size_t>(samplesPerFrame) * 2);
         for (int i = 0; i < frames; ++i) {
-            for (std::size_t p = 0; p < frame.size(); p += 4) {
-                frame[p] = static_cast<std::uint8_t>(i * 4);  // B
-                frame[p + 1] = 80;
-                frame[p + 2] = static_cast<std::uint8_t>(255 - i * 4);
-                frame[p + 3] = 255;
-            }
+            paint(i, frame);
             for (int s = 0; s < samplesPerFrame; ++s) {
                 const double t = static_cast<double>(i * samplesPerFrame + s) / kSampleRate;
                 const auto v = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 440 * t));
@@ -115,6 +122,54 @@ TEST_F(BrowserPlaybackE2E, AFileThatIsNoVideoReportsAnErrorAndNoEnd) {
     const auto playback = HeadlessBrowser::play(dir / "junk.mp4", dir / "browser", 60s);
     EXPECT_FALSE(playback.ended);
     EXPECT_NE(playback.error.find("error"), std::string::npos) << playback.error;
+}
+
+// What a browser shows is what was drawn: a chart of strong reds, pinks, a teal, skin tones,
+// greens and greys comes back from the page's canvas within 3 levels, which holds only when the
+// stream's numbers are made with the matrix and range its tags name (read with the other
+// matrix, the first red comes back 13 levels too red). Chromium's software decoder rounds
+// BT.709's blue-from-Cb factor of 2.112 to 2.0, so blue moves by a ninth of the Cb offset
+// whatever the file; the chart keeps that offset within 20 levels.
+TEST_F(BrowserPlaybackE2E, AColourChartComesBackFromTheBrowserWithinThreeLevels) {
+    using Rgb = HeadlessBrowser::Rgb;
+    constexpr int kColumns = 3;
+    constexpr int kRows = 4;
+    const std::vector<Rgb> chart = {{200, 30, 30},   {200, 60, 80},   {250, 160, 170},
+                                    {60, 180, 150},  {224, 172, 140}, {120, 80, 60},
+                                    {160, 120, 100}, {90, 140, 90},   {90, 90, 120},
+                                    {245, 245, 245}, {128, 128, 128}, {24, 24, 24}};
+    constexpr int kPatchWidth = kWidth / kColumns;
+    constexpr int kPatchHeight = kHeight / kRows;
+    const auto paintChart = [&](int, std::vector<std::uint8_t>& bgra) {
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb& c =
+                    chart[static_cast<std::size_t>(y / kPatchHeight * kColumns + x / kPatchWidth)];
+                std::uint8_t* p = &bgra[static_cast<std::size_t>(y * kWidth + x) * 4];
+                p[0] = static_cast<std::uint8_t>(c[2]);
+                p[1] = static_cast<std::uint8_t>(c[1]);
+                p[2] = static_cast<std::uint8_t>(c[0]);
+                p[3] = 255;
+            }
+        }
+    };
+    const fs::path video = record(1.0, paintChart);
+    ASSERT_FALSE(video.empty());
+    std::vector<HeadlessBrowser::Point> centres;
+    for (std::size_t i = 0; i < chart.size(); ++i) {
+        centres.push_back({static_cast<int>(i % kColumns) * kPatchWidth + kPatchWidth / 2,
+                           static_cast<int>(i / kColumns) * kPatchHeight + kPatchHeight / 2});
+    }
+    const auto seen = HeadlessBrowser::colours(video, 0.5, centres, dir / "browser", 60s);
+    ASSERT_EQ(seen.colours.size(), chart.size()) << seen.error;
+    for (std::size_t i = 0; i < chart.size(); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(seen.colours[i][c], chart[i][c], 3)
+                << "patch " << i << " (" << chart[i][0] << ", " << chart[i][1] << ", "
+                << chart[i][2] << ") came back as (" << seen.colours[i][0] << ", "
+                << seen.colours[i][1] << ", " << seen.colours[i][2] << ")";
+        }
+    }
 }
 
 }  // namespace

@@ -69,10 +69,15 @@ TEST_F(DrawerE2E, EachItemDoesWhatItOffers) {
     };
     const Item items[] = {
         {"Share", "expect-share \"Get free Zorvik App: \"\n", true},
-        {"Rate us", "expect-log \"store review: \"\n", true},
+        {"Rate us",
+         "wait-until //ratingPanel shown 2\n"
+         "tap //ratingPanel/Card/Stars/Star5\n"
+         "tap //ratingPanel/Card/rateBtn\n"
+         "expect-log \"store review: \"\n"
+         "wait-until //ratingPanel hidden 2\n"},
         {"Privacy policy", "expect-log \"open url: http\"\n", true},
         {"Request by mail", "expect-log \"" + mail + "\"\n", true},
-        {"Clear downloaded themes", "wait 2\n", true},
+        {"Clear downloaded themes", "expect-toast \"No downloaded themes to clear.\"\n", true},
         {"Request a song",
          "wait-until //songRequestPopup shown 1\n"
          "wait-until /Canvas/PopupBackground exists 1\n"
@@ -84,11 +89,6 @@ TEST_F(DrawerE2E, EachItemDoesWhatItOffers) {
          "tap //profilePanel/Card/cancelBtn\n"
          "wait-until //profilePanel hidden 2\n"
          "wait-until //UICanvas/PopupBackground gone 1\n"},
-        {"Rate Zorvik",
-         "wait-until //ratingPanel shown 2\n"
-         "tap //ratingPanel/Card/rateBtn\n"
-         "expect-log \"store review: \"\n"
-         "wait-until //ratingPanel hidden 2\n"},
         {"How to make a video",
          "wait-until //helpPanel shown 2\n"
          "expect-text //helpPanel/Card/Step4/Heading \"Save and share\"\n"
@@ -125,6 +125,46 @@ TEST_F(DrawerE2E, EachItemDoesWhatItOffers) {
     EXPECT_EQ(line.find(' ', std::string("open url: ").size()), std::string::npos) << line;
 }
 
+// A template downloaded through its tile, then cleared from the drawer: asked first, the space
+// freed and said, and the tile offers the download again (the same tap downloads it anew).
+TEST_F(DrawerE2E, ClearingDownloadedThemesFreesTheTemplatesAndTheirTilesOfferTheDownloadAgain) {
+    const std::string tile =
+        "\"//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellViewRow/Golden "
+        "Hour/ActionButton\"";
+    const std::string text = std::string(kHomeUp) +
+                             "type //searchExistingVideoNameInput \"Golden Hour\"\n"
+                             "wait-until " +
+                             tile +
+                             " shown 5\n"
+                             "tap " +
+                             tile +
+                             "\n"
+                             "wait-until //downLoadVideoDataPopup shown 5\n"
+                             "wait-until //downLoadVideoDataPopup gone 60\n"
+                             "wait-idle 20\n"
+                             "tap //clearSearchButton\n"
+                             "wait 5\n" +
+                             kOpenDrawer +
+                             "tap \"//navDrawer/Clear downloaded themes\"\n"
+                             "expect-log \"dialog: Clear downloaded themes? - The downloaded "
+                             "template and its theme (\"\n"
+                             "dialog Clear\n"
+                             "expect-toast \"Downloaded themes cleared: \"\n"
+                             "key back\n"
+                             "wait-until //panelLayer hidden 2\n"
+                             "type //searchExistingVideoNameInput \"Golden Hour\"\n"
+                             "wait-until " +
+                             tile +
+                             " shown 5\n"
+                             "tap " +
+                             tile +
+                             "\n"
+                             "wait-until //downLoadVideoDataPopup shown 5\n"
+                             "quit\n";
+    // The last tap brings the download popup up again rather than the editor.
+    EXPECT_EQ(script(text, "clear"), 0) << log;
+}
+
 TEST_F(DrawerE2E, ASongRequestFromTheFormIsStoredAndListedByTheContentTool) {
     const fs::path database = dir / "requests.sqlite";
     const ContentServerProcess server(ZORVIK_SAMPLE_SITE_DIR, dir / "serve.log",
@@ -139,6 +179,7 @@ TEST_F(DrawerE2E, ASongRequestFromTheFormIsStoredAndListedByTheContentTool) {
                              "type //userMovieName \"Aashiqui 2\"\n"
                              "tap //submitBtn\n"
                              "wait-until //ThanksPopup shown 1\n"
+                             "expect-text //ThanksPopup/Card/Message \"music library\"\n"
                              "wait-idle 10\n"
                              "expect-toast \"Thanks for Requesting us.\"\n"
                              "quit\n";

@@ -143,22 +143,21 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnopenableE2E,
-    ::testing::Values(
-        Unopenable{"BundleMissing", [](const fs::path& data,
-                                       const fs::path&) { fs::remove(data / "magic" / kBundle); }},
-        Unopenable{"ObjectMissingFromTheBundle",
-                   [](const fs::path& data, const fs::path&) {
-                       std::ofstream(data / "magic" / kBundle, std::ios::binary)
-                           << zorvik::testing::zipWith(zorvik::testing::themeEntries("other", {}));
-                   }},
-        Unopenable{"SongUnreadable",
-                   [](const fs::path&, const fs::path& folder) {
-                       for (const auto& entry : fs::directory_iterator(folder)) {
-                           if (entry.path().extension() == ".mp3") {
-                               std::ofstream(entry.path(), std::ios::binary) << "not a song";
-                           }
-                       }
-                   }}),
+    ::testing::Values(Unopenable{"ObjectMissingFromTheBundle",
+                                 [](const fs::path& data, const fs::path&) {
+                                     std::ofstream(data / "magic" / kBundle, std::ios::binary)
+                                         << zorvik::testing::zipWith(
+                                                zorvik::testing::themeEntries("other", {}));
+                                 }},
+                      Unopenable{"SongUnreadable",
+                                 [](const fs::path&, const fs::path& folder) {
+                                     for (const auto& entry : fs::directory_iterator(folder)) {
+                                         if (entry.path().extension() == ".mp3") {
+                                             std::ofstream(entry.path(), std::ios::binary)
+                                                 << "not a song";
+                                         }
+                                     }
+                                 }}),
     [](const ::testing::TestParamInfo<Unopenable>& info) { return info.param.name; });
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "ContentServerProcess.h"
 #include "ZorvikE2ETest.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
 namespace {
@@ -134,6 +135,72 @@ wait-until "//SearchCategory_ContentScroll/GridWithNameElements2/Content/CellVie
             std::abs(c.r - 0.91f) + std::abs(c.g - 0.87f) + std::abs(c.b - 0.97f);
         EXPECT_GT(fromPlaceholder, 0.1f) << "thumbnail at (" << x << ", " << y << ")";
     }
+}
+
+// The network is fine and the content server is not there. A fresh install says so once (the
+// server's own dialog, no toast besides) and, closed, leaves the reason and a Retry on the home
+// screen; once a catalogue is cached, it shows at once with a small "Offline" notice instead.
+TEST_F(HomeScreenE2E, AnUnreachableServerIsSaidOnceAndACachedCatalogueShowsMarkedOffline) {
+    const std::string dead =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    const fs::path screenshots = fs::path(ZORVIK_BINARY_DIR) / "screenshots";
+    fs::create_directories(screenshots);
+
+    const std::string fresh = R"(wait-until //mainScreen shown 10
+wait-until //loadingScreen gone 30
+expect-log "dialog: Server Not Reachable - The Zorvik server cannot be reached."
+dialog Close
+wait-until //catalogueProblem shown 2
+expect-text //catalogueProblem/Message "The Zorvik server cannot be reached."
+wait-until //catalogueRetryBtn shown 1
+wait-until //SplashScreen gone 10
+wait 10
+screenshot )" + shot("unreachable.png") +
+                              R"(
+quit
+)";
+    ASSERT_EQ(runScriptAgainst(dead, fresh), 0) << log;
+    EXPECT_EQ(log.find("toast:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No Internet"), std::string::npos) << log;
+    fs::copy_file(shot("unreachable.png"), screenshots / "home-server-unreachable.png",
+                  fs::copy_options::overwrite_existing);
+    const auto empty = load(shot("unreachable.png"));
+    ASSERT_TRUE(empty);
+    // Under the reason, in the middle of the lists' place, the Retry button.
+    expectColour(*empty, 360 - 80, 792, {0x67, 0x50, 0xA4}, "the Retry button");
+    expectColour(*empty, 360, 700, {0xF7, 0xF5, 0xFB}, "the page around the reason");
+
+    // Online once (the bundled server), so that the catalogue is cached.
+    ASSERT_EQ(runScript("wait-until //mainScreen shown 10\n"
+                        "wait-until //New_ContentScroll shown 30\n"
+                        "wait-idle 20\n"
+                        "quit\n"),
+              0)
+        << log;
+    EXPECT_EQ(log.find("dialog:"), std::string::npos) << log;
+
+    const std::string cached = R"(wait-until //mainScreen shown 10
+wait-until //loadingScreen gone 30
+wait-until //offlineNotice shown 5
+expect-text //offlineNotice/Label "Offline"
+wait-until "//New_ContentScroll/Content/CellViewRow" shown 5
+wait-idle 10
+wait-until //SplashScreen gone 10
+wait 10
+screenshot )" + shot("offline.png") +
+                               R"(
+quit
+)";
+    ASSERT_EQ(runScriptAgainst(dead, cached), 0) << log;
+    EXPECT_EQ(log.find("dialog:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("toast:"), std::string::npos) << log;
+    fs::copy_file(shot("offline.png"), screenshots / "home-offline-notice.png",
+                  fs::copy_options::overwrite_existing);
+    const auto offline = load(shot("offline.png"));
+    ASSERT_TRUE(offline);
+    // The notice is a pill beside the title in the header.
+    expectColour(*offline, 352 - 78, 54, {0x7F, 0x67, 0xBE}, "offline notice");
+    expectColour(*offline, 352 - 100, 20, {0x67, 0x50, 0xA4}, "header beside it");
 }
 
 TEST_F(HomeScreenE2E, ATemplateDownloadsWithItsProgressThenOpensOnTheLoadingScreenWithSixSlots) {

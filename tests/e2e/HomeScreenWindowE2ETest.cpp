@@ -18,6 +18,7 @@
 
 #include "VirtualDisplay.h"
 #include "ZorvikE2ETest.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
 namespace {
@@ -199,6 +200,51 @@ TEST_F(HomeScreenWindowE2E, WindowShowsTheHomeScreenWithItsCategoryTabs) {
     expectColour(*window, kTabLeft + kTabWidth - 8, middle, {0xD0, 0xBC, 0xFF}, "selected New tab");
     expectColour(*window, kTabLeft + kTabPitch + kTabWidth - 8, middle, {0xFF, 0xFF, 0xFF},
                  "unselected Love tab");
+}
+
+// The server does not answer on a fresh install: the window draws the server's dialog over the
+// home screen, with Retry and Close; Close leaves the reason and a Retry button in the lists'
+// place. Both are kept as screenshots.
+TEST_F(HomeScreenWindowE2E, AnUnreachableServerIsToldInTheWindowsDialogAndOnTheHomeScreen) {
+    const fs::path xvfb = findInPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed; scripts/install-deps installs it (package xvfb).";
+    }
+    VirtualDisplay display(xvfb, dir, 200, kWidth, kHeight);
+    ASSERT_FALSE(display.display().empty()) << "could not start Xvfb on a free display";
+    const std::string dead =
+        "http://127.0.0.1:" + std::to_string(eng::testing::LocalHttpServer::closedPort()) + "/";
+    const fs::path dialogShot = dir / "dialog.png";
+    const fs::path closedShot = dir / "closed.png";
+    const fs::path script = write("offline.script", R"(wait-until //mainScreen shown 10
+wait-until //catalogueProblem shown 30
+wait-until //SplashScreen gone 10
+wait 20
+screenshot )" + dialogShot.string() + R"(
+dialog Close
+wait 20
+screenshot )" + closedShot.string() + R"(
+quit
+)");
+    const int code = runZorvik(
+        {"--size", size(), "--server", dead, "--script", script.string()}, "window.log",
+        {{"DISPLAY", display.display()}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
+    ASSERT_EQ(code, 0) << log;
+    fs::create_directories(kScreenshots);
+    fs::copy_file(dialogShot, kScreenshots / "home-server-unreachable-dialog.png",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(closedShot, kScreenshots / "home-server-unreachable-window.png",
+                  fs::copy_options::overwrite_existing);
+
+    const auto withDialog = load(dialogShot);
+    const auto closed = load(closedShot);
+    ASSERT_TRUE(withDialog && closed);
+    // The dialog's backdrop darkens the page around its card; closed, the page is light again
+    // and the Retry button sits where the templates would be.
+    const Rgb dimmed = pixel(*withDialog, 40, 1200);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 200) << "the backdrop of the dialog";
+    expectColour(*closed, 40, 1200, {0xF7, 0xF5, 0xFB}, "the page once the dialog is closed");
+    expectColour(*closed, 280, 792, {0x67, 0x50, 0xA4}, "the Retry button");
 }
 
 }  // namespace

@@ -2,19 +2,27 @@
 // line, its refusals before the app starts, an unknown template, and a whole make.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessBrowser.h"
 #include "ZorvikE2ETest.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ClaimedSizeJpeg.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace zorvik::e2e {
@@ -68,7 +76,20 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
         {{"--template", "Golden Hour", "--photo", a, "--colour", "red"}, 2, "--colour"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "0"}, 2, "--fps"},
         {{"--template", "Golden Hour", "--photo", a, "--fps", "many"}, 2, "--fps"},
-        {{"--template", "Golden Hour", "--photo", a, "--seconds", "0"}, 2, "--seconds"},
+        // An unknown option is named, whatever else is missing.
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--template", "Golden Hour", "--photo", a, "--bogus", "1"}, 2, "unknown option --bogus"},
+        {{"stray", "--template", "Golden Hour", "--photo", a}, 2, "unexpected argument \"stray\""},
+        // Seconds within a bound a reader can take in, and only finite ones.
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "0"},
+         2,
+         "--seconds must be a number more than 0 and at most 3600, got 0"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "-2"}, 2, "got -2"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "nan"}, 2, "got nan"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "inf"}, 2, "got inf"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "1e400"}, 2, "got 1e400"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "3601"}, 2, "got 3601"},
+        {{"--template", "Golden Hour", "--photo", a, "--seconds", "2s"}, 2, "got 2s"},
         {{"--template", "Golden Hour", "--photo", a, "--size", "361x640"},
          2,
          "--size must be WIDTHxHEIGHT with even numbers"},
@@ -77,14 +98,17 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
         {{"--template", "Golden Hour", "--photo", a, "--out", "video.mov"},
          2,
          "--out must name an .mp4"},
-        {{"--template", "Golden Hour", "--photo", a, "--song", "Low Tide"},
+        {{"--template", "Golden Hour", "--photo", a, "--song-start", "40"},
          2,
-         "--song is not available"},
+         "--song-start and --lyrics go with --song"},
+        {{"--template", "Golden Hour", "--photo", a, "--song", "x", "--song-start", "-1"},
+         2,
+         "--song-start"},
         {{"--template", "Golden Hour", "--photo", a, "--photo", a, "--photo", a, "--photo", a,
           "--photo", a, "--photo", a, "--photo", a},
          2,
          "6 photo slots, got 7"},
-        {{"--template", "", "--photo", a}, 2, "--template needs a template name"},
+        {{"--template", "", "--photo", a}, 2, "--template is required"},
         // The steps are script lines: a line break must not start a command of its own.
         {{"--template", "Golden Hour\ntap //saveBtn", "--photo", a}, 2, "control character"},
         {{"--template", "Golden Hour", "--photo", a + "\nquit"}, 2, "control character"},
@@ -100,10 +124,17 @@ TEST_F(MakeCommandE2E, UsageErrorsExitTwoWithTheirReasonAndHelpExitsZero) {
     // The help names every option of the command.
     runMake({"--help"});
     for (const char* option :
-         {"--template", "--photo", "--name", "--song", "--out", "--server", "--data-dir",
-          "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
+         {"--template", "--photo", "--name", "--song", "--song-start", "--lyrics", "--out",
+          "--server", "--data-dir", "--videos-dir", "--fps", "--seconds", "--size", "--quiet"}) {
         EXPECT_NE(log.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(MakeCommandE2E, TheProgramsHelpTellsOfTheMakeCommand) {
+    ASSERT_EQ(ChildProcess::run({kZorvik.string(), "--help"}, {}, dir / "help.out"), 0);
+    const std::string help = readFile(dir / "help.out");
+    EXPECT_NE(help.find("zorvik make --template NAME --photo FILE"), std::string::npos) << help;
+    EXPECT_NE(help.find("zorvik make --help"), std::string::npos) << help;
 }
 
 TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheAppStarts) {
@@ -112,13 +143,29 @@ TEST_F(MakeCommandE2E, APhotoThatIsMissingOrDoesNotDecodeFailsNamingItBeforeTheA
     const std::string png = photo("cut.png", {0, 0, 1, 1}).string();
     fs::resize_file(png, fs::file_size(png) / 2);
     fs::create_directories(dir / "folder.jpg");
-    for (const fs::path& bad :
-         {dir / "missing.jpg", dir / "notes.jpg", fs::path(png), dir / "folder.jpg"}) {
-        SCOPED_TRACE(bad.string());
-        EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", good, "--photo", bad.string()}),
-                  1)
+    const auto huge = eng::testing::jpegClaimingSize(10000, 9000);
+    std::ofstream(dir / "huge.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()),
+               static_cast<std::streamsize>(huge.size()));
+    struct Case {
+        fs::path photo;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {dir / "missing.jpg", "does not exist"},
+        {dir / "notes.jpg", "cannot be read"},
+        {fs::path(png), "cannot be read"},
+        {dir / "folder.jpg", "does not exist (or is not a file)"},
+        // The editor would refuse it at full size; the check says so in the editor's words.
+        {dir / "huge.jpg", "is too large (at most 64 megapixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photo.string());
+        EXPECT_EQ(
+            runMake({"--template", "Golden Hour", "--photo", good, "--photo", c.photo.string()}), 1)
             << log;
-        EXPECT_NE(log.find(bad.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.photo.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
         // Refused before the app ran: no storage root was made.
         EXPECT_FALSE(fs::exists(dir / "data" / "app_cacheFile")) << log;
     }
@@ -130,6 +177,11 @@ TEST_F(MakeCommandE2E, AnUnknownTemplateFailsListingTheCataloguesTemplates) {
     EXPECT_NE(log.find("No Such Hour"), std::string::npos) << log;
     EXPECT_NE(log.find("Golden Hour"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video")) << log;
+
+    // A near miss offers the name that was meant, and only that.
+    EXPECT_EQ(runMake({"--template", "golden hr", "--photo", a}), 1) << log;
+    EXPECT_NE(log.find("did you mean:\n  Golden Hour"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Disco Fever"), std::string::npos) << log;
 }
 
 TEST_F(MakeCommandE2E, AServerThatDoesNotAnswerFailsNamingIt) {
@@ -284,6 +336,124 @@ TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTh
     expectOnlyTheCaptionDiffers(dir / "named.mp4", dir / "unnamed.mp4");
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "magic" / "stardust_magic"));
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "beats" / "typewriter_lyrics"));
+
+// Makes started at once into one videos folder, each with its own data folder, in the same
+// millisecond or not: each prints the path of its own video, no video replaces another, and a
+// make given --out receives its own video.
+TEST_F(MakeCommandE2E, MakesAtOnceIntoOneFolderEachDeliverTheirOwnVideo) {
+    struct Make {
+        eng::Color colour;
+        bool out;
+        std::unique_ptr<ChildProcess> process;
+        fs::path log;
+    };
+    std::vector<Make> makes(4);
+    const eng::Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        makes[i].colour = colours[i];
+        makes[i].out = i % 2 == 1;
+    }
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::string> argv{kZorvik.string(),
+                                      "make",
+                                      "--template",
+                                      "Golden Hour",
+                                      "--photo",
+                                      photo("photo" + n + ".png", makes[i].colour).string(),
+                                      "--seconds",
+                                      "1",
+                                      "--size",
+                                      "180x320",
+                                      "--quiet",
+                                      "--data-dir",
+                                      (dir / ("data" + n)).string(),
+                                      "--videos-dir",
+                                      (dir / "videos").string()};
+        if (makes[i].out) {
+            argv.insert(argv.end(), {"--out", (dir / ("out" + n + ".mp4")).string()});
+        }
+        makes[i].log = dir / ("make" + n + ".out");
+        makes[i].process = std::make_unique<ChildProcess>(
+            argv, std::map<std::string, std::string>{{"ZORVIK_SERVER_URL", ""}}, makes[i].log);
+    }
+    std::set<std::string> printed;
+    std::set<std::string> outContents;
+    for (std::size_t i = 0; i < makes.size(); ++i) {
+        const int code = makes[i].process->wait();
+        const std::string text = readFile(makes[i].log);
+        ASSERT_EQ(code, 0) << text;
+        // The path is the line printed on standard output (a sanitizer build may add notes).
+        std::string path;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(".mp4")) {
+                path = line;
+            }
+        }
+        EXPECT_TRUE(fs::is_regular_file(path)) << text;
+        printed.insert(path);
+        if (makes[i].out) {
+            EXPECT_EQ(path, (dir / ("out" + std::to_string(i) + ".mp4")).string());
+            outContents.insert(readFile(path));
+        }
+    }
+    EXPECT_EQ(printed.size(), makes.size());
+    std::set<std::string> created;
+    for (const auto& entry : fs::directory_iterator(dir / "videos" / "Zorvik - Quenlo Video")) {
+        created.insert(readFile(entry.path()));
+    }
+    // Four photos of four colours: four different videos, every one of them kept, and each
+    // --out holds one of them (its own: no two are the same).
+    EXPECT_EQ(created.size(), makes.size());
+    EXPECT_EQ(outContents.size(), 2u);
+    for (const std::string& out : outContents) {
+        EXPECT_TRUE(created.contains(out));
+    }
+}
+
+// A make interrupted by SIGTERM, SIGINT or SIGHUP while it records says so, exits as a process
+// ended by that signal would, and leaves neither its work file nor a video; while it ran, a second
+// make on its data folder was refused with the reason instead of sharing it.
+TEST_F(MakeCommandE2E, ASignalEndsAMakeSayingSoAndLeavesNoWorkFile) {
+    const std::string a = photo("a.png", {1, 0, 0, 1}).string();
+    const fs::path work = dir / "data" / "app_cacheFile" / ".recording";
+    const auto workFiles = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(work, error)) {
+            if (entry.path().filename().string().starts_with(".recording-")) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess make(
+            {kZorvik.string(), "make", "--template", "Golden Hour", "--photo", a, "--quiet",
+             "--data-dir", (dir / "data").string(), "--videos-dir", (dir / "videos").string()},
+            {{"ZORVIK_SERVER_URL", ""}}, dir / "make.out");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (workFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(workFiles().empty()) << "the make did not start recording";
+        if (signal == SIGTERM) {
+            EXPECT_EQ(runMake({"--template", "Golden Hour", "--photo", a, "--quiet"}, "second.out"),
+                      1);
+            EXPECT_NE(log.find("is in use by process " + std::to_string(make.pid())),
+                      std::string::npos)
+                << log;
+        }
+        ::kill(make.pid(), signal);
+        EXPECT_EQ(make.wait(), 128 + signal);
+        const std::string said = readFile(dir / "make.out");
+        EXPECT_NE(said.find("zorvik make: interrupted"), std::string::npos) << said;
+        EXPECT_TRUE(workFiles().empty());
+        std::error_code error;
+        EXPECT_TRUE(fs::is_empty(dir / "videos" / "Zorvik - Quenlo Video", error));
+    }
 }
 
 std::string firstUsableCore() {
@@ -299,48 +469,106 @@ std::string firstUsableCore() {
     return "0";
 }
 
-// The pictures of a make depend only on its inputs: the frames spent on decoding the photos and
-// opening the theme do not vary with how long the machine takes, the particles are seeded, and
-// the encoder gives the same file for the same frames. Big photos (the sample ones) take real
-// time to decode (all six, on one core, take several frames' worth), and the confetti of Disco
-// Fever moves from the first frame.
-TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePictures) {
+// The pictures and the sound of a make depend only on its inputs: the frames spent on decoding
+// the photos and opening the theme do not vary with how long the machine takes, the particles are
+// seeded, the theme's keyed video shows the frame of the recording's clock, and the encoder's two
+// threads give the same file for the same frames. Big photos (the sample ones) take real time to
+// decode (all six, on one core, take several frames' worth), the confetti of Disco Fever moves
+// from the first frame and Neon Nights plays a keyed video; one core makes every thread wait for
+// the others.
+TEST_F(MakeCommandE2E, TheSameMakeTwiceGivesTheSamePicturesAndSound) {
     const fs::path list = dir / "photos.txt";
     ASSERT_EQ(ChildProcess::run(
                   {(fs::path(ZORVIK_SOURCE_DIR) / "scripts" / "sample-photos").string()}, {}, list),
               0)
         << "the sample photos are not installed";
-    std::vector<std::string> args{"--template", "Disco Fever", "--seconds", "2", "--quiet"};
-    std::istringstream photos(readFile(list));
-    std::string photo;
-    while (std::getline(photos, photo)) {
-        args.insert(args.end(), {"--photo", photo});
+    std::vector<std::string> photos;
+    std::istringstream lines(readFile(list));
+    for (std::string photo; std::getline(lines, photo);) {
+        photos.insert(photos.end(), {"--photo", photo});
     }
-    std::vector<std::string> pictures[2];
+    for (const char* theme : {"Disco Fever", "Neon Nights"}) {
+        SCOPED_TRACE(theme);
+        std::vector<std::string> args{"--template", theme, "--seconds", "2", "--quiet"};
+        args.insert(args.end(), photos.begin(), photos.end());
+        std::vector<std::string> frames[2];
+        for (int run = 0; run < 2; ++run) {
+            const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
+            std::vector<std::string> made = args;
+            if (run == 1) {
+                // The name typed in another letter case is the same template, as in the search.
+                std::transform(made[1].begin(), made[1].end(), made[1].begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            }
+            made.insert(made.end(), {"--out", out.string()});
+            ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
+                << log;
+            const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
+            ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", out.string(),
+                                         "-map", "0", "-f", "framemd5", sums.string()},
+                                        {}, dir / "ffmpeg.log"),
+                      0)
+                << readFile(dir / "ffmpeg.log");
+            // Stream, time and digest of every decoded picture and block of sound.
+            std::istringstream sumLines(readFile(sums));
+            for (std::string line; std::getline(sumLines, line);) {
+                if (!line.empty() && line[0] != '#') {
+                    frames[run].push_back(line.substr(0, line.find(',')) + " " +
+                                          line.substr(line.rfind(',') + 1));
+                }
+            }
+        }
+        ASSERT_GE(frames[0].size(), 100u);
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        for (std::size_t frame = 0; frame < frames[0].size(); ++frame) {
+            EXPECT_EQ(frames[0][frame], frames[1][frame]) << "entry " << frame;
+        }
+    }
+}
+
+// A name in Chinese is drawn with the CJK font that scripts/install-deps installs: its video
+// differs from one made where that font is hidden from fontconfig (and the name comes out as
+// boxes of hex digits). Were the font missing, or the name not drawn at all, both would be the
+// same.
+TEST_F(MakeCommandE2E, ACjkNameIsBurnedInAsTextNotBoxes) {
+    const fs::path fonts = write("no-cjk-fonts.conf", R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*CJK*</glob></rejectfont></selectfont>
+</fontconfig>
+)");
+    const std::string a = photo("a.png", {0.2f, 0.4f, 0.8f, 1}).string();
+    std::vector<std::string> frames[2];
     for (int run = 0; run < 2; ++run) {
-        const fs::path out = dir / ("made" + std::to_string(run) + ".mp4");
-        std::vector<std::string> made = args;
-        made.insert(made.end(), {"--out", out.string()});
-        ASSERT_EQ(runMake(made, "make.out", {"/usr/bin/taskset", "-c", firstUsableCore()}), 0)
-            << log;
+        const fs::path out = dir / ("name" + std::to_string(run) + ".mp4");
+        std::map<std::string, std::string> env{{"ZORVIK_SERVER_URL", ""}};
+        if (run == 1) {
+            env["FONTCONFIG_FILE"] = fonts.string();
+        }
+        const std::string data = (dir / ("data" + std::to_string(run))).string();
+        ASSERT_EQ(
+            ChildProcess::run({kZorvik.string(), "make", "--template", "Golden Hour", "--photo", a,
+                               "--name", "李小龍", "--seconds", "1", "--quiet", "--out",
+                               out.string(), "--data-dir", data, "--videos-dir", data + "/videos"},
+                              env, dir / "make.out"),
+            0)
+            << readFile(dir / "make.out");
         const fs::path sums = dir / ("frames" + std::to_string(run) + ".txt");
         ASSERT_EQ(ChildProcess::run({"/usr/bin/ffmpeg", "-v", "error", "-i", out.string(), "-map",
                                      "0:v", "-f", "framemd5", sums.string()},
                                     {}, dir / "ffmpeg.log"),
-                  0)
-            << readFile(dir / "ffmpeg.log");
+                  0);
         std::istringstream lines(readFile(sums));
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line[0] != '#') {
-                pictures[run].push_back(line.substr(line.rfind(',') + 1));
+                frames[run].push_back(line.substr(line.rfind(',') + 1));
             }
         }
     }
-    ASSERT_GE(pictures[0].size(), 50u);
-    ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    for (std::size_t frame = 0; frame < pictures[0].size(); ++frame) {
-        EXPECT_EQ(pictures[0][frame], pictures[1][frame]) << "frame " << frame;
-    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    ASSERT_FALSE(frames[0].empty());
+    EXPECT_NE(frames[0], frames[1]) << "the name looks the same with and without a CJK font";
 }
 
 // On a terminal the bar counts song time up to the end of what is made (here a 3-second clip:

@@ -201,6 +201,43 @@ quit
     EXPECT_GT(distinct, 50) << "the player shows a picture with something in it";
 }
 
+// "Use this template" on a template's preview does what its tile's button does: the first time it
+// downloads the template, the next time it opens it in the editor.
+TEST_F(TemplateVideoE2E, UseThisTemplateOnThePreviewDownloadsThenOpensIt) {
+    if (!ZORVIK_SITE_HAS_PREVIEWS) {
+        GTEST_SKIP() << "this build's sample site has no preview videos (ZORVIK_SITE_PREVIEWS)";
+    }
+    const std::string thumbnail =
+        "\"//Love_ContentScroll/Content/CellViewRow/Golden Hour/Thumbnail\"";
+    const std::string toPreview = "tap " + thumbnail + R"(
+wait-until //VideoPreviewScreen/previewLoadingScreen hidden 30
+wait-until //VideoPreviewScreen/useTemplateBtn shown 5
+)";
+    const fs::path shot = dir / "template-preview.png";
+    const fs::path script = write("use.script", R"(wait-until //mainScreen shown 10
+wait-until //loadingScreen gone 30
+tap //Love
+wait-until )" + thumbnail + " shown 10\n" + toPreview +
+                                                    "wait 15\nscreenshot " + shot.string() + R"(
+expect-text //VideoPreviewScreen/useTemplateBtn/Label "Use this template"
+tap //VideoPreviewScreen/useTemplateBtn
+wait-until //VideoPreviewScreen/mediaPlayerScreen hidden 5
+wait-until //downLoadVideoDataPopup shown 10
+wait-until //downLoadVideoDataPopup gone 60
+wait 2
+)" + toPreview + R"(tap //VideoPreviewScreen/useTemplateBtn
+wait-until //videoEditingScreen shown 20
+quit
+)");
+    ASSERT_EQ(runZorvik({"--headless", "--script", script.string()}, "run.log",
+                        {{"ZORVIK_SERVER_URL", ""}}),
+              0)
+        << log;
+    fs::create_directories(fs::path(ZORVIK_BINARY_DIR) / "screenshots");
+    fs::copy_file(shot, fs::path(ZORVIK_BINARY_DIR) / "screenshots" / "template-preview.png",
+                  fs::copy_options::overwrite_existing);
+}
+
 // The same template twice, once with its streaks and once with a video of nothing but the key
 // colour: where the two differ is what the streaks add, and neither may show the key colour.
 TEST_F(TemplateVideoE2E, NeonNightsStreaksAreKeyedOverTheThemeInTheEditorAndInItsRecording) {

@@ -5,15 +5,27 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/tools/ChildProcess.h"
 #include "tests/tools/TempFolder.h"
 #include "tools/content/ContentServer.h"
+#include "tools/content/SongRequestStore.h"
 
 namespace zorvik::content {
 namespace {
@@ -204,7 +216,9 @@ TEST_F(ContentServerTest, OversizedOrMalformedRequestsAreRefusedAndNotStored) {
         {"no e-mail", "request_name=N&request_song_name=S", 400},
         {"an empty song", "request_name=N&request_email=a%40b.cd&request_song_name=", 400},
         {"bytes that are not UTF-8", "request_name=%FF%FE" + ok, 400},
-        {"a line break in a value", "request_name=A%0D%0Ab" + ok, 400},
+        {"a line break in a value (typed text)", "request_name=A%0D%0Ab" + ok, 200},
+        {"a tab in a value", "request_name=A%09b" + ok, 200},
+        {"another control character", "request_name=A%07b" + ok, 400},
         {"a movie of 201 characters",
          "request_name=N" + ok + "&request_movie_name=" + repeat("m", 201), 400},
         {"too many fields", "request_name=N" + ok + manyFields(20), 400},
@@ -257,6 +271,253 @@ TEST_F(ContentServerTest, TheRequestsCommandListsWhatTheServerStored) {
         {ZORVIK_CONTENT_TOOL, "requests", (outer_.path() / "absent.sqlite").string()});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.err.find("absent.sqlite"), std::string::npos) << missing.err;
+}
+
+TEST_F(ContentServerTest, RefusalsSayWhatIsWrongWithTheValue) {
+    const std::string ok = "&request_email=a%40b.cd&request_song_name=S";
+    struct Case {
+        const char* query;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"request_name=%FF%FE", "request_name is not UTF-8 text"},
+        {"request_name=A%07b", "request_name holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto response =
+            client_->Get(("/api.php?song_request&" + std::string(c.query) + ok).c_str());
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 400);
+        EXPECT_NE(response->body.find(c.reason), std::string::npos) << response->body;
+    }
+    const auto multiLine = client_->Get(
+        ("/api.php?song_request&request_name=Ann&request_movie_name=One%0ATwo" + ok).c_str());
+    ASSERT_TRUE(multiLine);
+    EXPECT_EQ(multiLine->status, 200) << multiLine->body;
+    const auto rows = storedRequests(outer_.path() / "requests.sqlite");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].movie, "One\nTwo");
+}
+
+TEST_F(ContentServerTest, OnlyAGetStoresASongRequest) {
+    const std::string query =
+        "/api.php?song_request&request_name=N&request_email=a%40b.cd&request_song_name=S";
+    const auto head = client_->Head(query.c_str());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 405);
+    EXPECT_EQ(head->get_header_value("Allow"), "GET");
+    EXPECT_TRUE(storedRequests(outer_.path() / "requests.sqlite").empty());
+    const auto get = client_->Get(query.c_str());
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 200);
+    EXPECT_EQ(storedRequests(outer_.path() / "requests.sqlite").size(), 1u);
+}
+
+TEST_F(ContentServerTest, ARangeOutsideTheFileIs416WithTheFilesLength) {
+    TempFolder::write(site_ / "uploads/ten.bin", "0123456789");
+    struct Case {
+        const char* range;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"bytes=10-20", 416, nullptr}, {"bytes=100-", 416, nullptr}, {"bytes=-0", 416, nullptr},
+        {"bytes=9-", 206, "9"},        {"bytes=-3", 206, "789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const auto response = client_->Get("/uploads/ten.bin", {{"Range", c.range}});
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, c.status);
+        if (c.status == 416) {
+            EXPECT_EQ(response->get_header_value("Content-Range"), "bytes */10");
+        } else {
+            EXPECT_EQ(response->body, c.body);
+        }
+    }
+}
+
+// Holds an exclusive lock on a SQLite database, as another writer would.
+class DatabaseLock {
+  public:
+    explicit DatabaseLock(const fs::path& database) {
+        EXPECT_EQ(sqlite3_open(database.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~DatabaseLock() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(ContentServerTest, ARequestThatCannotBeStoredIsLoggedWithSqlitesReason) {
+    std::vector<std::string> errors;
+    std::mutex mutex;
+    ContentServer server;
+    server.setRequestDatabase(outer_.path() / "second.sqlite");
+    server.setErrorLog([&](const std::string& line) {
+        const std::lock_guard lock(mutex);
+        errors.push_back(line);
+    });
+    httplib::Client client("127.0.0.1", server.start(site_));
+    const DatabaseLock lock(outer_.path() / "second.sqlite");
+    const auto response = client.Get(
+        "/api.php?song_request&request_name=N&request_email=a%40b.cd&request_song_name=S");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 500);
+    server.stop();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("second.sqlite"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("database is locked"), std::string::npos) << errors[0];
+}
+
+TEST(ContentServerLifecycle, ADatabaseThatCannotBeWrittenStopsTheStart) {
+    TempFolder folder;
+    const fs::path database = folder.path() / "requests.sqlite";
+    { SongRequestStore created(database); }
+    const DatabaseLock lock(database);
+    ContentServer server;
+    server.setRequestDatabase(database);
+    try {
+        server.start(folder.path());
+        ADD_FAILURE() << "the server started on a locked database";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("requests.sqlite"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(server.isRunning());
+}
+
+// A raw connection to the server from a chosen loopback address (any of 127.0.0.0/8).
+class RawClient {
+  public:
+    RawClient(const char* from, int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof(local)), 0);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof(server)) == 0;
+        timeval wait{.tv_sec = 20, .tv_usec = 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    }
+    ~RawClient() { ::close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(const std::string& text) {
+        EXPECT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
+    }
+    // Everything the server sends until it closes (or 20 s pass).
+    std::string receiveAll() {
+        std::string all;
+        std::array<char, 4096> buffer{};
+        for (ssize_t got = 0; (got = ::recv(fd_, buffer.data(), buffer.size(), 0)) > 0;) {
+            all.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return all;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
+std::string statusLine(const std::string& answer) {
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST_F(ContentServerTest, SlowClientsDoNotHoldUpOthers) {
+    // Sixteen clients that start a request and send a header line only now and then.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(std::make_unique<RawClient>("127.0.0.1", port_));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /uploads/json/homecategory.json HTTP/1.1\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& client : slow) {
+        client->send("X-Slow: 1\r\n");
+    }
+    // Another client, from the same address and from another, is served at once.
+    for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(from);
+        RawClient other(from, port_);
+        auto answer = std::async(std::launch::async, [&] {
+            other.send(
+                "GET /uploads/json/homecategory.json HTTP/1.1\r\nHost: x\r\n"
+                "Connection: close\r\n\r\n");
+            return other.receiveAll();
+        });
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+            << "a plain request waited behind the slow clients";
+        EXPECT_EQ(statusLine(answer.get()), "HTTP/1.1 200 OK");
+    }
+}
+
+TEST(ContentServerLimits, AHeadThatTakesTooLongIsCutOff) {
+    TempFolder folder;
+    TempFolder::write(folder.path() / "a.txt", "a");
+    ContentServer server;
+    server.setConnectionLimits(24, std::chrono::milliseconds(600));
+    const int port = server.start(folder.path());
+    RawClient trickle("127.0.0.1", port);
+    const auto started = std::chrono::steady_clock::now();
+    trickle.send("GET /a.txt HTTP/1.1\r\n");
+    // Each line comes well within the per-read time-out; the head as a whole does not.
+    auto closed = std::async(std::launch::async, [&] { return trickle.receiveAll(); });
+    for (int i = 0;
+         i < 20 && closed.wait_for(std::chrono::milliseconds(150)) != std::future_status::ready;
+         ++i) {
+        trickle.send("X-Line: " + std::to_string(i) + "\r\n");
+    }
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    // Closed with no more than a refusal of the unfinished request.
+    const std::string answer = closed.get();
+    EXPECT_TRUE(answer.empty() || statusLine(answer) == "HTTP/1.1 400 Bad Request") << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // A client that sends its head whole is served as before.
+    httplib::Client client("127.0.0.1", port);
+    const auto response = client.Get("/a.txt");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "a");
+}
+
+TEST(ContentServerLimits, OneAddressMayHoldOnlySoManyConnections) {
+    TempFolder folder;
+    TempFolder::write(folder.path() / "a.txt", "a");
+    ContentServer server;
+    server.setConnectionLimits(3, std::chrono::seconds(10));
+    const int port = server.start(folder.path());
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        held.back()->send("GET /a.txt HTTP/1.1\r\n");  // an unfinished head holds the slot
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RawClient fourth("127.0.0.1", port);
+    EXPECT_EQ(statusLine(fourth.receiveAll()), "HTTP/1.1 503 Service Unavailable");
+    RawClient other("127.0.0.3", port);
+    other.send("GET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(statusLine(other.receiveAll()), "HTTP/1.1 200 OK");
+    // A slot comes free when its connection closes.
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RawClient again("127.0.0.1", port);
+    again.send("GET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(statusLine(again.receiveAll()), "HTTP/1.1 200 OK");
 }
 
 TEST(ContentServerLifecycle, StopsAndRefusesAMissingFolder) {

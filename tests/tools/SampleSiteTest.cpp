@@ -147,9 +147,10 @@ TEST_F(SampleSiteTest, TemplateThumbnailsAreMadeForTheWideTileTheyShowIn) {
     }
 }
 
-TEST_F(SampleSiteTest, MusicCatalogueHasLoveWithSixSongs) {
+TEST_F(SampleSiteTest, MusicCatalogueHasFourCategoriesOfSixteenSongsWithLoveFirst) {
     const Json categories = plain(Const::audio_cat_icon_json).at("MUSIC_CATEGORY");
-    EXPECT_EQ(categories.size(), 3u);
+    ASSERT_EQ(categories.size(), 4u);
+    EXPECT_EQ(categories.at(0).at("name"), "Love");
     std::map<std::string, int> songsPerCategory;
     for (const Json& category : categories) {
         songsPerCategory[category.at("name").get<std::string>()] = 0;
@@ -164,7 +165,11 @@ TEST_F(SampleSiteTest, MusicCatalogueHasLoveWithSixSongs) {
         decryptValue(record, "name");
         EXPECT_TRUE(fs::is_regular_file(at(Const::audio_zip_path + decryptValue(record, "zip"))));
     }
+    EXPECT_EQ(contents.at("MUSIC_CONTENT").size(), 16u);
     EXPECT_EQ(songsPerCategory["Love"], 6);
+    for (const auto& [category, count] : songsPerCategory) {
+        EXPECT_GE(count, 2) << category;
+    }
 }
 
 TEST_F(SampleSiteTest, MagicAndLyricsCataloguesArePlainAndResolve) {
@@ -206,7 +211,7 @@ std::vector<fs::path> archives(const fs::path& folder) {
 
 TEST_F(SampleSiteTest, ArchivesDescribeTheirOwnSongAndLyrics) {
     const std::vector<fs::path> all = archives(at(Const::audio_zip_path));
-    EXPECT_EQ(all.size(), 22u);
+    EXPECT_EQ(all.size(), 28u);  // 12 templates and 16 songs
     for (const fs::path& archive : all) {
         SCOPED_TRACE(archive.filename().string());
         const ZipReader zip(archive);
@@ -233,19 +238,21 @@ TEST_F(SampleSiteTest, ArchivesDescribeTheirOwnSongAndLyrics) {
 struct ProbedSong {
     std::string codec;
     double duration = 0;
+    int channels = 0;
 };
 
 ProbedSong probe(const fs::path& file) {
-    const ChildProcess::Result result =
-        ChildProcess::run({"ffprobe", "-v", "error", "-show_entries",
-                           "format=duration:stream=codec_name", "-of", "json", file.string()});
+    const ChildProcess::Result result = ChildProcess::run(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration:stream=codec_name,channels",
+         "-of", "json", file.string()});
     if (result.exitCode != 0) {
         ADD_FAILURE() << "ffprobe " << file << ": " << result.err;
         return {};
     }
     const Json json = Json::parse(result.out);
     return {json.at("streams").at(0).at("codec_name").get<std::string>(),
-            std::stod(json.at("format").at("duration").get<std::string>())};
+            std::stod(json.at("format").at("duration").get<std::string>()),
+            json.at("streams").at(0).value("channels", 0)};
 }
 
 // Mono 16-bit samples at 8 kHz, decoded by ffmpeg.
@@ -300,6 +307,56 @@ TEST_F(SampleSiteTest, SongsAreMp3OfFifteenToThirtySecondsWithTrueBeatTimes) {
     }
 }
 
+// Loudness as an independent meter (FFmpeg's EBU R128 filter) reads it from the decoded MP3.
+double integratedLoudness(const fs::path& song, const fs::path& log) {
+    const std::string command = "ffmpeg -hide_banner -nostats -i '" + song.string() +
+                                "' -af ebur128 -f null - 2> '" + log.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        return 0.0;
+    }
+    const std::string text = TempFolder::read(log);
+    const std::size_t summary = text.rfind("Integrated loudness:");
+    const std::size_t value = text.find("I:", summary);
+    return summary == std::string::npos || value == std::string::npos
+               ? 0.0
+               : std::stod(text.substr(value + 2));
+}
+
+TEST_F(SampleSiteTest, MusicSongsAreMasteredLikeCommercialMusicWithSomeQuietAndSomeMono) {
+    if (!ChildProcess::succeeds({"ffmpeg", "-version"})) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    TempFolder scratch;
+    int quiet = 0;
+    int mono = 0;
+    int commercial = 0;
+    const Json contents = envelope(Const::audio_content_data_json);
+    for (const Json& record : contents.at("MUSIC_CONTENT")) {
+        const fs::path archive = at(Const::audio_zip_path + decryptValue(record, "zip"));
+        const ZipReader zip(archive);
+        const Json entry =
+            Json::parse(*zip.read(Const::video_data_allJson)).at("MUSIC_CONTENT").at(0);
+        const std::string songName = decryptValue(entry, "music_mp3_file");
+        SCOPED_TRACE(songName);
+        EXPECT_TRUE(zip.read(decryptValue(entry, "music_json_file"))) << "every song has lyrics";
+        const fs::path song = scratch / songName;
+        TempFolder::write(song, *zip.read(songName));
+        const double lufs = integratedLoudness(song, scratch / (songName + ".log"));
+        ASSERT_LT(lufs, 0.0) << "not measured";
+        if (lufs >= -14.5 && lufs <= -8.5) {
+            ++commercial;
+        } else if (lufs < -18.0) {
+            ++quiet;
+        } else {
+            ADD_FAILURE() << songName << " at " << lufs << " LUFS is neither loud nor quiet";
+        }
+        mono += probe(song).channels == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(quiet, 3);
+    EXPECT_EQ(mono, 3);
+    EXPECT_EQ(commercial, 13);
+}
+
 TEST_F(SampleSiteTest, KicksAreWhereTheBeatFileSaysTheyAre) {
     if (!ChildProcess::succeeds({"ffmpeg", "-version"})) {
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -342,7 +399,7 @@ TEST(SampleSiteBuild, RebuildsReuseSongsAndGiveTheSameBytes) {
     const ChildProcess::Result again =
         runTool({"build", ZORVIK_SOURCE_DIR "/content", site.string()});
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_NE(again.out.find("songs encoded 0, reused 22"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("songs encoded 0, reused 28"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("files changed 0"), std::string::npos) << again.out;
 
     // A fresh tree with a fresh cache: same sources, same bytes.

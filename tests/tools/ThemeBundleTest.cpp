@@ -391,7 +391,8 @@ TEST_F(ThemeBundleTest, NameCaptionOnEveryThemeAndBeatOverlayOnSome) {
 const std::set<std::string> kAppComponents{
     "LyricalSync",    "ThemeBundleData",   "OverlayColorSet", "AddingText",
     "AudioSyncScale", "AudioSyncPosition", "AudioSyncShake",  "AudioSyncGray",
-    "PartileSync",    "EnableParticles",   "ChromaKeyBridge", "MediaPlayerControler"};
+    "PartileSync",    "EnableParticles",   "ChromaKeyBridge", "MediaPlayerControler",
+    "logoVisual"};
 
 void withoutAppComponents(Json& node) {
     if (node.contains("components")) {

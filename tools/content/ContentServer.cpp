@@ -6,10 +6,12 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <thread>
 
+#include "tools/content/GuardedHttpServer.h"
 #include "tools/content/SitePath.h"
 #include "tools/content/SongRequestStore.h"
 
@@ -39,11 +41,12 @@ void answerText(httplib::Response& response, int status, const std::string& text
 }  // namespace
 
 struct ContentServer::Impl {
-    httplib::Server server;
+    GuardedHttpServer server;
     std::thread thread;
     fs::path root;
     fs::path requestDatabase = ":memory:";
     AccessLog accessLog;
+    ErrorLog errorLog = [](const std::string& line) { std::cerr << line << std::endl; };
     std::unique_ptr<SongRequestStore> requests;
     int port = 0;
     std::size_t bytesPerSecond = 0;
@@ -68,18 +71,34 @@ struct ContentServer::Impl {
                 answerText(response, 404, "Not Found");
                 return;
             case SitePath::Outcome::File:
-                serveFile(resolved.file, response, bytesPerSecond);
+                serveFile(resolved.file, request, response, bytesPerSecond);
                 return;
         }
     }
 
-    static void serveFile(const fs::path& file, httplib::Response& response,
-                          std::size_t bytesPerSecond) {
+    // True when no byte of the file lies in any of the ranges asked for (a first byte at or
+    // past the end, or an empty suffix): such a request is answered 416, not with an empty
+    // part.
+    static bool noRangeSatisfiable(const httplib::Ranges& ranges, std::uintmax_t size) {
+        return !ranges.empty() && std::ranges::none_of(ranges, [size](const httplib::Range& range) {
+            const bool suffix = range.first < 0;
+            return suffix ? range.second > 0 && size > 0
+                          : static_cast<std::uintmax_t>(range.first) < size;
+        });
+    }
+
+    static void serveFile(const fs::path& file, const httplib::Request& request,
+                          httplib::Response& response, std::size_t bytesPerSecond) {
         std::error_code error;
         const auto size = fs::file_size(file, error);
         auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
         if (error || !*stream) {
             answerText(response, 404, "Not Found");
+            return;
+        }
+        if (noRangeSatisfiable(request.ranges, size)) {
+            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            answerText(response, 416, "Range Not Satisfiable");
             return;
         }
         response.set_content_provider(
@@ -109,6 +128,12 @@ struct ContentServer::Impl {
     }
 
     void handleSongRequest(const httplib::Request& request, httplib::Response& response) {
+        // The form sends a GET; a HEAD (a link checker, a prefetch) must not add a row.
+        if (request.method != "GET") {
+            response.set_header("Allow", "GET");
+            answerText(response, 405, "Song requests are sent with GET");
+            return;
+        }
         if (!request.has_param("song_request")) {
             answerText(response, 400, "Unknown request");
             return;
@@ -121,7 +146,8 @@ struct ContentServer::Impl {
         }
         try {
             requests->store(fields);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            errorLog(std::string("song request not stored: ") + e.what());
             answerText(response, 500, "Cannot store the request");
             return;
         }
@@ -146,6 +172,18 @@ void ContentServer::setRateLimit(std::size_t bytesPerSecond) {
 
 void ContentServer::setAccessLog(AccessLog log) {
     impl_->accessLog = std::move(log);
+}
+
+void ContentServer::setErrorLog(ErrorLog log) {
+    impl_->errorLog = std::move(log);
+}
+
+void ContentServer::setConnectionLimits(std::size_t perAddress,
+                                        std::chrono::milliseconds requestHeadDeadline) {
+    GuardedHttpServer::Limits limits;
+    limits.connectionsPerAddress = perAddress;
+    limits.requestHeadDeadline = requestHeadDeadline;
+    impl_->server.setLimits(limits);
 }
 
 int ContentServer::start(const fs::path& dir, const std::string& host, int port) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/audio/LrcLyrics.h"
 #include "tools/content/ContentError.h"
 
 namespace zorvik::content {
@@ -24,39 +25,8 @@ std::string readText(const std::filesystem::path& file) {
     return text.str();
 }
 
-// A plain decimal number of seconds with a point as separator, as the app reads it.
 bool parseSeconds(std::string_view text, double& seconds) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    if (text.empty()) {
-        return false;
-    }
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(seconds);
-}
-
-// "mm:ss", "mm:ss.x", "mm:ss.xx" or "mm:ss.xxx" -> seconds.
-bool parseLrcStamp(std::string_view stamp, double& seconds) {
-    const auto colon = stamp.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
-        return false;
-    }
-    int minutes = 0;
-    const auto [end, error] = std::from_chars(stamp.data(), stamp.data() + colon, minutes);
-    if (error != std::errc() || end != stamp.data() + colon || minutes < 0) {
-        return false;
-    }
-    double rest = 0;
-    if (!parseSeconds(stamp.substr(colon + 1), rest) || rest < 0 || rest >= 60) {
-        return false;
-    }
-    seconds = minutes * 60.0 + rest;
-    return true;
+    return LrcLyrics::parseSeconds(text, seconds);
 }
 
 }  // namespace
@@ -114,49 +84,16 @@ LyricsFile LyricsFile::parseJson(std::string_view text, const std::filesystem::p
 
 LyricsFile LyricsFile::parseLrc(std::string_view text, const std::filesystem::path& file,
                                 double songEnd) {
-    struct Stamped {
-        double start;
-        std::string text;
-    };
-    std::vector<Stamped> stamped;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line.front() != '[') {
-            continue;
-        }
-        const auto close = line.find(']');
-        if (close == std::string::npos) {
-            throw ContentError(file, fmt::format("line {}: unclosed '['", lineNumber));
-        }
-        double start = 0;
-        if (!parseLrcStamp(std::string_view(line).substr(1, close - 1), start)) {
-            continue;  // a tag such as [ar:...] or [offset:...]
-        }
-        std::string words = line.substr(close + 1);
-        if (!stamped.empty() && start < stamped.back().start) {
-            throw ContentError(file, fmt::format("line {}: lyrics times decrease", lineNumber));
-        }
-        stamped.push_back({start, std::move(words)});
+    // The app's reader, strict here: a catalogue's lyrics file with a bad line is refused.
+    const LrcLyrics::Result parsed = LrcLyrics::parse(text, songEnd);
+    if (!parsed.badLines.empty()) {
+        const LrcLyrics::BadLine& bad = parsed.badLines.front();
+        throw ContentError(file, fmt::format("line {}: {}", bad.lineNumber, bad.reason));
     }
     LyricsFile lyrics;
-    // Line 0 of the app's format shows from 0 s: an empty line fills the gap before the first
-    // stamp.
-    if (!stamped.empty() && stamped.front().start > 0) {
-        lyrics.append("", stamped.front().start, file, "before the first line");
-    }
-    for (std::size_t i = 0; i < stamped.size(); ++i) {
-        const bool last = i + 1 == stamped.size();
-        if (last && stamped[i].text.empty()) {
-            break;  // a final empty stamp only marks where the previous line ends
-        }
-        const double end = last ? std::max(songEnd, stamped[i].start) : stamped[i + 1].start;
-        lyrics.append(stamped[i].text, end, file, fmt::format("stamp {}", i + 1));
+    for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
+        lyrics.append(parsed.lines[i].text, parsed.lines[i].endTime, file,
+                      fmt::format("line {}", i + 1));
     }
     return lyrics;
 }

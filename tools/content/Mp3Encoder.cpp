@@ -46,7 +46,7 @@ void check(int status, const char* step) {
     }
 }
 
-CodecContext openEncoder(int sampleRate) {
+CodecContext openEncoder(int sampleRate, int channels) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libmp3lame");
     if (codec == nullptr) {
         throw std::runtime_error("MP3 encoding: FFmpeg has no libmp3lame encoder");
@@ -59,7 +59,7 @@ CodecContext openEncoder(int sampleRate) {
     context->sample_rate = sampleRate;
     context->bit_rate = Mp3Encoder::kBitRate;
     context->flags |= AV_CODEC_FLAG_BITEXACT;
-    av_channel_layout_default(&context->ch_layout, 2);
+    av_channel_layout_default(&context->ch_layout, channels);
     check(avcodec_open2(context.get(), codec, nullptr), "open libmp3lame");
     return context;
 }
@@ -86,7 +86,7 @@ std::string Mp3Encoder::identity() {
 
 void Mp3Encoder::encode(const SongSynth::Pcm& pcm, const std::filesystem::path& file) {
     try {
-        CodecContext encoder = openEncoder(pcm.sampleRate);
+        CodecContext encoder = openEncoder(pcm.sampleRate, pcm.channels == 1 ? 1 : 2);
 
         AVFormatContext* rawFormat = nullptr;
         check(avformat_alloc_output_context2(&rawFormat, nullptr, "mp3", nullptr), "mp3 muxer");
@@ -120,7 +120,9 @@ void Mp3Encoder::encode(const SongSynth::Pcm& pcm, const std::filesystem::path& 
             check(av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout), "frame layout");
             check(av_frame_get_buffer(frame.get(), 0), "frame buffer");
             std::memcpy(frame->data[0], pcm.left.data() + offset, count * sizeof(float));
-            std::memcpy(frame->data[1], pcm.right.data() + offset, count * sizeof(float));
+            if (pcm.channels != 1) {
+                std::memcpy(frame->data[1], pcm.right.data() + offset, count * sizeof(float));
+            }
             frame->pts = static_cast<std::int64_t>(offset);
             check(avcodec_send_frame(encoder.get(), frame.get()), "send frame");
             drainPackets(encoder.get(), format.get(), stream, packet.get());

@@ -66,6 +66,10 @@ SongRecipe SongRecipe::fromJson(const nlohmann::json& json, const std::filesyste
         }
         recipe.drums = json.value("drums", recipe.drums);
         recipe.seed = json.value("seed", recipe.seed);
+        if (json.contains("loudness")) {
+            recipe.loudness = json.at("loudness").get<double>();
+        }
+        recipe.channels = json.value("channels", recipe.channels);
     } catch (const nlohmann::json::exception& error) {
         throw ContentError(file, std::string("song: a value has the wrong type: ") + error.what());
     }
@@ -75,6 +79,13 @@ SongRecipe SongRecipe::fromJson(const nlohmann::json& json, const std::filesyste
     if (recipe.bars < 1 || recipe.durationSeconds() > kMaxSeconds) {
         throw ContentError(file, fmt::format("song: {} bars at {} bpm is not 1 bar to {} s",
                                              recipe.bars, recipe.bpm, kMaxSeconds));
+    }
+    if (recipe.loudness && !(*recipe.loudness >= -30.0 && *recipe.loudness <= -6.0)) {
+        throw ContentError(
+            file, fmt::format("song: loudness {} LUFS is outside -30 to -6", *recipe.loudness));
+    }
+    if (recipe.channels != 1 && recipe.channels != 2) {
+        throw ContentError(file, fmt::format("song: channels {} is not 1 or 2", recipe.channels));
     }
     if (recipe.progression.empty()) {
         throw ContentError(file, "song: \"progression\" is empty");
@@ -97,14 +108,22 @@ SongRecipe SongRecipe::fromJson(const nlohmann::json& json, const std::filesyste
 }
 
 nlohmann::json SongRecipe::toJson() const {
-    return {{"bpm", bpm},
-            {"bars", bars},
-            {"beatsPerBar", beatsPerBar},
-            {"key", keyName(rootNote)},
-            {"mode", minor ? "minor" : "major"},
-            {"progression", progression},
-            {"drums", drums},
-            {"seed", seed}};
+    nlohmann::json json = {{"bpm", bpm},
+                           {"bars", bars},
+                           {"beatsPerBar", beatsPerBar},
+                           {"key", keyName(rootNote)},
+                           {"mode", minor ? "minor" : "major"},
+                           {"progression", progression},
+                           {"drums", drums},
+                           {"seed", seed}};
+    // Only when given, so songs made before these options keep their cache keys.
+    if (loudness) {
+        json["loudness"] = *loudness;
+    }
+    if (channels != 2) {
+        json["channels"] = channels;
+    }
+    return json;
 }
 
 }  // namespace zorvik::content

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace zorvik::content {
 // as
 //   {"bpm": 96, "bars": 8, "key": "A", "mode": "minor", "progression": [1, 6, 3, 7],
 //    "drums": "backbeat", "seed": 7}
-// "progression" lists scale degrees (1-7), one chord per bar, repeated over the song.
+// "progression" lists scale degrees (1-7), one chord per bar, repeated over the song. Optional:
+// "loudness" (integrated LUFS the master is brought to, -30 to -6; without it the song is only
+// peak-normalised) and "channels" (1 for a mono song, 2 by default).
 struct SongRecipe {
     double bpm = 100;
     int bars = 8;
@@ -23,6 +26,8 @@ struct SongRecipe {
     std::vector<int> progression{1, 5, 6, 4};
     std::string drums = "backbeat";  // "backbeat", "four_on_floor" or "half_time"
     std::uint32_t seed = 1;
+    std::optional<double> loudness;
+    int channels = 2;
 
     static constexpr double kMaxSeconds = 120.0;
 

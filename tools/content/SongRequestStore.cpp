@@ -8,7 +8,6 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 
 namespace zorvik::content {
@@ -41,21 +40,33 @@ constexpr const char* kSelect =
     "SELECT id, received_at, request_name, request_email, request_song_name,"
     " request_singer_name, request_movie_name, request_plateform FROM song_requests ORDER BY id";
 
-// The number of characters of UTF-8 text, or nothing when it is not well-formed UTF-8 or holds a
-// control character.
-std::optional<std::size_t> utf8Characters(const std::string& text) {
+// A probe write, rolled back: it needs the write lock and the journal, as a real request does.
+constexpr const char* kProbeWrite =
+    "BEGIN IMMEDIATE;"
+    " INSERT INTO song_requests (received_at, query_fields) VALUES ('', '{}');"
+    " ROLLBACK";
+
+// Line breaks and tabs are text a person may type into a field (a pasted lyric line); other
+// control characters are not.
+bool typedControl(gunichar character) {
+    return character == '\n' || character == '\r' || character == '\t';
+}
+
+// Why a value is not text ("" when it is), and its number of characters.
+std::string textRefusal(const std::string& text, std::size_t& characters) {
     const char* end = nullptr;
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end)) {
-        return std::nullopt;
+        return "is not UTF-8 text";
     }
-    std::size_t characters = 0;
+    characters = 0;
     for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
-        if (g_unichar_iscntrl(g_utf8_get_char(at))) {
-            return std::nullopt;
+        const gunichar character = g_utf8_get_char(at);
+        if (g_unichar_iscntrl(character) && !typedControl(character)) {
+            return "holds a control character";
         }
         ++characters;
     }
-    return characters;
+    return {};
 }
 
 std::string utcNow() {
@@ -94,6 +105,17 @@ SongRequestStore::SongRequestStore(const std::filesystem::path& database, Access
         sqlite3_exec(database_.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail("cannot create the song_requests table");
     }
+    // Found now rather than at the first request, which could only be answered 500.
+    if (access == Access::ReadWrite) {
+        if (sqlite3_db_readonly(database_.get(), "main") == 1) {
+            fail("the database is not writable");
+        }
+        if (sqlite3_exec(database_.get(), kProbeWrite, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string reason = sqlite3_errmsg(database_.get());
+            sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw std::runtime_error(path_.string() + ": the database is not writable: " + reason);
+        }
+    }
 }
 
 std::string SongRequestStore::refusal(const std::multimap<std::string, std::string>& fields) {
@@ -107,11 +129,11 @@ std::string SongRequestStore::refusal(const std::multimap<std::string, std::stri
         }
     }
     for (const auto& [key, value] : fields) {
-        const auto characters = utf8Characters(value);
-        if (!characters) {
-            return key + " is not UTF-8 text";
+        std::size_t characters = 0;
+        if (const std::string why = textRefusal(value, characters); !why.empty()) {
+            return key + " " + why;
         }
-        if (*characters > kMaxFieldCharacters) {
+        if (characters > kMaxFieldCharacters) {
             return key + " is longer than " + std::to_string(kMaxFieldCharacters) + " characters";
         }
     }

@@ -32,13 +32,16 @@ class SongRequestStore {
     enum class Access { ReadWrite, ReadOnly };
 
     // ":memory:" keeps the requests for the life of the process only. Read-only access needs an
-    // existing database. Throws std::runtime_error naming the database and SQLite's reason.
+    // existing database; read-write access makes sure a request can be written (not read-only,
+    // not locked by another writer). Throws std::runtime_error naming the database and
+    // SQLite's reason.
     explicit SongRequestStore(const std::filesystem::path& database,
                               Access access = Access::ReadWrite);
 
     // Why these query fields are not a song request ("" when they are): the name, e-mail and song
-    // must be there and not empty, every value valid UTF-8 without control characters and at
-    // most kMaxFieldCharacters long, and at most kMaxFields fields.
+    // must be there and not empty, every value valid UTF-8 without control characters (line
+    // breaks and tabs are text) and at most kMaxFieldCharacters long, and at most kMaxFields
+    // fields.
     static std::string refusal(const std::multimap<std::string, std::string>& fields);
 
     void store(const std::multimap<std::string, std::string>& fields);

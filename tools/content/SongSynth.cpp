@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "tools/content/LoudnessMeter.h"
+
 namespace zorvik::content {
 
 namespace {
@@ -251,7 +253,43 @@ SongSynth::Pcm SongSynth::render(const SongRecipe& recipe) {
             pcm.right[n] *= scale;
         }
     }
+    if (recipe.channels == 1) {
+        for (std::size_t n = 0; n < total; ++n) {
+            const float mid = 0.5f * (pcm.left[n] + pcm.right[n]);
+            pcm.left[n] = mid;
+            pcm.right[n] = mid;
+        }
+        pcm.channels = 1;
+    }
+    if (recipe.loudness) {
+        master(pcm, *recipe.loudness);
+    }
     return pcm;
+}
+
+double SongSynth::loudnessOf(const Pcm& pcm) {
+    return pcm.channels == 1 ? LoudnessMeter::integrated(pcm.left, pcm.sampleRate)
+                             : LoudnessMeter::integrated(pcm.left, pcm.right, pcm.sampleRate);
+}
+
+void SongSynth::master(Pcm& pcm, double targetLufs) {
+    // Gain into a soft clipper whose ceiling sits below full scale (room for the MP3 encoder's
+    // overshoot); the clipper takes some loudness back, so a few rounds close in on the target.
+    constexpr float kCeiling = 0.93f;
+    const Pcm source = pcm;
+    double gainDb = targetLufs - loudnessOf(pcm);
+    for (int round = 0; round < 6; ++round) {
+        const auto gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+        for (std::size_t n = 0; n < pcm.left.size(); ++n) {
+            pcm.left[n] = kCeiling * std::tanh(source.left[n] * gain / kCeiling);
+            pcm.right[n] = kCeiling * std::tanh(source.right[n] * gain / kCeiling);
+        }
+        const double error = targetLufs - loudnessOf(pcm);
+        if (std::fabs(error) < 0.2) {
+            return;
+        }
+        gainDb += error;
+    }
 }
 
 }  // namespace zorvik::content

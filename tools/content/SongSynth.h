@@ -8,7 +8,9 @@ namespace zorvik::content {
 
 // Renders a recipe to stereo PCM: kick, snare and hi-hat, a bass line on the chord roots and a
 // soft pad on the chords. Pure arithmetic with its own random generator, so the same recipe
-// gives the same samples on every run. Royalty-free by construction.
+// gives the same samples on every run. Royalty-free by construction. A recipe's loudness is
+// reached with gain and a soft clipper, as a mastering limiter would, so loud songs carry the
+// dense, clipped peaks of commercial masters.
 class SongSynth {
   public:
     static constexpr int kSampleRate = 44100;
@@ -17,6 +19,7 @@ class SongSynth {
         std::vector<float> left;
         std::vector<float> right;
         int sampleRate = kSampleRate;
+        int channels = 2;  // 1: left and right hold the same samples
     };
 
     // Beat onsets in seconds; what a beat detector should find.
@@ -28,6 +31,10 @@ class SongSynth {
 
     static Pcm render(const SongRecipe& recipe);
     static Beats beats(const SongRecipe& recipe);
+    // Integrated loudness of a rendered song, in LUFS.
+    static double loudnessOf(const Pcm& pcm);
+    // Brings pcm to targetLufs (within 0.2 LU) with gain and a soft clipper.
+    static void master(Pcm& pcm, double targetLufs);
 
     // Bump when the sound changes, so cached songs are made again.
     static constexpr int kVersion = 1;

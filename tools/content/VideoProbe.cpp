@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,7 +41,38 @@ VideoProbe::Info VideoProbe::read(const std::filesystem::path& file) {
     } else if (format->duration > 0) {
         info.seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
     }
+    info.picturesEnd = picturesEnd(format.get(), index, file);
     return info;
+}
+
+// The header alone says how long the picture should be; a file cut after its header still has
+// one, so the packets themselves must reach that length.
+double VideoProbe::picturesEnd(AVFormatContext* format, int index,
+                               const std::filesystem::path& file) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard =
+            static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    const AVStream* stream = format->streams[index];
+    const eng::audio::ffmpeg::Packet packet(av_packet_alloc());
+    if (!packet) {
+        throw std::bad_alloc();
+    }
+    double end = 0;
+    int code = 0;
+    while ((code = av_read_frame(format, packet.get())) >= 0) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            const double packetEnd =
+                static_cast<double>(packet->pts + packet->duration) * av_q2d(stream->time_base);
+            end = std::max(end, packetEnd);
+        }
+        av_packet_unref(packet.get());
+    }
+    if (code != AVERROR_EOF) {
+        throw std::runtime_error(
+            fmt::format("{}: damaged: {}", file.string(), eng::audio::ffmpeg::errorText(code)));
+    }
+    return end;
 }
 
 std::string VideoProbe::problem(const std::filesystem::path& file) {
@@ -54,6 +87,10 @@ std::string VideoProbe::problem(const std::filesystem::path& file) {
         if (info.width <= 0 || info.height <= 0 || info.seconds <= 0) {
             return fmt::format("an empty picture ({} x {}, {:.2f} s)", info.width, info.height,
                                info.seconds);
+        }
+        if (info.picturesEnd < info.seconds - kLengthTolerance) {
+            return fmt::format("cut short (its pictures end at {:.2f} s of {:.2f} s)",
+                               info.picturesEnd, info.seconds);
         }
         return {};
     } catch (const std::exception& error) {

@@ -1,4 +1,5 @@
 #include "engine/audio/sdl/SdlBackend.h"
+#include "engine/core/ThreadSignalStack.h"
 
 #include <SDL2/SDL.h>
 
@@ -66,6 +67,7 @@ void SdlBackend::endFrame(Mixer& mixer) {
 }
 
 void SdlBackend::callback(void* self, unsigned char* stream, int bytes) {
+    ThreadSignalStack::ensureForThisThread();  // SDL's own device thread
     auto* backend = static_cast<SdlBackend*>(self);
     const int frames = bytes / static_cast<int>(sizeof(float)) / backend->channels_;
     backend->fill(reinterpret_cast<float*>(stream), frames);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <set>
 
+#include "engine/core/RegularFile.h"
 #include "engine/render/ImageCodec.h"
 
 namespace eng::platform {
@@ -21,13 +22,12 @@ bool hidden(const fs::path& entry) {
 }  // namespace
 
 bool PictureLibrary::looksLikeImage(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::array<char, 16> head{};
-    in.read(head.data(), head.size());
-    const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    // A FIFO put in place of a listed file must not hold the scan up.
+    RegularFile in(file);
+    std::array<std::uint8_t, 16> head{};
+    const std::optional<std::size_t> got = in.read(head.data(), head.size());
     render::ImageFormat format{};
-    return render::ImageCodec::sniff(
-        std::span(reinterpret_cast<const std::uint8_t*>(head.data()), got), format);
+    return got && render::ImageCodec::sniff(std::span(head.data(), *got), format);
 }
 
 std::vector<ui::GalleryPhoto> PictureLibrary::scan(const fs::path& root) {

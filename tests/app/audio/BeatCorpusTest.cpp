@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BeatTrackSupport.h"
+#include "tests/support/BeatCorpus.h"
 
 // Tracks our content tool did not make: kicks exactly on the beat grid, each with a start offset
 // against the frame grid, over a pink-noise bed, some under a loud sustained bass line. The
@@ -144,6 +145,47 @@ TEST(BeatCorpus, DefaultDetectorFindsTheKicksOfEveryTrack) {
                     s.precision, s.recall);
         EXPECT_GE(s.precision, 0.9);
         EXPECT_GE(s.recall, 0.9);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Songs of the shared corpus through the real mixer, sampler and a default detector: each true
+// beat fires on the frame that plays it (a beat at t fires in frame floor(t x fps) + 1, which the
+// log notes as the frame's start), and nothing else fires. The analysis places an onset within
+// about 10 ms, so a beat that close to the boundary of two frames may fire in either. Only the
+// beats in a detector's first timeStep cannot fire.
+TEST(BeatCorpus, EveryBeatFiresOnTheFrameThatPlaysItWhateverTheMaster) {
+    constexpr double kPlacement = 0.010;
+    const char* const tracks[] = {"-24 dBFS",      "mono",           "kick panned right",
+                                  "sidechain 124", "clipped master", "kick snare hats 100",
+                                  "pads only"};
+    for (const char* name : tracks) {
+        const beat_corpus::Track track = beat_corpus::make(beat_corpus::recipe(name));
+        for (const int fps : {30, 60}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(fps) + " fps");
+            const std::vector<double> beats = beat_test::detectBeats(
+                track.samples, track.recipe.channels, track.recipe.rate, fps);
+            auto frameOf = [fps](double t) { return static_cast<long long>(std::floor(t * fps)); };
+            std::size_t expected = 0;
+            std::size_t onTheirFrame = 0;
+            for (double t : track.beats) {
+                if (t <= 0.15) {
+                    continue;
+                }
+                ++expected;
+                const bool fired = std::any_of(beats.begin(), beats.end(), [&](double b) {
+                    const long long f = std::llround(b * fps);
+                    return f == frameOf(t) || f == frameOf(t - kPlacement) ||
+                           f == frameOf(t + kPlacement);
+                });
+                onTheirFrame += fired ? 1 : 0;
+            }
+            EXPECT_EQ(beats.size(), expected) << "no beat more, none less";
+            EXPECT_EQ(onTheirFrame, expected) << "each on the frame that plays it";
+        }
     }
 }
 

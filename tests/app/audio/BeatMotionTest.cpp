@@ -19,6 +19,7 @@
 #include "app/audio/EnableParticles.h"
 #include "app/audio/PartileSync.h"
 #include "app/editor/FetchServerData.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
@@ -150,8 +151,8 @@ TEST(AudioSyncScale, DefaultsPulseTo1point1ThenRelaxByTwiceTheFrameTimePerFrame)
 }
 
 TEST(AudioSyncScale, ABeatDuringTheMotionRestartsItFromThePartlyScaledPhoto) {
-    // 100 fps, timeStep 0.01 s: a rising crossing at frame 21, a falling one 0.02 s later.
-    BeatScene scene(0.01, levels({{0.0f, 20}, {2.0f, 2}, {0.0f, 1}}),
+    // 100 fps, timeStep 0.01 s: a beat at frame 21, a second one 0.02 s later.
+    BeatScene scene(0.01, levels({{0.0f, 20}, {2.0f, 1}, {0.0f, 1}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale", "fields": {"timeStep": 0.01}})"));
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
     scene.frames(22);
@@ -275,11 +276,14 @@ TEST(AudioSyncColor, PulsesToWhiteWithoutBeatColoursAndToTheOnlyColourWithOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Three beats: crossings at frames 11, 31 and 51.
-        BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 20}, {0.0f, 20}, {2.0f, 1}}),
-                        photo(R"({"type": "Image", "fields": {"color": "#000000FF"}},
+        // Three beats: at frames 11, 31 and 51.
+        BeatScene scene(
+            1.0 / 30,
+            levels(
+                {{0.0f, 10}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 1}}),
+            photo(R"({"type": "Image", "fields": {"color": "#000000FF"}},
                                  {"type": "AudioSyncColor", "fields": {"beatColors": )" +
-                              c.beatColors + R"(, "restColor": "#00000000"}})"));
+                  c.beatColors + R"(, "restColor": "#00000000"}})"));
         auto& image = scene.component<eng::ui::Image>("Photo");
         auto& sync = scene.component<zorvik::AudioSyncColor>("Photo");
         const int k = framesToTarget(1.0 / 30);
@@ -313,6 +317,52 @@ TEST(AudioSyncGray, BeatScaleZeroFadesTheEffectOutThenJumpsToFull) {
     EXPECT_EQ(effect.effectFactor, 1.0f) << "then the full effect, not the beat value";
     scene.frames(10);
     EXPECT_EQ(effect.effectFactor, 1.0f) << "nothing moves between beats";
+}
+
+// A float motion lands on a target that a + (b - a) x 1 may miss by a rounding step (from an
+// effect factor of 1, beatScale 0.05 lands on 0.050000012): it must end all the same, leaving
+// the beat state, so the next beat moves again.
+TEST(AudioSyncGray, EveryBeatScaleEndsItsMotion) {
+    for (const float beatScale : {0.0f, 0.05f, 0.1f, 0.3f, 0.33f, 0.7f, 0.9f, 0.95f, 0.99f}) {
+        SCOPED_TRACE("beatScale " + std::to_string(beatScale));
+        // beats at frames 11 and 31
+        BeatScene scene(
+            1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 19}, {2.0f, 1}, {0.0f, 1}}),
+            photo(std::string(kImageWithEffect) + R"(, {"type": "AudioSyncGray",
+                          "fields": {"beatScale": )" +
+                  std::to_string(beatScale) + R"(, "_effect": "@/Photo#ImageEffect"}})"));
+        auto& effect = scene.component<eng::ui::ImageEffect>("Photo");
+        auto& gray = scene.component<zorvik::AudioSyncGray>("Photo");
+        long long frame = 0;
+        for (const long long beatFrame : {11, 31}) {
+            effect.effectFactor = 1.0f;
+            // the motion lands framesToTarget frames after its first step and ends on the next
+            while (frame < beatFrame + framesToTarget(1.0 / 30) + 1) {
+                frame = scene.frame();
+            }
+            EXPECT_EQ(effect.effectFactor, 1.0f) << "the motion of the beat at " << beatFrame;
+            EXPECT_FALSE(gray.isRoutineRunning("MoveToScale"));
+        }
+    }
+}
+
+// A bundle's timeToBeat of 0 or below (or NaN) would divide the motion by it: refused with a log
+// line, and the motion takes the default 0.05 s.
+TEST(BeatMotion, ANonPositiveTimeToBeatIsRefusedForTheDefault) {
+    const float nan = std::nanf("");
+    for (const float time : {0.0f, -0.2f, nan}) {
+        SCOPED_TRACE("timeToBeat " + std::to_string(time));
+        eng::Log::Capture log;
+        BeatScene scene(1.0 / 30, oneBeat(), photo(R"({"type": "AudioSyncScale"})"));
+        auto& pulse = scene.component<zorvik::AudioSyncScale>("Photo");
+        pulse.timeToBeat = time;
+        auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
+        scene.frames(kBeatFrame + 1);
+        EXPECT_NEAR(scale(), 1.0 + 0.1 * (1.0 / 30) / 0.05, kEqual) << "the default's first step";
+        scene.frames(framesToTarget(1.0 / 30));
+        EXPECT_NEAR(scale(), 1.1, kEqual);
+        EXPECT_EQ(log.count("timeToBeat"), 1) << "one line, not one per frame";
+    }
 }
 
 TEST(PartileSync, DrivesTheSimulationSpeedAndPausesWithTheSong) {
@@ -364,8 +414,8 @@ TEST(BeatMotion, StoppingByNameStopsOnlyThatComponentsMotion) {
 }
 
 TEST(BeatMotion, AnInactiveObjectStopsItsMotionAndKeepsTheBeatState) {
-    // Beats at frame 11 (rising) and frame 41 (falling).
-    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 30}, {0.0f, 1}}),
+    // Beats at frames 11 and 41.
+    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 29}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale"})"));
     auto& sync = scene.component<zorvik::AudioSyncScale>("Photo");
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
@@ -385,8 +435,8 @@ TEST(BeatMotion, AnInactiveObjectStopsItsMotionAndKeepsTheBeatState) {
 }
 
 TEST(BeatMotion, ADisabledMemberFinishesItsMotionButNeitherDetectsNorEases) {
-    // Beats at frame 11 (rising) and frame 41 (falling).
-    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 30}, {0.0f, 1}}),
+    // Beats at frames 11 and 41.
+    BeatScene scene(1.0 / 30, levels({{0.0f, 10}, {2.0f, 1}, {0.0f, 29}, {2.0f, 1}, {0.0f, 1}}),
                     photo(R"({"type": "AudioSyncScale"})"));
     auto& sync = scene.component<zorvik::AudioSyncScale>("Photo");
     auto scale = [&] { return scene.object("Photo").rectTransform().localScale().x; };
@@ -399,10 +449,10 @@ TEST(BeatMotion, ADisabledMemberFinishesItsMotionButNeitherDetectsNorEases) {
 }
 
 TEST(BeatMotion, NothingIsAllocatedPerFrameBesidesTheMotionOfABeat) {
-    // Every member at 60 fps; the level crosses the threshold every 30 frames.
-    std::vector<float> script;
-    for (int i = 0; i < 12; ++i) {
-        script.insert(script.end(), 30, i % 2 == 0 ? 0.0f : 2.0f);
+    // Every member at 60 fps; a beat every 30 frames.
+    std::vector<float> script(360, 0.0f);
+    for (std::size_t frame = 30; frame < script.size(); frame += 30) {
+        script[frame] = 2.0f;  // 1-based frames 31, 61, ...
     }
     std::string photos;
     for (int i = 0; i < 6; ++i) {

@@ -65,14 +65,13 @@ class BeatLog : public zorvik::AudioSyncer {
     }
 };
 
-// Beats of a default detector over the whole track, played from the first frame at fps.
-inline std::vector<double> detectBeats(const Track& track, int fps) {
-    std::vector<float> stereo(2 * track.mono.size());
-    for (std::size_t i = 0; i < track.mono.size(); ++i) {
-        stereo[2 * i] = track.mono[i];
-        stereo[2 * i + 1] = track.mono[i];
-    }
-    auto clip = eng::audio::AudioClip::create("track", stereo, 2, kRate);
+// Beats of a detector with the given settings over a whole song (interleaved samples), played
+// from the first frame at fps through the real mixer and sampler.
+inline std::vector<double> detectBeats(std::vector<float> interleaved, int channels, int rate,
+                                       int fps, float bias = 1.0f, float timeStep = 0.15f) {
+    const auto frames =
+        static_cast<int>(static_cast<double>(interleaved.size()) / channels * fps / rate);
+    auto clip = eng::audio::AudioClip::create("track", std::move(interleaved), channels, rate);
     BeatLog* detector = nullptr;
     eng::Time::reset();
     eng::audio::AudioEngine::startOffline(fps);
@@ -85,10 +84,11 @@ inline std::vector<double> detectBeats(const Track& track, int fps) {
         music.Play();
         detector = &eng::Object::create("Photo", &scene.root()).addComponent<BeatLog>();
         detector->framesPerSecond = fps;
+        detector->bias = bias;
+        detector->timeStep = timeStep;
     });
     eng::SceneManager::loadScene("preview");
     eng::FixedStepClock clock(1.0 / fps);
-    const auto frames = static_cast<int>(static_cast<double>(track.mono.size()) * fps / kRate);
     for (int frame = 0; frame < frames; ++frame) {
         clock.advanceFrame();
         eng::Time::beginFrame(clock);
@@ -101,6 +101,16 @@ inline std::vector<double> detectBeats(const Track& track, int fps) {
     zorvik::AudioSpectrum::_instance.reset();
     eng::Time::reset();
     return beats;
+}
+
+// Beats of a default detector over the whole track, played from the first frame at fps.
+inline std::vector<double> detectBeats(const Track& track, int fps) {
+    std::vector<float> stereo(2 * track.mono.size());
+    for (std::size_t i = 0; i < track.mono.size(); ++i) {
+        stereo[2 * i] = track.mono[i];
+        stereo[2 * i + 1] = track.mono[i];
+    }
+    return detectBeats(std::move(stereo), 2, kRate, fps);
 }
 
 struct Score {

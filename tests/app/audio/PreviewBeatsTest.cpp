@@ -1,10 +1,11 @@
-// The beat members of the editor's preview in the real main scene: a shown photo of the
-// transition layer pulses on the song's kicks, and the layer's shake waits for a beat effect.
+// The beat members of the editor's preview in the real main scene: a sample theme's own photo
+// places pulse on the song's beats, each on the frame that plays it, and the transition layer's
+// shake waits for a beat effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <numbers>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,57 +15,23 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
 #include "tests/app/editor/EditorFixture.h"
+#include "tests/support/BeatCorpus.h"
 
 namespace zorvik::testing {
 namespace {
 
-constexpr int kRate = 48000;
-constexpr const char* kLayer = "Canvas/videoEditingScreen/Preview/transitionLayer";
+namespace fs = std::filesystem;
 
-// A 16-bit stereo WAV of a kick (55 Hz, -1 dBFS, 0.12 s) every half second from 1 s on.
-std::string kickWav(double seconds, std::vector<double>& kicks) {
-    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<double> mono(frames, 0.0);
-    for (double t = 1.0; t < seconds - 0.5; t += 0.5) {
-        kicks.push_back(t);
-        const auto first = static_cast<std::size_t>(t * kRate);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(0.12 * kRate); ++i) {
-            const double s = static_cast<double>(i) / kRate;
-            mono[first + i] = 0.9 * std::exp(-s / 0.08) * std::sin(2 * std::numbers::pi * 55 * s);
-        }
-    }
-    std::string bytes;
-    auto put = [&](std::uint32_t v, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes += "RIFF";
-    put(36 + frames * 4, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(kRate, 4);
-    put(kRate * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    bytes += "data";
-    put(frames * 4, 4);
-    for (double v : mono) {
-        const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32767.0));
-        put(sample, 2);
-        put(sample, 2);
-    }
-    return bytes;
-}
+constexpr int kFps = 30;
+constexpr const char* kLayer = "Canvas/videoEditingScreen/Preview/transitionLayer";
+const fs::path kBundles = fs::path(ZORVIK_SAMPLE_SITE_DIR) / "uploads/android/magic_contents";
 
 // The offline mixer, one frame's block after every frame, as a headless run has it.
 class PreviewBeats : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        eng::audio::AudioEngine::startOffline(30);
+        eng::audio::AudioEngine::startOffline(kFps);
     }
     void TearDown() override { eng::audio::AudioEngine::shutdown(); }
     void frame() {
@@ -73,51 +40,61 @@ class PreviewBeats : public EditorTest {
     }
 };
 
-TEST_F(PreviewBeats, AShownPhotoPulsesOnTheKicksAndTheShakeWaitsForABeatEffect) {
-    std::vector<double> kicks;
-    writeTemplate("t", kickWav(8.0, kicks), lyricsFile({{"first", 2.0}}));
-    writeTheme("t_theme", {});
-    ASSERT_TRUE(open("t", "t_theme"));
-    eng::Scene& scene = driver().scene();
-    eng::Object* layer = scene.findByPath(kLayer);
-    ASSERT_NE(layer, nullptr);
-    const auto* shake = layer->getComponent<AudioSyncShake>();
-    ASSERT_NE(shake, nullptr);
-    EXPECT_FALSE(shake->enabled());
-    // The slot of a picked photo shows its mask.
-    eng::Object* mask = layer->find("photoMask0");
-    mask->setActive(true);
-    eng::Object* photo = mask->find("photo0");
-    const auto* pulse = photo->getComponent<AudioSyncScale>();
-    ASSERT_NE(pulse, nullptr);
-    ASSERT_TRUE(pulse->enabled());
+TEST_F(PreviewBeats, ASampleThemesPhotosPulseOnEachBeatsFrameAndTheShakeWaitsForABeatEffect) {
+    beat_corpus::Recipe recipe = beat_corpus::recipe("kick snare hats 100");
+    recipe.seconds = 8.0;
+    const beat_corpus::Track track = beat_corpus::make(recipe);
+    writeTemplate("t", beat_corpus::wavBytes(track), lyricsFile({{"first", 2.0}}));
+    const std::string bundle = "city_lights_theme";
+    fs::create_directories(root() + "/magic");
+    fs::copy_file(kBundles / bundle, root() + "/magic/" + bundle,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(open("t", bundle));
 
-    std::vector<double> onsets;
-    float before = photo->rectTransform().localScale().x;
-    double beforeTime = controller().video_audioSource->time();
-    bool rising = false;
-    for (int frames = 0; frames < 8 * 30 && controller().video_audioSource->isPlaying() &&
-                         controller().video_audioSource->time() < 7.4;
-         ++frames) {
+    const auto* shake = driver().scene().findByPath(kLayer)->getComponent<AudioSyncShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_FALSE(shake->enabled()) << "no beat effect is chosen";
+    ASSERT_NE(theme(), nullptr);
+    eng::Object* photos = theme()->find("Photos");
+    ASSERT_NE(photos, nullptr);
+    const auto* pulse = photos->getComponent<AudioSyncScale>();
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_TRUE(pulse->isActiveAndEnabled());
+
+    // Per frame: where the song was at its start (its span runs one frame from there) and the
+    // photos' scale after it.
+    std::vector<double> spanStart;
+    std::vector<float> scale;
+    while (controller().video_audioSource->isPlaying() &&
+           controller().video_audioSource->time() < recipe.seconds - 0.6) {
+        spanStart.push_back(controller().video_audioSource->time());
         frame();
-        const float scale = photo->rectTransform().localScale().x;
-        const bool rises = scale > before + 1e-6f;
-        if (rises && !rising) {
-            onsets.push_back(beforeTime);  // the frame the rise starts from
-        }
-        rising = rises;
-        before = scale;
-        beforeTime = controller().video_audioSource->time();
+        scale.push_back(photos->rectTransform().localScale().x);
     }
-    ASSERT_FALSE(onsets.empty());
-    std::size_t matched = 0;
-    for (double onset : onsets) {
-        for (double kick : kicks) {
-            matched += std::fabs(onset - kick) <= 0.07 ? 1 : 0;
+    // A pulse starts on the frame its motion's first step holds the scale: the next one is
+    // larger, and this one is not larger than the one before.
+    std::vector<double> onsets;
+    for (std::size_t n = 1; n + 1 < scale.size(); ++n) {
+        if (scale[n + 1] > scale[n] + 1e-6f && !(scale[n] > scale[n - 1] + 1e-6f)) {
+            onsets.push_back(spanStart[n]);
         }
     }
-    EXPECT_EQ(matched, onsets.size()) << "every pulse starts within 70 ms of a kick";
-    EXPECT_GE(onsets.size(), kicks.size() - 1) << "and (nearly) every kick starts one";
+    const double beforeTime = spanStart.empty() ? 0.0 : spanStart[spanStart.size() - 2];
+    // Every beat starts a pulse on the frame that plays it: the frame whose span of the song
+    // holds it (either frame for a beat within 10 ms of their boundary), and nothing else does.
+    std::size_t onTheirFrame = 0;
+    std::size_t expected = 0;
+    for (double beat : track.beats) {
+        if (beat > beforeTime) {
+            break;
+        }
+        ++expected;
+        onTheirFrame += std::any_of(onsets.begin(), onsets.end(), [beat](double start) {
+            return beat >= start - 0.010 && beat < start + 1.0 / kFps + 0.010;
+        });
+    }
+    EXPECT_EQ(onsets.size(), expected);
+    EXPECT_EQ(onTheirFrame, expected);
 }
 
 }  // namespace

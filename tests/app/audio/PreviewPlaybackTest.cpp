@@ -99,16 +99,22 @@ TEST_F(PreviewPlayback, TheSongWatcherReactsOnceBeforeTheSongStartsAndOncePerSto
     driver().frame();
     EXPECT_FALSE(watcher().isPaused) << "the preview start sets it waiting again";
 
-    int stops = 0;
-    const auto token = FetchServerData::SongPaused.subscribe([&](bool paused) { stops += paused; });
+    // Each "paused" notice, and whether the preview had been stopped (its play control shown)
+    // when it came: the watcher gives its own notice first, then stops the preview, whose stop
+    // gives the second.
+    std::vector<bool> stoppedAtNotice;
+    const auto token = FetchServerData::SongPaused.subscribe([&](bool paused) {
+        if (paused) {
+            stoppedAtNotice.push_back(controller().playBtn->activeSelf());
+        }
+    });
     controller().video_audioSource->Stop();  // as the song's end does
     seconds(1.0);
     EXPECT_TRUE(watcher().isPaused);
     EXPECT_TRUE(controller().playBtn->activeSelf()) << "the watcher stopped the preview";
-    const int afterOneStop = stops;
-    EXPECT_GE(afterOneStop, 1);
+    EXPECT_EQ(stoppedAtNotice, (std::vector<bool>{false, true}));
     seconds(1.0);
-    EXPECT_EQ(stops, afterOneStop) << "one reaction per stop";
+    EXPECT_EQ(stoppedAtNotice.size(), 2u) << "one reaction per stop";
     FetchServerData::SongPaused.unsubscribe(token);
 }
 

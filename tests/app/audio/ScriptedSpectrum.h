@@ -13,10 +13,12 @@ namespace beat_test {
 class ScriptedSpectrum : public zorvik::AudioSpectrum {
   public:
     std::vector<float> levels;
-    void Update() override {
+
+  protected:
+    float sampleBeats() override {
         const std::size_t frame = next_ < levels.size() ? next_ : levels.size() - 1;
-        publish(levels.empty() ? 0.0f : levels[frame]);
         ++next_;
+        return levels.empty() ? 0.0f : levels[frame];
     }
 
   private:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <zip.h>
 
 #include <filesystem>
@@ -430,6 +432,33 @@ TEST_F(DownloadEngine, AMissingArchiveClosesThePopupSaysSoAndOffersTheDownloadAg
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
+TEST_F(DownloadEngine, ATemplateThatCannotBeStoredSaysTheStorageIsNotWritable) {
+    server_.put("/uploads/music/music_contents/my.zip.zip",
+                zipWith({{"system_log.json", "{}"}, {"song.mp3", "mp3"}}));
+    start();
+    auto& c = controller();
+    const std::string folder = Const::appDataStorePath + "/00HomeData_Video/";
+    // The templates' folder on a disk that takes no writes.
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    }
+    const Popup popup = attachPopup();
+    std::optional<bool> finished;
+    c.startRoutine(c.FireWebRequestForVideoZipDownload(
+        folder, "my.zip.zip", Const::audio_zip_path + "my.zip.zip", popup.action,
+        [&](bool ok) { finished = ok; }));
+    const bool ended = driver_->runUntil([&] { return finished.has_value(); }, 300);
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(*finished);
+    EXPECT_FALSE(c.downLoadVideoDataPopup->activeSelf());
+    EXPECT_EQ(toasts(),
+              std::vector<std::string>{
+                  "Cannot save the template: storage is not writable (Read-only file system)."});
+    EXPECT_EQ(popup.action->sprite, c.downloadBtnImg);
+}
+
 std::string pngIcon(int size) {
     auto texture = eng::render::Texture::create(size, size);
     texture->fill(eng::Color(0.9f, 0.2f, 0.4f, 1.0f));
@@ -535,6 +564,37 @@ TEST_F(DownloadEngine, ACategoryTabShowsItsCachedIconOnlyWhileItsSizeMatchesTheS
     ASSERT_NE(offline, nullptr);
     EXPECT_EQ(offline->width(), 16);
     EXPECT_EQ(server_.seen().size(), requestsBefore);
+}
+
+// A category icon's name comes from the server; one named like a catalogue file beside it is
+// refused, so the cached catalogue stays what it is and the next offline start still has it.
+TEST_F(DownloadEngine, AnIconNamedLikeACatalogueFileIsNotFetchedOverIt) {
+    for (const char* name : {"homecategory.json", "musiccategory.json"}) {
+        SCOPED_TRACE(name);
+        putCatalogue();
+        const std::string categories =
+            std::string(R"({"HOME_CATEGORY":[{"name":"Love","image":")") + name + R"("}]})";
+        server_.put("/uploads/json/homecategory.json", categories);
+        const std::string path = std::string("/images/thumbs/home_category_thumb/") + name;
+        server_.put(path, pngIcon(8));
+        eng::Log::Capture log;
+        start();
+        ASSERT_TRUE(refreshDone());
+        auto* home = zorvik::HomeContent_Cat_Button_Handler::_instance.get();
+        ASSERT_NE(home, nullptr);
+        ASSERT_FALSE(home->homeContentScrollingObject.empty());
+        eng::Ref<zorvik::Home_cat_button> tab = home->homeContentScrollingObject.front();
+        driver_->frames(2);
+        ASSERT_TRUE(driver_->runUntil([&] { return tab && !tab->isRoutineRunning("iconFetch"); }));
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, "app's own files"));
+        for (const Seen& seen : server_.seen()) {
+            EXPECT_NE(seen.path, path) << seen.method;
+        }
+        std::ifstream cached(Const::appDataStorePath + "/00TestData/homecategory.json");
+        EXPECT_EQ(
+            std::string(std::istreambuf_iterator<char>(cached), std::istreambuf_iterator<char>()),
+            categories);
+    }
 }
 
 TEST_F(DownloadEngine, HeadAnsweredWithoutHeadersIsLoggedAndLeavesTheCachedIconUnshown) {

@@ -271,7 +271,7 @@ TEST_F(HomeInMainScene, RetryOnTheNoInternetDialogReturnsToTheTabTheUserWasOn) {
         const auto* dialog = eng::platform::Services::dialog().current();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title, "No Internet Connection");
-        EXPECT_EQ(dialog->buttons, std::vector<std::string>{"Retry"}) << "Retry and nothing else";
+        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
 
         ASSERT_TRUE(eng::platform::Services::dialog().press("Retry"));
         driver_->frame();  // the scene reloads
@@ -290,6 +290,29 @@ TEST_F(HomeInMainScene, RetryOnTheNoInternetDialogReturnsToTheTabTheUserWasOn) {
         driver_->frames(3);
         EXPECT_EQ(tabsOn(), std::vector<std::string>{"New"});
     }
+}
+
+// The server does not answer, but the cache has a catalogue: it shows at once, with a small
+// notice instead of a dialog, and a tap on the notice tries the server again.
+TEST_F(HomeInMainScene, ACachedCatalogueShowsAtOnceWithAnOfflineNoticeThatRetries) {
+    start();
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr);
+    EXPECT_TRUE(listShown("New"));
+    eng::Object& notice = object("//offlineNotice");
+    EXPECT_TRUE(notice.activeInHierarchy());
+    EXPECT_NE(notice.findDeep("Label")->getComponent<eng::ui::Text>()->text.find("Offline"),
+              std::string::npos);
+    const eng::Object* problem = object("//mainScreen").findDeep("catalogueProblem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->activeInHierarchy());
+
+    eng::Ref<FetchServerData> first = FetchServerData::_instance;
+    notice.getComponent<eng::ui::Button>()->onClick.invoke();
+    driver_->frame();
+    EXPECT_FALSE(first) << "the tap starts the app again";
+    ASSERT_TRUE(env_.runStartup());
+    driver_->frames(3);
+    EXPECT_TRUE(object("//offlineNotice").activeInHierarchy()) << "still offline";
 }
 
 TEST_F(HomeInMainScene, TheBannerRowComesToRestOnABannerAndItsDotMarksIt) {

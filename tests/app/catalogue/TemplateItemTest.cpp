@@ -374,6 +374,9 @@ TEST_F(TemplateItems, ADownloadedTemplateOpensWithoutAnyNetworkIntoTheEditorWith
 TEST_F(TemplateItems, OpeningStopsQuietlyWithoutADescriptionAndVisiblyOnOneThatDoesNotDecrypt) {
     fs::create_directories(videoFolder() + "Abba");  // extracted, but no description file
     extractTemplate("Quick", "not a cipher text");
+    for (const char* bundle : {"Abba_theme", "Quick_theme"}) {
+        writeFile(root() + "/magic/" + bundle, "bundle");
+    }
     startOffline(closedUrl());
     FetchServerData& c = controller();
 
@@ -500,6 +503,51 @@ TEST_F(TemplateItems, ATemplatesThemeBundleIsFetchedBesideItsArchiveUnlessAlread
     EXPECT_EQ(readAll(magic + "Shared_theme"), "stored");
 }
 
+// A template on the device whose theme bundle is missing (its download failed or was cut short,
+// the file was deleted) offers its download; a tap fetches the bundle alone, with the popup, and
+// the item then offers to open it. A fetched bundle that does not open either is given up with
+// the message (and its item offers the download again); a fetch that fails says so.
+TEST_F(TemplateItems, AMissingThemeBundleIsFetchedAgainWithThePopup) {
+    extractTemplate("Abba", CatalogueFixture::encryptValue("lyrics.json"));
+    extractTemplate("Quick", CatalogueFixture::encryptValue("lyrics.json"));
+    startOffline(server_.baseUrl());
+    zorvik::Const::configureProbe(server_.baseUrl() + "uploads/android/magic_contents/Abba_theme");
+    const auto said = [](const std::string& text) {
+        return std::count(toasts().begin(), toasts().end(), text);
+    };
+    FetchServerData& c = controller();
+    HomeVideo_Data& abba = item("Abba");
+    EXPECT_FALSE(abba.isOnDevice());
+    EXPECT_EQ(abba.downloadBtn->sprite, abba.downloadBtnImg);
+    abba.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([&] { return c.downLoadVideoDataPopup->activeSelf(); }));
+    ASSERT_TRUE(runUntil([&] { return !c.downLoadVideoDataPopup->activeSelf(); }));
+    EXPECT_EQ(readAll(root() + "/magic/Abba_theme"), "bundle");
+    EXPECT_EQ(getsOf("/uploads/music/music_contents/Abba.zip"), 0u) << "the archive stays";
+    EXPECT_TRUE(abba.isOnDevice());
+    EXPECT_EQ(abba.downloadBtn->sprite, abba.playBtn);
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+
+    // This server's bundle is no archive: it is not fetched a second time, the template is given
+    // up, and the item offers the download again. (The probe asks for that file too.)
+    const std::size_t fetches = getsOf("/uploads/android/magic_contents/Abba_theme");
+    abba.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([&] { return said("This template could not be opened.") == 1; }));
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+    EXPECT_FALSE(fs::exists(root() + "/magic/Abba_theme"));
+    EXPECT_EQ(abba.downloadBtn->sprite, abba.downloadBtnImg);
+    EXPECT_EQ(getsOf("/uploads/android/magic_contents/Abba_theme"), fetches);
+
+    // Quick's bundle is not on the server.
+    HomeVideo_Data& quick = item("Quick");
+    quick.downloadVideoAllData();
+    ASSERT_TRUE(runUntil([&] { return said("Download failed. Please try again.") == 1; }));
+    ASSERT_TRUE(runUntil([&] { return !c.downLoadVideoDataPopup->activeSelf(); }));
+    EXPECT_FALSE(fs::exists(root() + "/magic/Quick_theme"));
+    EXPECT_EQ(quick.downloadBtn->sprite, quick.downloadBtnImg);
+    EXPECT_TRUE(c.mainScreen->activeSelf());
+}
+
 TEST_F(TemplateItems, BundleChecksumsParseAsUnsigned32BitOrGiveZero) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases = {
         {"12345", 12345u},  {"0", 0u},   {"4294967295", 4294967295u},
@@ -551,6 +599,7 @@ TEST_F(TemplateItems, APreviewPlaysWhileItDownloadsAndGoesOnAcrossItsRename) {
     slow_.add("/uploads/previewvideo/home_contents/Slow_theme", video, false);
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    screen.loop = false;  // where it ends is checked
     listenToThePreviewPlayer();
     const std::string preview = videoFolder() + "Slow_theme";
     const std::string partial = preview + ".download.part";
@@ -590,6 +639,7 @@ TEST_F(TemplateItems, APreviewWithSoundPlaysWithItsSoundWhileItDownloads) {
     slow_.add("/uploads/previewvideo/home_contents/Loud_theme", video, false);
     startOffline(server_.baseUrl());
     auto& screen = *zorvik::VideoPreviewScreen::_instance;
+    screen.loop = false;  // where it ends is checked
     listenToThePreviewPlayer();
     const std::string preview = videoFolder() + "Loud_theme";
     tileWithSlowPreview("Loud").playOrDownload();

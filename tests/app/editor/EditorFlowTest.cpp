@@ -132,6 +132,49 @@ TEST_F(EditorFlow, BackUnderTheLoadingScreenDoesNothingAndTheTemplateStillOpens)
     EXPECT_TRUE(runUntil([this] { return playing(); }));
 }
 
+// Over each of these the Back key does nothing: no exit popup over the home screen, no "Confirm
+// Back?" over the editor, and the screen under it stays.
+TEST_F(EditorFlow, BackDoesNothingWhileLoadingDownloadingOrOverTheSongRequestForm) {
+    struct Case {
+        const char* what;
+        eng::Ref<eng::Object> FetchServerData::*over;
+    };
+    const Case cases[] = {
+        // The home catalogue loading at start, over the home screen.
+        {"the loading screen", &FetchServerData::loadingScreen},
+        {"a template's download popup", &FetchServerData::downloadPopup},
+        {"the song request form", &FetchServerData::songRequestPopup},
+    };
+    ASSERT_TRUE(homeShown());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const eng::Ref<eng::Object>& over = controller().*c.over;
+        ASSERT_TRUE(over) << "the scene wires it";
+        over->setActive(true);
+        pressBack(driver());
+        EXPECT_FALSE(controller().exitPopup->activeSelf());
+        EXPECT_TRUE(controller().mainScreen->activeSelf());
+        over->setActive(false);
+        driver().frame();
+    }
+    // And the home screen alone asks again.
+    pressBack(driver());
+    EXPECT_TRUE(controller().exitPopup->activeSelf());
+}
+
+TEST_F(EditorFlow, BackDuringARecordingNeitherAsksNorLeavesTheEditor) {
+    ASSERT_TRUE(openWith({}, 3.0, {{"first line", 1.0}}));
+    controller().onSaveVideoBtnClicl();
+    driver().frames(3);
+    ASSERT_TRUE(controller().videoRendering->activeInHierarchy()) << "the recording runs";
+    pressBack(driver());
+    const auto* dialog = eng::platform::Services::dialog().current();
+    EXPECT_TRUE(dialog == nullptr || dialog->title != "Confirm Back?");
+    EXPECT_TRUE(controller().videoEditingScreen->activeSelf());
+    EXPECT_TRUE(controller().videoRendering->activeInHierarchy());
+    EXPECT_FALSE(homeShown());
+}
+
 TEST_F(EditorFlow, ComingBackFromTheCropScreenWithAThemePlacedOnlyRestartsThePreview) {
     ASSERT_TRUE(openWith({}, 20.0, {{"first line", 3.0}, {"second line", 6.0}}));
     eng::Object* placed = theme();
@@ -191,6 +234,50 @@ TEST_F(EditorFlow, TheTransitionClockReadsTheClipPlayingAndKeepsTheLastOneOnceSt
         << "with nothing playing the clip found last is read";
 }
 
+// A theme bundle missing from the device (a download cut short, the file deleted) or one that does
+// not open (cut short, damaged) would fail at every tap: the editor gives way to the home screen,
+// where the bundle is fetched again with the popup. Here the server cannot be reached: the user is
+// told, and the broken file is gone, so the template's item offers its download.
+TEST_F(EditorFlow, AThemeBundleMissingOrBrokenOnTheDeviceIsFetchedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& bundle)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::string& bundle) { std::filesystem::remove(bundle); }},
+        {"not an archive", [](const std::string& bundle) { writeFile(bundle, "bundle"); }},
+        {"cut short",
+         [](const std::string& bundle) {
+             std::filesystem::resize_file(bundle, std::filesystem::file_size(bundle) / 2);
+         }},
+    };
+    const std::string bundle = root() + "/magic/t_theme";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTemplate("t", toneWav(3.0), lyricsFile({{"first line", 1.0}}));
+        writeTheme("t_theme", {});
+        c.spoil(bundle);
+        const std::size_t toastsBefore = toasts().size();
+        ASSERT_TRUE(open("t", "t_theme"));
+        ASSERT_TRUE(runUntil([&] {
+            return std::count(toasts().begin() + static_cast<std::ptrdiff_t>(toastsBefore),
+                              toasts().end(), "Download failed. Please try again.") == 1;
+        }));
+        const FetchServerData& controller = this->controller();
+        EXPECT_TRUE(homeShown());
+        EXPECT_FALSE(controller.loadingScreen->activeSelf());
+        EXPECT_FALSE(controller.downLoadVideoDataPopup->activeSelf());
+        EXPECT_EQ(std::count(toasts().begin() + static_cast<std::ptrdiff_t>(toastsBefore),
+                             toasts().end(), kCannotOpen),
+                  0)
+            << "the template was not given up";
+        EXPECT_FALSE(std::filesystem::exists(bundle));
+        EXPECT_FALSE(FetchServerData::hasThemeBundle("t_theme"));
+        EXPECT_EQ(controller.themeBundleParent->childCount(), 0);
+        EXPECT_TRUE(controller.photoSelectionSetRaw.empty());
+    }
+}
+
 struct UnopenableCase {
     const char* name;
     // Writes what the template has on the device.
@@ -240,16 +327,6 @@ INSTANTIATE_TEST_SUITE_P(
                            static_cast<UnopenableTemplates&>(t).writeGood();
                            EditorTest::writeFile(t.templateFolder("t") + "song.wav",
                                                  "not a song at all");
-                       }},
-        UnopenableCase{"BundleMissing",
-                       [](EditorTest& t) {
-                           static_cast<UnopenableTemplates&>(t).writeGood();
-                           std::filesystem::remove(t.root() + "/magic/t_theme");
-                       }},
-        UnopenableCase{"BundleNotAnArchive",
-                       [](EditorTest& t) {
-                           static_cast<UnopenableTemplates&>(t).writeGood();
-                           EditorTest::writeFile(t.root() + "/magic/t_theme", "bundle");
                        }},
         UnopenableCase{"ObjectMissingFromTheBundle",
                        [](EditorTest& t) {

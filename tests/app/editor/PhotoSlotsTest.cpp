@@ -33,6 +33,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/app/editor/EditorFixture.h"
+#include "tests/support/ClaimedSizeJpeg.h"
 
 namespace zorvik::testing {
 namespace {
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhotoSlotFilling,
 TEST_F(PhotoSlots, TheGalleryIsAskedForAnyImageAtFullSizeAndThePreviewStops) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(pick(0, photo(Red)));
-    EXPECT_EQ(gallery().lastRequest().title, "Select a image");
+    EXPECT_EQ(gallery().lastRequest().title, "Select a photo");
     EXPECT_EQ(gallery().lastRequest().mimeFilter, "image/*");
     EXPECT_EQ(gallery().lastRequest().maxSize, -1);
     EXPECT_TRUE(controller().playBtn->activeSelf()) << "picking stops the preview";
@@ -435,6 +436,21 @@ TEST_F(PhotoSlots, ADraggedPhotoIsCapturedWhereItWasDragged) {
     EXPECT_LT(crop->getPixel(270 - 60, 480).r, 0.3f);
 }
 
+// The plain wheel pans the photo under the crop frame: up and down a tall one, sideways a wide one
+// that has no room to move up and down.
+TEST_F(PhotoSlots, TheWheelPansThePhotoUnderTheCropFrame) {
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(pick(0, photo(Blue)));  // 720 x 960 in the frame: wider than it
+    eng::RectTransform& photoRect = cropPhoto().rectTransform();
+    const eng::Vector2 before = photoRect.anchoredPosition();
+    // Over the middle of the 720 x 1280 screen, one notch towards the user.
+    eng::ui::Input::scroll({360.0f, 640.0f}, {0.0f, -1.0f});
+    driver().frame();
+    const eng::Vector2 moved = photoRect.anchoredPosition() - before;
+    EXPECT_NEAR(moved.y, 0.0f, 0.5f);
+    EXPECT_GT(std::abs(moved.x), 60.0f) << "a notch moves the wide photo sideways";
+}
+
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
                                                 int second, int millis) {
     std::tm t{};
@@ -512,19 +528,32 @@ TEST_F(PhotoSlots, ACaptureWithoutAreaIsAnErrorAndTheCropScreenStaysOpen) {
     EXPECT_TRUE(controller().seletecPhotoImage.empty());
 }
 
-TEST_F(PhotoSlots, APhotoThatCannotBeOpenedSaysSoAndLeavesTheSlotsAlone) {
+TEST_F(PhotoSlots, APhotoThatCannotBeOpenedSaysWhyAndLeavesTheSlotsAlone) {
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(fill(0, Red));
-    const std::string broken = (env_.scratch() / "broken.jpg").string();
-    writeFile(broken, "not a picture");
-    gallery().enqueue(broken);
-    slotButton(1).photoSelectFromGallery();
-    ASSERT_TRUE(runRenderedUntil([] {
-        return std::find(toasts().begin(), toasts().end(), "This photo could not be opened.") !=
-               toasts().end();
-    }));
-    EXPECT_FALSE(cropShown());
-    EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* says;
+    };
+    // A JPEG whose frame header claims 10000 x 9000 pixels (90 megapixels).
+    const std::vector<std::uint8_t> huge = eng::testing::jpegClaimingSize(10000, 9000);
+    const std::vector<Case> cases = {
+        {"broken.jpg", "not a picture", "This photo could not be opened."},
+        {"huge.jpg", std::string(huge.begin(), huge.end()),
+         "This photo is too large (at most 64 megapixels)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (env_.scratch() / c.file).string();
+        writeFile(path, c.bytes);
+        gallery().enqueue(path);
+        slotButton(1).photoSelectFromGallery();
+        ASSERT_TRUE(runRenderedUntil(
+            [&] { return std::find(toasts().begin(), toasts().end(), c.says) != toasts().end(); }));
+        EXPECT_FALSE(cropShown());
+        EXPECT_EQ(huesText(slotHues()), huesText({Red, None, None, None, None, None}));
+    }
 }
 
 TEST_F(PhotoSlots, CancellingThePickerWithNoPhotoLeavesTheEditorWithPhotosItStays) {

@@ -67,8 +67,12 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
     for (const OverlayCase& c :
          {OverlayCase{"two beat colours", std::vector<std::string>{"#FF0000", "#00FF00"}, true,
                       themeRest, 2},
-          OverlayCase{"no beat colours", std::vector<std::string>{}, false, eng::Color::black(),
-                      0}}) {
+          OverlayCase{"no beat colours", std::vector<std::string>{}, false, eng::Color::black(), 0},
+          OverlayCase{"two beat colours again", std::vector<std::string>{"#FF0000", "#00FF00"},
+                      true, themeRest, 2},
+          // The next theme carries no colour set at all: the last one's must not stay on.
+          OverlayCase{"no colour set after a coloured theme", std::nullopt, false,
+                      eng::Color::black(), 0}}) {
         SCOPED_TRACE(c.name);
         ThemeRecipe recipe;
         recipe.overlayColours = c.beatColours;
@@ -76,9 +80,12 @@ TEST_F(ThemeBundles, TheOverlayTakesTheThemesColoursAndIsOnOnlyWithBeatColours) 
         const AudioSyncColor& overlay = *controller().overlayBg;
         EXPECT_EQ(overlay.enabled(), c.enabled);
         EXPECT_EQ(overlay.restColor, c.rest);
-        if (c.enabled) {
-            EXPECT_EQ(overlay.beatColors.size(), c.colourCount);
+        EXPECT_EQ(overlay.beatColors.size(), c.colourCount);
+        if (!c.enabled) {
+            // Nothing of a pulse left over the preview either.
+            EXPECT_EQ(overlay.getComponent<eng::ui::Image>()->color.a, 0.0f);
         }
+        driver().frames(10);  // beats may colour the overlay before the editor is left
         controller().backBtnClickToEditScreen();
         driver().frames(2);
     }
@@ -145,14 +152,20 @@ TEST_F(ThemeBundles, PhotoGroupsAreReleasedInOrderOnceEachAndOnlyWhileRecording)
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 1);
-    EXPECT_EQ(theme()->find("Lyrics/Line0"), nullptr);
-    EXPECT_EQ(theme()->find("Lyrics/Line1"), nullptr);
-    EXPECT_NE(theme()->find("Lyrics/Line2"), nullptr);
+    EXPECT_FALSE(photos[0]->activeInHierarchy());
+    EXPECT_FALSE(photos[1]->activeInHierarchy());
+    EXPECT_TRUE(photos[2]->activeInHierarchy());
     data.removeTexture();
     data.removeTexture();
     driver().frame();
     EXPECT_EQ(data.counter, 2) << "a release past the last group does nothing";
-    EXPECT_EQ(theme()->find("Lyrics/Line2"), nullptr);
+    EXPECT_FALSE(photos[2]->activeInHierarchy());
+    // A recording that made no video gives every place back, and counts from the start again.
+    data.restoreReleased();
+    EXPECT_EQ(data.counter, 0);
+    for (const eng::Object* photo : photos) {
+        EXPECT_TRUE(photo->activeInHierarchy()) << photo->name();
+    }
     controller().isStartRecord = false;
 }
 

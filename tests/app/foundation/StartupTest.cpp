@@ -16,14 +16,20 @@
 #include "app/foundation/Const.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/net/Network.h"
 #include "engine/platform/AndroidBridge.h"
+#include "engine/platform/FixedNetworkStatus.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/QueuedGalleryPicker.h"
 #include "engine/platform/RecordingDialogService.h"
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "tests/support/AppTestEnvironment.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/LocalHttpServer.h"
@@ -74,6 +80,11 @@ class Startup : public ::testing::Test {
                 std::lock_guard lock(pathsMutex_);
                 paths_.push_back(req.path);
             }
+            if (serveCategories_ && req.path.ends_with("/homecategory.json")) {
+                res.set_content(R"({"HOME_CATEGORY":[{"name":"New","image":"new.png"}]})",
+                                "application/json");
+                return;
+            }
             res.set_content("ok", "text/plain");
         });
         server_.start();
@@ -100,6 +111,30 @@ class Startup : public ::testing::Test {
         return times;
     }
 
+    static const std::vector<std::string>& toasts() {
+        return dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
+            .history();
+    }
+    static eng::Object* object(const std::string& name) {
+        eng::Scene* scene = eng::SceneManager::activeScene();
+        return scene != nullptr ? scene->root().findDeep(name) : nullptr;
+    }
+    static bool shown(const std::string& name) {
+        const eng::Object* found = object(name);
+        return found != nullptr && found->activeInHierarchy();
+    }
+    static std::string problemMessage() {
+        eng::Object* problem = object("catalogueProblem");
+        eng::Object* message = problem != nullptr ? problem->findDeep("Message") : nullptr;
+        auto* text = message != nullptr ? message->getComponent<eng::ui::Text>() : nullptr;
+        return text != nullptr ? text->text : std::string("(no message)");
+    }
+    void tap(const std::string& name) {
+        eng::Object* target = object(name);
+        ASSERT_NE(target, nullptr) << name;
+        target->getComponent<eng::ui::Button>()->onClick.invoke();
+    }
+
     std::vector<std::string> requestedPaths() {
         std::lock_guard lock(pathsMutex_);
         return paths_;
@@ -107,6 +142,8 @@ class Startup : public ::testing::Test {
 
     std::mutex pathsMutex_;
     std::vector<std::string> paths_;
+    // The server answers the category list properly (every other file is "ok").
+    std::atomic<bool> serveCategories_{false};
     eng::testing::LocalHttpServer server_;
     zorvik::testing::AppTestEnvironment env_{
         ::testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -196,17 +233,29 @@ TEST_F(Startup, UnreachableProbeReportsOfflineAndRequestsNoCatalogueFile) {
     EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr);  // no dialog at start-up
 }
 
-TEST_F(Startup, OfflineWithoutACachedCatalogueToastsAndOffersTheRetryDialog) {
+TEST_F(Startup, OfflineWithoutACachedCatalogueSaysSoOnceAndOffersRetryAndClose) {
     start(closedProbe());
     ASSERT_TRUE(waitForStartupTest());
     driver_->frames(3);
     const auto* dialog = eng::platform::Services::dialog().current();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title, "No Internet Connection");
-    const auto& toasts =
-        dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
-            .history();
-    EXPECT_EQ(toasts, std::vector<std::string>{"Something Went Wrong. Please Try Again..."});
+    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
+    EXPECT_TRUE(toasts().empty()) << "the dialog is the one message: " << toasts().front();
+
+    // Closed, the home screen still says what is missing and offers Retry in the lists' place.
+    ASSERT_TRUE(eng::platform::Services::dialog().press("Close"));
+    driver_->frames(2);
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr);
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(
+        problemMessage(),
+        "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again");
+    eng::Ref<FetchServerData> first = FetchServerData::_instance;
+    tap("catalogueRetryBtn");
+    driver_->frame();
+    EXPECT_FALSE(first) << "Retry starts the app again";
+    EXPECT_TRUE(FetchServerData::_instance);
 }
 
 // Only a catalogue that never arrived while offline is blamed on the network; the other ways of
@@ -216,7 +265,8 @@ struct NoCatalogueCase {
     bool online;
     // Prepares the data folder before the start.
     void (*prepare)(const std::string& dataDir);
-    const char* toast;
+    // What the home screen says in the lists' place.
+    const char* says;
     bool dialog;
 };
 
@@ -229,19 +279,20 @@ TEST_P(NoCatalogue, TellsTheUserWhatWentWrong) {
     start(c.online ? server_.baseUrl() : closedProbe());
     ASSERT_TRUE(env_.runStartup());
     driver_->frames(3);
-    const auto& toasts =
-        dynamic_cast<eng::platform::RecordingToastService&>(eng::platform::Services::toast())
-            .history();
-    EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
+    EXPECT_TRUE(toasts().empty()) << toasts().front();
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(problemMessage(), c.says);
     EXPECT_EQ(eng::platform::Services::dialog().current() != nullptr, c.dialog);
-    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "home screen not built") || c.dialog);
+    EXPECT_TRUE(log.contains(eng::Log::Level::Error, "home screen not built"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, NoCatalogue,
     ::testing::Values(
         NoCatalogueCase{"OfflineWithoutACache", false, [](const std::string&) {},
-                        "Something Went Wrong. Please Try Again...", true},
+                        "No Internet connection. Make sure Wi-Fi or cellular data is turned on "
+                        "then try again",
+                        true},
         NoCatalogueCase{"MalformedCachedCategoryFile", false,
                         [](const std::string& dataDir) {
                             fs::create_directories(dataDir + "/app_cacheFile/00TestData");
@@ -263,6 +314,93 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "Storage is not writable, so the catalogue cannot be saved.", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The network is fine and the server is not: the user is told that, not to check the Wi-Fi.
+TEST_F(Startup, AServerThatDoesNotAnswerIsNamedInsteadOfTheNetwork) {
+    // One that refuses the connection, and one that takes it and never answers.
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    // Lets the silent server's handler end before the server stops, however the test ends.
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(
+        &released, [](std::atomic<bool>* flag) { *flag = true; });
+    Const::probeTimeoutSeconds = 0.3;
+    for (const std::string& server : {closedProbe(), silent.baseUrl()}) {
+        SCOPED_TRACE(server);
+        eng::platform::Services::reset();
+        driver_ = &env_.start(server, "");  // the server is its own probe
+        ASSERT_TRUE(waitForStartupTest());
+        driver_->frames(3);
+        const auto* dialog = eng::platform::Services::dialog().current();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title, "Server Not Reachable");
+        EXPECT_TRUE(dialog->message.starts_with("The Zorvik server cannot be reached."))
+            << dialog->message;
+        EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
+        EXPECT_TRUE(toasts().empty()) << "the dialog is the one message: " << toasts().front();
+        EXPECT_TRUE(shown("catalogueProblem"));
+        EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
+    }
+}
+
+// Which of the two it is, when the probe did not answer (or did, and the server then did not).
+TEST_F(Startup, ConnectionProblemsAreToldApartByTheProbeTheServersPlaceAndTheNetwork) {
+    struct Case {
+        const char* name;
+        const char* server;
+        const char* probe;  // empty: the server is its own probe
+        bool probeAnswered;
+        bool network;
+        FetchServerData::ConnectionProblem problem;
+    };
+    using P = FetchServerData::ConnectionProblem;
+    const Case cases[] = {
+        {"probe answered", "https://cdn.zorvik.example/", "https://probe.example/", true, false,
+         P::ServerUnreachable},
+        {"own probe silent", "https://cdn.zorvik.example/", "https://probe.example/", false, true,
+         P::NoNetwork},
+        {"server on this machine", "http://127.0.0.1:9/", "", false, false, P::ServerUnreachable},
+        {"server on localhost", "http://LocalHost:9/", "", false, false, P::ServerUnreachable},
+        {"server on ::1", "http://[::1]:9/", "", false, false, P::ServerUnreachable},
+        {"server on 127.1.2.3", "http://user@127.1.2.3/", "", false, false, P::ServerUnreachable},
+        {"remote server, no network", "https://cdn.zorvik.example/", "", false, false,
+         P::NoNetwork},
+        {"remote server, network up", "https://cdn.zorvik.example/", "", false, true,
+         P::ServerUnreachable},
+        {"a name that only starts like this machine's", "https://127.example/", "", false, false,
+         P::NoNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Const::configure(c.server, c.probe);
+        eng::platform::Services::setNetworkStatus(
+            std::make_unique<eng::platform::FixedNetworkStatus>(c.network));
+        EXPECT_EQ(FetchServerData::connectionProblem(c.probeAnswered), c.problem);
+    }
+}
+
+// The categories arrive but the template list does not read: the tabs show, and in the lists'
+// place the reason and a Retry instead of a blank page.
+TEST_F(Startup, AFreshInstallWhoseTemplateListCannotBeReadSaysSoInsteadOfABlankHome) {
+    serveCategories_ = true;
+    start(server_.baseUrl());
+    ASSERT_TRUE(env_.runStartup());
+    driver_->frames(3);
+    EXPECT_TRUE(shown("New")) << "the category tab";
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(problemMessage(),
+              "The catalogue from the server could not be read. Please try again later.");
+    EXPECT_TRUE(shown("catalogueRetryBtn"));
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr) << "the network is fine";
+    EXPECT_FALSE(shown("offlineNotice")) << "the server answered";
+    EXPECT_TRUE(toasts().empty()) << toasts().front();
+}
 
 TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
     seedCategoryCache(dataDir_);
@@ -286,6 +424,36 @@ TEST_F(Startup, AProbeThatNeverAnswersGivesUpSoonAndTheCacheIsShown) {
     EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
 }
 
+// With a cached catalogue the user is not kept on the loading screen for the whole time-out of a
+// server that takes the connection and never answers: the cache shows within a few seconds.
+TEST_F(Startup, WithACachedCatalogueASilentServerIsNotWaitedForTheWholeTimeOut) {
+    seedCategoryCache(dataDir_);
+    std::atomic<bool> released{false};
+    eng::testing::LocalHttpServer silent;
+    silent.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        response.set_content("late", "text/plain");
+    });
+    silent.start();
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(
+        &released, [](std::atomic<bool>* flag) { *flag = true; });
+    // Longer than the frames of waitForStartupTest can wait (each waits at most a frame step on
+    // the network).
+    Const::probeTimeoutSeconds = 120;
+    eng::Log::Capture log;
+    driver_ = &env_.start(silent.baseUrl(), "");
+    ASSERT_TRUE(waitForStartupTest());
+    driver_->frames(3);
+    EXPECT_FALSE(FetchServerData::isInternetAvailable);
+    EXPECT_TRUE(log.contains("offline: building the home screen from the cache"));
+    // This cache has categories only: the reason shows where its templates would be.
+    EXPECT_TRUE(shown("catalogueProblem"));
+    EXPECT_EQ(problemMessage(), "The Zorvik server cannot be reached.");
+    EXPECT_EQ(eng::platform::Services::dialog().current(), nullptr) << "there is a catalogue";
+}
+
 TEST_F(Startup, ReachableProbeReportsOnlineAndStartsTheCatalogueRefresh) {
     eng::Log::Capture log;
     start("");  // probe the content server itself
@@ -305,7 +473,7 @@ TEST_F(Startup, RetryOnTheNoInternetDialogReloadsTheScene) {
     EXPECT_EQ(
         dialog->message,
         "No Internet connection. Make sure Wi-Fi or cellular data is turned on then try again");
-    EXPECT_EQ(dialog->buttons, std::vector<std::string>{"Retry"});
+    EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"Close", "Retry"}));
     ASSERT_TRUE(eng::platform::Services::dialog().press("Retry"));
     driver_->frame();
     EXPECT_FALSE(first);

@@ -118,7 +118,7 @@ TEST_F(BackgroundVideoRecording, ARecordingEndsWithTheSongOrTheVideoWhicheverEnd
          {Case{"the video ends first", 3.0, 1}, Case{"the song ends first", 1.0, 3}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(openWithVideo(c.songSeconds, c.videoSeconds));
-        putPhotoInFirstSlot({1, 0, 0, 1});
+        pickPhotoIntoFirstSlot({1, 0, 0, 1});
         const auto before = publicVideos();
         ASSERT_TRUE(recordOnce());
         std::vector<fs::path> added;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -13,6 +16,7 @@
 #include "app/recording/PreviewVideoPlayer.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoDetails.h"
+#include "app/recording/VideoTitle.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -21,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "tests/app/recording/RecordingSceneFixture.h"
 #include "tests/app/recording/TestVideos.h"
+#include "tests/support/LateFifo.h"
 
 namespace {
 
@@ -100,10 +105,78 @@ TEST_F(CreatedVideoLibrary, TheFirstShowingListsTheMp4FilesOfTheFolder) {
         const std::vector<std::string> names = itemNames();
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.items);
         EXPECT_EQ(names.size(), c.items.size()) << "each video once";
-        for (const std::string& name : c.items) {
-            EXPECT_EQ(component<eng::ui::Text>(item(name) + "/FileName").text, name);
-        }
     }
+}
+
+// Made this year at the given day and time, as the recorder names its videos.
+std::string madeThisYear(const char* monthDayTime) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return "Zorvik_" + std::to_string(local.tm_year + 1900) + "_" + monthDayTime + ".mp4";
+}
+
+TEST_F(CreatedVideoLibrary, VideosAreListedNewestFirstByTemplateAndDateAndHiddenFilesAreNot) {
+    const std::string golden = madeThisYear("01_03_14_17_24_530");
+    const std::string earlier = madeThisYear("01_02_09_05_00_000");
+    const std::string lastYear = "Zorvik_2021_03_05_18_07_09_042.mp4";
+    for (const std::string& name : {lastYear, golden, earlier}) {
+        writeBytes(videoFolder() + name, "v");
+    }
+    // A copy into the folder that a kill interrupted.
+    writeBytes(videoFolder() + "." + golden + ".part", "half");
+    ASSERT_TRUE(zorvik::VideoTitle::write(videoFolder() + golden, "Golden Hour"));
+    openLibrary();
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{golden, earlier, lastYear}));
+    const auto title = [&](const std::string& name) {
+        return component<eng::ui::Text>(item(name) + "/FileName").text;
+    };
+    EXPECT_EQ(title(golden), "Golden Hour \u00b7 3 Jan, 14:17");
+    EXPECT_EQ(title(earlier), "2 Jan, 09:05") << "no sidecar: the date alone";
+    EXPECT_EQ(title(lastYear), "5 Mar 2021, 18:07");
+
+    // The next recording goes to the top.
+    const std::string made = videoFolder() + madeThisYear("01_04_08_00_00_000");
+    writeBytes(made, "recorded");
+    library().AddFile(made);
+    driver_->frame();
+    EXPECT_EQ(itemNames().front(), fs::path(made).filename().string());
+    EXPECT_EQ(library().listedPaths().front(), made);
+}
+
+TEST_F(CreatedVideoLibrary, AVideoWithoutAThumbnailShowsAStillOfItselfAndKeepsIt) {
+    // A video made elsewhere: one colour all through, and no thumbnail in this data folder.
+    const std::string name = "Zorvik_2026_12_24_10_00_00_000.mp4";
+    const std::string command =
+        "ffmpeg -y -v error -f lavfi -i \"color=c=0x2060C0:s=72x128:r=30:d=2\" -c:v libx264 "
+        "-preset veryfast -pix_fmt yuv420p \"" +
+        videoFolder() + name + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    openLibrary();
+    const auto picture = [&] {
+        return component<eng::ui::Image>(item(name) + "/ThumbBg/Thumbnail").texture();
+    };
+    ASSERT_TRUE(runUntilReal([&] { return picture() != nullptr; }));
+    EXPECT_EQ(picture()->width(), 72);
+    EXPECT_EQ(picture()->height(), 128);
+    const eng::Color middle = picture()->getPixel(36, 64);
+    EXPECT_NEAR(middle.r, 0x20 / 255.0f, 0.06f);
+    EXPECT_NEAR(middle.g, 0x60 / 255.0f, 0.06f);
+    EXPECT_NEAR(middle.b, 0xC0 / 255.0f, 0.06f);
+    // Kept as the video's thumbnail, so the next start shows it at once.
+    const auto kept = eng::render::ImageCodec::decodeFile(thumbnailOf(name));
+    ASSERT_TRUE(kept.texture) << kept.error;
+    EXPECT_EQ(kept.texture->width(), 72);
+}
+
+TEST_F(CreatedVideoLibrary, AThumbnailThatIsAFifoDoesNotHoldTheLibraryUp) {
+    writeBytes(videoFolder() + "Zorvik_a.mp4", "v");
+    const eng::testing::LateFifo fifo(thumbnailOf("Zorvik_a.mp4"));
+    ASSERT_TRUE(fifo.made());
+    const auto started = std::chrono::steady_clock::now();
+    openLibrary();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Zorvik_a.mp4"});
 }
 
 TEST_F(CreatedVideoLibrary, ScanningAgainWithAsManyFilesAsItemsListsNothingTwice) {
@@ -120,20 +193,6 @@ TEST_F(CreatedVideoLibrary, ScanningAgainWithAsManyFilesAsItemsListsNothingTwice
     writeBytes(videoFolder() + "Zorvik_c.mp4", "c");
     openLibrary();
     EXPECT_EQ(itemNames().size(), 2u) << "a file added by other means waits for the next start";
-}
-
-TEST_F(CreatedVideoLibrary,
-       ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
-    openLibrary();
-    EXPECT_TRUE(shown(kEmpty));
-    EXPECT_TRUE(library().hasScanned());
-    const std::string made = videoFolder() + "Zorvik_2026_12_24_10_00_00_000.mp4";
-    writeBytes(made, "recorded");
-    library().AddFile(made);
-    driver_->frame();
-    EXPECT_FALSE(shown(kEmpty));
-    EXPECT_EQ(itemNames(), std::vector<std::string>{"Zorvik_2026_12_24_10_00_00_000.mp4"});
-    EXPECT_EQ(library().listedPaths(), std::vector<std::string>{made});
 }
 
 TEST_F(CreatedVideoLibrary,

@@ -24,10 +24,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/Script.h"
+#include "engine/host/ScriptRunner.h"
 #include "engine/media/MediaEvents.h"
 #include "engine/net/Network.h"
 #include "engine/platform/RecordingToastService.h"
 #include "engine/platform/Services.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
@@ -132,18 +135,68 @@ class RecordingTest : public ::testing::Test {
                !c.loadingScreen->activeSelf();
     }
 
-    // STAND-IN for the photo slots' pick path (replace with the real pick once it lands): puts
-    // a photo of one colour into the first slot the way a finished crop leaves it, through the
-    // controller's public fields, and shows its group in the preview.
-    std::shared_ptr<eng::render::Texture> putPhotoInFirstSlot(eng::Color colour) {
+    // A sample template's own theme (Golden Hour's, as the content build packs it, with six
+    // photo places its animation releases as the recording goes), with a tone of songSeconds.
+    bool openSampleTemplate(double songSeconds = kSongSeconds) {
+        const std::string folder = root() + "/00HomeData_Video/t/";
+        writeTemplateFolder(folder, songSeconds, 0.8);
+        fs::create_directories(root() + "/magic");
+        fs::copy_file(
+            fs::path(ZORVIK_SAMPLE_SITE_DIR) / "uploads/android/magic_contents" / kSampleTheme,
+            root() + "/magic/" + kSampleTheme, fs::copy_options::overwrite_existing);
+        controller().setVideoData(folder, "t.jpg", kSampleTheme, "0");
+        return runUntil([this] { return playing(); }, 20);
+    }
+    static constexpr const char* kSampleTheme = "golden_hour_theme";
+    // The first photo slot (the library's list has rows of that name too).
+    static constexpr const char* kFirstSlot =
+        "/Canvas/videoEditingScreen/videoEditing/ToolArea/photoSelection/"
+        "photoSelectionButtonParent/0";
+
+    // Puts a photo of one colour into the first slot as a user does: the gallery answers with
+    // its file, and the crop screen opens on it and is confirmed (the host's own script
+    // commands, as `zorvik make` drives them).
+    void pickPhotoIntoFirstSlot(eng::Color colour) {
         auto photo = eng::render::Texture::create(360, 640);
         photo->fill(colour);
-        const eng::Ref<eng::ui::Image>& image =
-            controller().selectImgsList.at(0).selectedImgs.at(0);
-        image->setTexture(photo);
-        image->gameObject().parent()->setActive(true);
-        controller().seletecPhotoImage.push_back(image);
-        return photo;
+        const auto bytes = eng::render::ImageCodec::encodePng(*photo);
+        const fs::path file =
+            env_.scratch() / ("photo-" + std::to_string(photosPicked_++) + ".png");
+        writeFile(file, std::string(bytes.begin(), bytes.end()));
+        // A template opened again after a recording shows its tool tabs; the photos are one.
+        if (!shown("Canvas/videoEditingScreen/videoEditing/ToolArea/photoSelection")) {
+            tap("Canvas/videoEditingScreen/videoEditing/ToolArea/bottomBtn/photosTab");
+        }
+        eng::host::ScriptRunner runner(*host_);
+        const auto result =
+            runner.run(eng::host::Script::fromString("wait-until " + std::string(kFirstSlot) +
+                                                         " shown 20\n"
+                                                         "wait-idle 20\n"
+                                                         "pick \"" +
+                                                         file.string() +
+                                                         "\"\n"
+                                                         "tap " +
+                                                         kFirstSlot +
+                                                         "\n"
+                                                         "wait-until //cropScreen shown 20\n"
+                                                         "wait-idle 20\n"
+                                                         "tap //cropDone\n"
+                                                         "wait-until //cropScreen hidden 20\n"
+                                                         "wait-idle 20\n",
+                                                     "pick a photo"));
+        ASSERT_EQ(result.exitCode, 0) << result.message;
+        ASSERT_EQ(controller().seletecPhotoImage.size(), 1u);
+    }
+    // Whether the picture at file is, in its middle, the colour given (a JPEG's rounding aside).
+    static bool middleIs(const fs::path& file, eng::Color colour) {
+        const auto decoded = eng::render::ImageCodec::decodeFile(file);
+        if (!decoded.texture) {
+            return false;
+        }
+        const eng::Color middle =
+            decoded.texture->getPixel(decoded.texture->width() / 2, decoded.texture->height() / 2);
+        return std::abs(middle.r - colour.r) < 0.1f && std::abs(middle.g - colour.g) < 0.1f &&
+               std::abs(middle.b - colour.b) < 0.1f;
     }
 
     // A tap on a named object of the scene, as a finger gives it (down, a frame, up, a frame).
@@ -183,8 +236,9 @@ class RecordingTest : public ::testing::Test {
         tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
         return runUntil([this] { return shown("Canvas/createdVideoPreviewScreen"); }, 120);
     }
-    // After a finished recording: Back leaves the library, and the same template opens again.
-    bool reopen() {
+    // After a finished recording: Back leaves the library, and the same template opens again
+    // (with the sample theme, or the test's own).
+    bool reopen(bool sampleTheme = false) {
         eng::ui::Input::keyDown(eng::ui::Key::Escape);
         frame();
         eng::ui::Input::keyUp(eng::ui::Key::Escape);
@@ -192,12 +246,13 @@ class RecordingTest : public ::testing::Test {
         if (shown("Canvas/createdVideoPreviewScreen")) {
             return false;
         }
-        return openTemplate();
+        return sampleTheme ? openSampleTemplate() : openTemplate();
     }
 
   protected:
     AppTestEnvironment env_{"recording"};
     std::unique_ptr<eng::host::ScriptHost> host_;
+    int photosPicked_ = 0;
 };
 
 // What a tool prints, whole (ffprobe, ffmpeg).

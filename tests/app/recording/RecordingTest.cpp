@@ -12,19 +12,24 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/catalogue/ThemeBundleData.h"
 #include "app/editor/FetchServerData.h"
 #include "app/recording/SaveVideoButton.h"
 #include "app/recording/ThumbnailFile.h"
 #include "app/recording/VideoCreation.h"
 #include "app/recording/VideoRecord.h"
+#include "engine/core/DotNetFormat.h"
 #include "engine/core/Object.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/ui/Input.h"
 #include "tests/app/recording/RecordingFixture.h"
 #include "tests/support/FrameDriver.h"
 
@@ -37,6 +42,19 @@ constexpr int kWidth = 720;
 constexpr int kHeight = 1280;
 
 const eng::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const eng::Color kBlue{0.1f, 0.2f, 0.95f, 1.0f};
+
+// The share of an RGB frame's pixels that are clearly blue.
+double blueShare(const std::string& rgb) {
+    std::size_t blue = 0;
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        const int r = static_cast<unsigned char>(rgb[at]);
+        const int g = static_cast<unsigned char>(rgb[at + 1]);
+        const int b = static_cast<unsigned char>(rgb[at + 2]);
+        blue += b > 100 && b > r + 50 && b > g + 40 ? 1 : 0;
+    }
+    return static_cast<double>(blue) / static_cast<double>(rgb.size() / 3);
+}
 
 nlohmann::json probe(const fs::path& file) {
     const std::string out =
@@ -141,9 +159,11 @@ std::vector<float> expectedTone(std::size_t count) {
     return tone;
 }
 
+// Through a sample theme's own photo places, with a song long enough for three key frames.
 TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
-    ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+    constexpr double kSeconds = 7.0;
+    ASSERT_TRUE(openSampleTemplate(kSeconds));
+    pickPhotoIntoFirstSlot(kBlue);
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     EXPECT_TRUE(controller().isStartRecord);
     EXPECT_TRUE(shown("Canvas/videoEditingScreen/videoRendering"));
@@ -174,11 +194,8 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     EXPECT_TRUE(shown("Canvas/mainScreen"));
     EXPECT_FALSE(shown("Canvas/videoEditingScreen"));
     EXPECT_EQ(publicVideos(), std::vector<fs::path>{video});
-    // The thumbnail is the first photo.
-    const auto thumbnail = eng::render::ImageCodec::decodeFile(ThumbnailFile::pathForVideo(video));
-    ASSERT_TRUE(thumbnail.texture);
-    EXPECT_EQ(thumbnail.texture->width(), 360);
-    EXPECT_EQ(thumbnail.texture->height(), 640);
+    // The thumbnail is the first photo, as the crop screen made it.
+    EXPECT_TRUE(middleIs(ThumbnailFile::pathForVideo(video), kBlue));
 
     const nlohmann::json info = probe(video);
     ASSERT_FALSE(info.is_discarded());
@@ -195,11 +212,20 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     EXPECT_EQ(a["codec_name"], "aac");
     EXPECT_EQ(a["sample_rate"], "48000");
     EXPECT_EQ(a["channels"], 2);
-    EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSongSeconds, 1.0 / 30.0);
-    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSongSeconds,
+    EXPECT_NEAR(std::stod(v["duration"].get<std::string>()), kSeconds, 1.0 / 30.0);
+    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), kSeconds,
                 1.0 / 30.0 + 0.03);  // AAC's priming frame
-    const double bitrate = std::stod(v["bit_rate"].get<std::string>());
-    EXPECT_NEAR(bitrate, VideoRecord::kVideoBitrate, VideoRecord::kVideoBitrate * 0.15);
+    // The app's recordings are made at 960 x 540 x 11.4 bit/s, whatever their frame size, asked
+    // of the encoder as the average over the file (its settings travel in the stream); an average
+    // rate without a buffer model spends only what the pictures need.
+    constexpr int kBitrate = 5'909'760;
+    std::ifstream stream(video, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("rc=abr"), std::string::npos) << "an average bit rate";
+    EXPECT_NE(bytes.find("bitrate=" + std::to_string(kBitrate / 1000) + " "), std::string::npos)
+        << "of the recording's bit rate";
+    EXPECT_LE(std::stod(v["bit_rate"].get<std::string>()), kBitrate * 1.15);
 
     const auto boxes = topLevelBoxes(video);
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
@@ -207,26 +233,25 @@ TEST_F(RecordingTest, SaveRecordsTheTemplateFromItsStartToTheEndOfTheSong) {
     ASSERT_NE(moov, boxes.end());
     EXPECT_LT(moov, mdat) << "the index comes first so a player can start at once";
 
+    // A key frame every 3 s (90 frames) and no others.
     const std::vector<bool> keys = keyFlags(video);
-    ASSERT_EQ(keys.size(), 60u);
+    ASSERT_EQ(keys.size(), 210u);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i], i % 90 == 0) << "packet " << i;
     }
 
-    // The photo fills the preview: the middle of the frames is the photo's red, dimmed by the
-    // beat overlay over it.
+    // The photo is in the picture: the theme shows it in its photo places, in turn with its
+    // own moments between them, in most frames (blue is no colour of the theme's own).
     const auto frames = decodedFrames(video);
-    ASSERT_EQ(frames.size(), 60u);
-    for (const std::string& f : {frames.front(), frames[30], frames.back()}) {
-        const std::size_t centre =
-            (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 3;
-        const auto r = static_cast<unsigned char>(f[centre]);
-        const auto g = static_cast<unsigned char>(f[centre + 1]);
-        const auto b = static_cast<unsigned char>(f[centre + 2]);
-        EXPECT_GT(r, 40);
-        EXPECT_GT(r, g + 30);
-        EXPECT_GT(r, b + 30);
+    ASSERT_EQ(frames.size(), 210u);
+    std::size_t showing = 0;
+    std::string shares;
+    for (std::size_t at = 0; at < frames.size(); at += 5) {
+        const double share = blueShare(frames[at]);
+        showing += share > 0.02 ? 1 : 0;
+        shares += " " + std::to_string(static_cast<int>(share * 1000));
     }
+    EXPECT_GE(showing, frames.size() / 5 * 3 / 4) << "per mille blue, every fifth frame:" << shares;
 
     // The sound is the song: in step within a frame and at its level within 1 dB.
     const std::vector<float> heard = decodedMono(video);
@@ -250,7 +275,7 @@ TEST_F(RecordingTest, TheSameRecordingTwiceGivesTheSamePictures) {
     std::vector<std::vector<std::string>> runs;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
-        putPhotoInFirstSlot(kRed);
+        pickPhotoIntoFirstSlot(kRed);
         ASSERT_TRUE(recordOnce());
         ASSERT_EQ(publicVideos().size(), static_cast<std::size_t>(i + 1));
         std::vector<fs::path> videos = publicVideos();
@@ -264,38 +289,86 @@ TEST_F(RecordingTest, TheSameRecordingTwiceGivesTheSamePictures) {
     }
 }
 
-TEST_F(RecordingTest, NamesComeFromTheMillisecondAndTheLibraryListsEachVideoOnce) {
+TEST_F(RecordingTest, NamesComeFromTheMillisecondNoVideoReplacesAnotherAndEachIsListedOnce) {
     using namespace std::chrono;
     const auto start = system_clock::now();
+    const std::string stamp =
+        "Zorvik_" + eng::DotNetFormat::formatDateTime(start, "yyyy_MM_dd_HH_mm_ss_fff");
+    const std::string later =
+        "Zorvik_" + eng::DotNetFormat::formatDateTime(start + 1ms, "yyyy_MM_dd_HH_mm_ss_fff");
     struct Case {
         milliseconds after;
-        std::size_t videos;  // in the folder afterwards
+        std::string name;  // of the new video
     };
-    // The first recording is made before the library was ever shown; the second in the same
-    // millisecond replaces it; the third, a millisecond later, is a new file.
-    const std::vector<Case> cases = {{0ms, 1}, {0ms, 1}, {1ms, 2}};
+    // The first recording is made before the library was ever shown; the second, in the same
+    // millisecond, takes the next free name instead of replacing the first; the third, a
+    // millisecond later, has a name of its own.
+    const std::vector<Case> cases = {
+        {0ms, stamp + ".mp4"}, {0ms, stamp + "-2.mp4"}, {1ms, later + ".mp4"}};
+    std::vector<std::string> thumbnails;
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i));
         VideoRecord::localNow = [at = start + cases[i].after] { return at; };
         ASSERT_TRUE(i == 0 ? openTemplate() : reopen());
-        putPhotoInFirstSlot(kRed);
-        ASSERT_TRUE(recordOnce()) << "recording " << i;
+        pickPhotoIntoFirstSlot(i == 1 ? eng::Color{0.0f, 0.0f, 1.0f, 1.0f} : kRed);
+        ASSERT_TRUE(recordOnce());
         ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
         frames(2);  // the library's first scan runs when it is first shown
-        EXPECT_EQ(publicVideos().size(), cases[i].videos) << "recording " << i;
-        // Once through the first scan, then one item for each later recording.
+        EXPECT_EQ(publicVideos().size(), i + 1);
+        EXPECT_TRUE(fs::exists(publicFolder() / cases[i].name));
+        EXPECT_EQ(VideoRecord::lastVideoPath, (publicFolder() / cases[i].name).string());
+        // Each video has its own thumbnail: the second did not paint over the first's.
+        std::ifstream in(ThumbnailFile::pathFor(cases[i].name), std::ios::binary);
+        thumbnails.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+        EXPECT_FALSE(thumbnails.back().empty());
         auto* listed = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
-        EXPECT_EQ(listed->listedPaths().size(), i + 1) << "recording " << i;
+        EXPECT_EQ(listed->listedPaths().size(), i + 1);
     }
+    EXPECT_NE(thumbnails[0], thumbnails[1]);
+    std::ifstream first(ThumbnailFile::pathFor(cases[0].name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), thumbnails[0]);
     auto* library = object("Canvas/createdVideoPreviewScreen")->getComponent<VideoCreation>();
     ASSERT_NE(library, nullptr);
-    // Scan once (first), then exactly one AddFile per later recording: the replaced name is
-    // listed twice by the library, as its list holds what was added.
-    const std::vector<std::string> listed = library->listedPaths();
-    EXPECT_EQ(listed.size(), 3u);
-    const std::vector<fs::path> videos = publicVideos();
-    for (const fs::path& v : videos) {
-        EXPECT_GE(std::count(listed.begin(), listed.end(), v.string()), 1);
+    // Scan once (first), then exactly one AddFile per later recording, each a file of its own.
+    std::vector<std::string> listed = library->listedPaths();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> videos;
+    for (const fs::path& v : publicVideos()) {
+        videos.push_back(v.string());
     }
+    std::sort(videos.begin(), videos.end());
+    EXPECT_EQ(listed, videos);
+}
+
+// The library visited while empty, then a recording: its one item is the new video, and the
+// placeholder of the empty library is gone.
+TEST_F(RecordingTest, ARecordingAfterVisitingAnEmptyLibraryAddsOneItemAndHidesThePlaceholder) {
+    const std::string library = "Canvas/createdVideoPreviewScreen";
+    tap("Canvas/mainScreen/Header/myVideosBtn");
+    frames(2);
+    ASSERT_TRUE(shown(library));
+    EXPECT_TRUE(shown(library + "/emptyBg"));
+    eng::ui::Input::keyDown(eng::ui::Key::Escape);
+    frame();
+    eng::ui::Input::keyUp(eng::ui::Key::Escape);
+    frame();
+    ASSERT_FALSE(shown(library));
+
+    ASSERT_TRUE(openTemplate());
+    pickPhotoIntoFirstSlot(kRed);
+    ASSERT_TRUE(recordOnce());
+    frames(2);
+    EXPECT_FALSE(shown(library + "/emptyBg"));
+    const auto* listed = object(library)->getComponent<VideoCreation>();
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->listedPaths(), std::vector<std::string>{VideoRecord::lastVideoPath});
+    std::vector<std::string> items;
+    for (const auto& child : object(library + "/List/Content")->children()) {
+        items.push_back(child->name());
+    }
+    EXPECT_EQ(items, std::vector<std::string>{fs::path(VideoRecord::lastVideoPath).filename()});
+    EXPECT_EQ(publicVideos(), std::vector<fs::path>{VideoRecord::lastVideoPath});
 }
 
 TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
@@ -309,17 +382,33 @@ TEST_F(RecordingTest, WithoutAPhotoTheSaveButtonOnlySaysWhatIsMissing) {
 }
 
 // The public folder cannot take the file (a full disk, or in its place a file of that name):
-// the user is told, the editor is back with its edit, and nothing is left in the folder.
-TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
-    ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+// the user is told, the editor is back with its edit, and nothing is left in the folder. The
+// edit is whole for real: the theme's photo places, which the recording released as it went, are
+// back, and the next save records the video a first save of the same edit makes.
+TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheEditWhole) {
+    ASSERT_TRUE(openSampleTemplate());
+    pickPhotoIntoFirstSlot(kBlue);
+    const ThemeBundleData* places =
+        controller().currentThemeBundleObject->getComponentInChildren<ThemeBundleData>(true);
+    ASSERT_NE(places, nullptr);
+    const auto placesShown = [&] {
+        std::size_t count = 0;
+        for (const selectedImages& group : places->selectImgsList) {
+            for (const eng::Ref<eng::ui::Image>& image : group.selectedImgs) {
+                count += image && image->gameObject().activeSelf() ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(placesShown(), 6u);
     bool mounted = false;
     fs::remove_all(publicFolder());
     fs::create_directories(publicFolder());
     if (::geteuid() == 0) {
-        mounted = std::system(("mount -t tmpfs -o size=64k tmpfs " + quoted(publicFolder()) +
-                               " 2>/dev/null")
-                                  .c_str()) == 0;
+        // One page: the encoder's average bit rate lets a still picture's file come out small.
+        mounted = std::system(
+                      ("mount -t tmpfs -o size=4k tmpfs " + quoted(publicFolder()) + " 2>/dev/null")
+                          .c_str()) == 0;
     }
     if (!mounted) {
         fs::remove_all(publicFolder());
@@ -337,31 +426,72 @@ TEST_F(RecordingTest, AFileThatCannotBeStoredEndsInTheEditorWithTheMessage) {
     EXPECT_GT(controller().themeBundleParent->childCount(), 0);
     EXPECT_TRUE(controller().videoAudioClip);
     EXPECT_EQ(controller().seletecPhotoImage.size(), 1u);
+    EXPECT_EQ(placesShown(), 6u);
+    EXPECT_EQ(places->counter, 0);
     if (mounted) {
         EXPECT_TRUE(publicVideos().empty());
         std::system(("umount " + quoted(publicFolder())).c_str());
     } else {
         EXPECT_TRUE(fs::is_regular_file(publicFolder()));
+        fs::remove(publicFolder());
     }
     // Nothing half-written stays in the cache either.
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(root() + "/.recording", error) || error);
+
+    // Saved again, now that the folder takes it; then the same edit made afresh and saved once.
+    // Every photo place the theme releases as it plays had been released once already.
+    fs::create_directories(publicFolder());
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            ASSERT_TRUE(reopen(true));
+            pickPhotoIntoFirstSlot(kBlue);
+        }
+        ASSERT_TRUE(recordOnce());
+        ASSERT_TRUE(runUntil([] { return VideoRecord::videoPath.empty(); }));
+        runs.push_back(decodedFrames(VideoRecord::lastVideoPath));
+    }
+    // The photo shows in the same places at the same moments. (The theme's particles go on
+    // with their random sequence, so the pictures are not the same to the bit.)
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_FALSE(runs[0].empty());
+    std::size_t showing = 0;
+    for (std::size_t f = 0; f < runs[0].size(); f += 3) {
+        const double share = blueShare(runs[0][f]);
+        EXPECT_NEAR(share, blueShare(runs[1][f]), 0.005) << "frame " << f;
+        showing += share > 0.02 ? 1 : 0;
+    }
+    EXPECT_GT(showing, runs[0].size() / 3 / 2) << "the photo is in most frames";
 }
 
 // The recording controller destroyed mid-recording (the app leaving): no video, whole or half,
-// reaches the public folder.
-TEST_F(RecordingTest, ARecordingCutShortLeavesNothingInThePublicFolder) {
+// reaches the public folder, a finished video that happens to have the pending name is not
+// touched (the public folder only ever holds finished videos), and a host exporting faster than
+// real time is told the export is over.
+TEST_F(RecordingTest, ARecordingCutShortLeavesThePublicFolderAsItWasAndEndsTheExport) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(kRed);
+    pickPhotoIntoFirstSlot(kRed);
+    std::vector<bool> exporting;
+    VideoRecord::exportMode = [&exporting](bool on) { exporting.push_back(on); };
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     frames(10);
     ASSERT_TRUE(controller().isStartRecord);
+    ASSERT_FALSE(VideoRecord::videoPath.empty());
+    const fs::path sameName = VideoRecord::videoPath;
+    writeFile(sameName, "a finished video of another make");
     eng::destroyImmediate(VideoRecord::_instance->gameObject());
     frames(5);
     eng::media::MediaEvents::shutdown();
     frames(2);
-    EXPECT_TRUE(publicVideos().empty());
+    VideoRecord::exportMode = nullptr;
+    EXPECT_EQ(publicVideos(), std::vector<fs::path>{sameName});
+    std::ifstream in(sameName);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "a finished video of another make");
     EXPECT_EQ(std::count(toasts().begin(), toasts().end(), kSaved), 0);
+    EXPECT_EQ(exporting, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(VideoRecord::videoPath.empty());
 }
 
 }  // namespace
@@ -382,7 +512,7 @@ class KilledRecording : public RecordingTest {
         if (!openTemplate(30.0)) {
             std::_Exit(3);
         }
-        putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
         tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
         frames(60);
         std::ofstream(marker) << env_.videosDir();
@@ -420,14 +550,27 @@ TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(folder, error)) << folder;
 
-    // The half file is in the cache under a hidden name; the next start of the recorder there
-    // removes it.
+    // The half file is in the cache under a hidden name, beside the mark of its thumbnail; a
+    // copy across file systems may have been cut short in the public folder too. The next start
+    // of the recorder removes what the killed process left, and what a live one is making stays.
     const std::string storageRoot =
         (fs::path(videos).parent_path() / "data" / "app_cacheFile").string();
     const fs::path work = fs::path(storageRoot) / ".recording";
     EXPECT_FALSE(fs::is_empty(work, error)) << work;
+    std::vector<fs::path> thumbnails;
+    for (const auto& entry : fs::directory_iterator(fs::path(storageRoot) / "VideoThumbnail")) {
+        thumbnails.push_back(entry.path());
+    }
+    ASSERT_EQ(thumbnails.size(), 1u) << "the recording wrote its thumbnail when it started";
+    const fs::path deadCopy =
+        folder / (".Zorvik_2021_03_05_18_07_09_042.mp4.part-" + std::to_string(child));
+    const fs::path liveCopy =
+        folder / (".Zorvik_2021_03_05_18_07_09_043.mp4.part-" + std::to_string(::getpid()));
+    std::ofstream(deadCopy) << "half";
+    std::ofstream(liveCopy) << "growing";
     const std::string saved = Const::appDataStorePath;
     Const::appDataStorePath = storageRoot;
+    eng::platform::Paths::configure({(fs::path(videos).parent_path() / "data").string(), videos});
     {
         eng::testing::FrameDriver driver;
         eng::Object::create("VideoRecord").addComponent<VideoRecord>();
@@ -435,6 +578,9 @@ TEST(KilledRecordingTest, AKillDuringARecordingLeavesNothingInThePublicFolder) {
     }
     Const::appDataStorePath = saved;
     EXPECT_TRUE(fs::is_empty(work, error)) << work;
+    EXPECT_FALSE(fs::exists(thumbnails.front()));
+    EXPECT_FALSE(fs::exists(deadCopy));
+    EXPECT_TRUE(fs::exists(liveCopy));
     fs::remove_all(fs::path(videos).parent_path(), error);
     fs::remove(marker, error);
 }

@@ -3,6 +3,8 @@
 // chroma-key bridge and the frame-counting progress bar.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/editor/FetchServerData.h"
@@ -12,8 +14,10 @@
 #include "app/recording/VideoProgressBar.h"
 #include "engine/core/Log.h"
 #include "engine/media/MediaPlayer.h"
+#include "engine/render/ChromaKey.h"
 #include "engine/render/ChromaKeyShader.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
@@ -121,11 +125,9 @@ TEST_F(ThemeVideo, TheBackgroundVideoStartsAndEndsWithTheTemplateAndARecordingKe
 }
 
 TEST_F(ThemeVideo, TheChromaKeyBridgeHandsThePictureToAKeyedImageOrSaysWhatIsMissing) {
-    auto& player = child("video").addComponent<MediaPlayer>();
-    eng::Object& keyed = child("keyed");
-    auto& image = keyed.addComponent<eng::ui::RawImage>();
     {
         eng::Log::Capture log;
+        auto& player = child("video").addComponent<MediaPlayer>();
         eng::Object& lonely = child("lonely");
         lonely.setActive(false);
         lonely.addComponent<zorvik::ChromaKeyBridge>().mediaPlayer = player;
@@ -133,22 +135,52 @@ TEST_F(ThemeVideo, TheChromaKeyBridgeHandsThePictureToAKeyedImageOrSaysWhatIsMis
         EXPECT_TRUE(log.contains(eng::Log::Level::Error, "key controller"))
             << "names what is missing";
     }
-    eng::Object& holder = child("bridge");
-    holder.setActive(false);
-    auto& bridge = holder.addComponent<zorvik::ChromaKeyBridge>();
-    bridge.mediaPlayer = player;
-    bridge.keyController = image;
-    holder.setActive(true);
-    ASSERT_NE(image.material, nullptr);
-    EXPECT_EQ(image.material->shaderName(), eng::render::ChromaKeyShader::kName);
-    EXPECT_EQ(image.material->getColor("_KeyColor"), (eng::Color{0, 1, 0, 1}))
-        << "the build's key colour";
+    // A green screen with a magenta square in its middle; a theme that keys magenta instead.
+    const std::string file = (env_.scratch() / "green-screen.mp4").string();
+    ASSERT_EQ(std::system(("ffmpeg -y -v error -f lavfi -i \"color=c=0x00FF00:s=64x48:r=30:d=1\" "
+                           "-f lavfi -i \"color=c=0xFF00FF:s=16x16:r=30:d=1\" -filter_complex "
+                           "overlay=24:16 -c:v libx264 -qp 0 -pix_fmt yuv444p \"" +
+                           file + "\" >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    struct Case {
+        const char* name;
+        std::shared_ptr<eng::render::Material> themed;  // null: the build's key colour
+        float cornerAlpha;
+        float centreAlpha;
+    };
+    auto magenta =
+        std::make_shared<eng::render::Material>(std::string(eng::render::ChromaKeyShader::kName));
+    magenta->setColor("_KeyColor", {1, 0, 1, 1});
+    const Case cases[] = {{"the build's green", nullptr, 0, 1},
+                          {"a theme's magenta", magenta, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& player = child(std::string("video-") + c.name).addComponent<MediaPlayer>();
+        auto& image = child(std::string("keyed-") + c.name).addComponent<eng::ui::RawImage>();
+        image.material = c.themed;
+        eng::Object& holder = child(std::string("bridge-") + c.name);
+        holder.setActive(false);
+        auto& bridge = holder.addComponent<zorvik::ChromaKeyBridge>();
+        bridge.mediaPlayer = player;
+        bridge.keyController = image;
+        holder.setActive(true);
+        ASSERT_NE(player.pictureKey(), nullptr) << "the player keys the pictures";
+        EXPECT_EQ(image.material, nullptr) << "and the image draws them as they come";
+        if (!c.themed) {
+            EXPECT_EQ(player.pictureKey()->key(), (eng::Color{0, 1, 0, 1}))
+                << "the build's key colour";
+        }
 
-    player.open(video(1), false);
-    ASSERT_TRUE(runUntilReal([&] { return player.isReady(); }));
-    EXPECT_NE(image.texture, nullptr);
-    EXPECT_EQ(image.texture, player.currentTexture());
-    EXPECT_EQ(bridge._texture, player.currentTexture());
+        player.open(file, false);
+        ASSERT_TRUE(runUntilReal([&] { return player.isReady(); }));
+        EXPECT_NE(image.texture, nullptr);
+        EXPECT_EQ(image.texture, player.currentTexture());
+        EXPECT_EQ(bridge._texture, player.currentTexture());
+        const auto& picture = *player.currentTexture();
+        EXPECT_NEAR(picture.getPixel(3, 3).a, c.cornerAlpha, 0.02f);
+        EXPECT_NEAR(picture.getPixel(32, 24).a, c.centreAlpha, 0.02f);
+    }
 }
 
 TEST_F(ThemeVideo, TheProgressBarCountsFramesAndAPressJumpsThere) {

@@ -2,20 +2,24 @@
 // and the camera snapshot component's subscriptions to the capture service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/foundation/Const.h"
 #include "app/recording/CreateThumbnail.h"
 #include "app/recording/ThumbnailFile.h"
+#include "app/recording/VideoDetails.h"
 #include "engine/core/Object.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/LateFifo.h"
 
 namespace zorvik {
 namespace {
@@ -98,11 +102,52 @@ TEST_F(ThumbnailTest, OnlyADecodableFileReplacesTheItemsImage) {
         auto& image = item.addComponent<eng::ui::Image>();
         auto placeholder = eng::render::Texture::create(2, 2);
         image.setTexture(placeholder);
-        ThumbnailFile::read(path.string(), image);
+        const std::vector<std::uint8_t> bytes = ThumbnailFile::read(path.string(), image);
         EXPECT_EQ(image.texture() != placeholder, c.replaced) << c.name;
         if (c.replaced) {
             EXPECT_EQ(image.texture()->width(), 8) << c.name;
+            EXPECT_EQ(bytes.size(), jpeg.size()) << "the item keeps the file's bytes";
         }
+    }
+}
+
+// The library's reader: a FIFO or a device where a thumbnail should be neither hangs the library
+// nor fills memory; the item keeps its image.
+TEST_F(ThumbnailTest, AThumbnailThatIsNoRegularFileIsPassedOverAtOnce) {
+    const fs::path folder = folder_ / "VideoThumbnail";
+    const eng::testing::LateFifo fifo(folder / "fifo.jpg");
+    ASSERT_TRUE(fifo.made());
+    fs::create_symlink("/dev/zero", folder / "zero.jpg");
+    for (const char* name : {"fifo.jpg", "zero.jpg"}) {
+        SCOPED_TRACE(name);
+        eng::Object& item = eng::Object::create(name);
+        auto& image = item.addComponent<eng::ui::Image>();
+        auto placeholder = eng::render::Texture::create(2, 2);
+        image.setTexture(placeholder);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(ThumbnailFile::read((folder / name).string(), image).empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(image.texture(), placeholder);
+    }
+}
+
+// A library item finds its thumbnail by the same name the recorder wrote it under, also for a
+// name with ".mp4" inside it.
+TEST_F(ThumbnailTest, ALibraryItemReadsTheThumbnailTheRecorderWrote) {
+    auto photo = eng::render::Texture::create(12, 20);
+    photo->fill(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    for (const char* video : {"Zorvik_2027_01_03_14_17_24_530.mp4", "clip.mp4.mp4"}) {
+        SCOPED_TRACE(video);
+        ASSERT_TRUE(ThumbnailFile::write(*photo, ThumbnailFile::pathFor(video)));
+        eng::Object& item = eng::Object::create(video);
+        auto& image = item.addComponent<eng::ui::Image>();
+        auto& details = item.addComponent<VideoDetails>();
+        details.videoThumbnail = &image;
+        details.setData((folder_ / "videos" / video).string(), {});
+        ASSERT_NE(image.texture(), nullptr);
+        EXPECT_EQ(image.texture()->width(), 12);
+        EXPECT_NEAR(image.texture()->getPixel(6, 10).r, 1.0f, 0.05f);
+        EXPECT_FALSE(details.data.empty());
     }
 }
 

@@ -3,9 +3,11 @@
 // preview (loading overlay, control panel fades, end of playback, files that cannot be played).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Key.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/app/recording/RecordingSceneFixture.h"
@@ -80,6 +83,7 @@ class VideoPlayback : public zorvik::testing::RecordingSceneFixture {
     std::string panelText(const char* name) const {
         return component<eng::ui::Text>(std::string(kPanel) + "/BottomBar/" + name).text;
     }
+    std::string playCreatedLater_;
     void startPreview(const std::string& file) {
         preview().showLoading();
         preview().setVideoPath(file);
@@ -164,28 +168,124 @@ TEST_F(VideoPlayback, SharingStopsThePlayerAndBackClosesTheFile) {
 }
 
 TEST_F(VideoPlayback, ThePreviewShowsItsPanelOnTheFirstPictureAndFadesItAfterTwoAndAHalfSeconds) {
-    startPreview(madeVideo("preview.mp4", 5));
+    startPreview(madeVideo("preview.mp4", 6));
     EXPECT_TRUE(preview().isLoadingShown()) << "until the first picture";
     ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
     EXPECT_NE(previewMedia().currentTexture(), nullptr);
     EXPECT_TRUE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
-    driver_->frames(15);
-    EXPECT_FLOAT_EQ(panelAlpha(), 1.0f);
-    EXPECT_EQ(panelText("endTime"), "0:05");
-
-    driver_->frames(90);  // 3 s: the panel has faded out
+    // The first picture shows the panel; it stays whole for 2.5 s, then fades (its clip takes
+    // half a second). A frame of the fixed 1/30 s clock either side of the moment is allowed.
+    driver_->frames(72);  // 2.4 s
+    EXPECT_FLOAT_EQ(panelAlpha(), 1.0f) << "faded before 2.5 s";
+    EXPECT_EQ(panelText("endTime"), "0:06");
+    driver_->frames(9);  // 2.7 s
+    EXPECT_LT(panelAlpha(), 0.9f) << "still whole after 2.5 s";
+    EXPECT_GT(panelAlpha(), 0.1f);
+    driver_->frames(12);  // 3.1 s
     EXPECT_LE(panelAlpha(), 0.1f);
     const std::string frozen = panelText("startTime");
     driver_->frames(40);
     EXPECT_EQ(panelText("startTime"), frozen) << "a faded panel is not updated";
 
-    click(std::string(kPreview) + "/mediaPlayerScreen");  // a tap on the picture
+    // A tap on the picture while the panel is gone reaches the picture, not the unseen pause
+    // button: it pauses and brings the panel back, which again stays 2.5 s.
+    click(std::string(kPreview) + "/mediaPlayerScreen");
+    EXPECT_FALSE(previewMedia().isPlaying());
     driver_->frames(10);
     EXPECT_GT(panelAlpha(), 0.1f);
     EXPECT_NE(panelText("startTime"), frozen);
+    EXPECT_TRUE(shown(std::string(kPanel) + "/playBtn"));
+    driver_->frames(62);  // 2.4 s after the tap
+    EXPECT_FLOAT_EQ(panelAlpha(), 1.0f);
+}
+
+// A tap on the picture and Space both pause a playing preview and play a paused one on.
+TEST_F(VideoPlayback, TapAndSpaceTogglePauseInBothPlayers) {
+    startPreview(madeVideo("preview.mp4", 5));
+    ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
+    playCreatedLater_ = madeVideo("three.mp4", 3);
+    struct Toggle {
+        const char* what;
+        std::function<void()> act;
+    };
+    const auto space = [this] {
+        eng::ui::Input::keyDown(eng::ui::Key::Space);
+        driver_->frame();
+        eng::ui::Input::beginFrame();
+        eng::ui::Input::keyUp(eng::ui::Key::Space);
+    };
+    for (const Toggle& toggle :
+         {Toggle{"a tap", [this] { click(std::string(kPreview) + "/mediaPlayerScreen"); }},
+          Toggle{"Space", space}}) {
+        SCOPED_TRACE(std::string("template preview, ") + toggle.what);
+        ASSERT_TRUE(previewMedia().isPlaying());
+        toggle.act();
+        EXPECT_FALSE(previewMedia().isPlaying());
+        EXPECT_TRUE(shown(std::string(kPanel) + "/playBtn"));
+        driver_->frames(3);
+        toggle.act();
+        EXPECT_TRUE(previewMedia().isPlaying());
+        EXPECT_TRUE(shown(std::string(kPanel) + "/pauseBtn"));
+        driver_->frames(3);
+    }
+    preview().onbackBtnClick();
+
+    playCreated(playCreatedLater_);
+    for (const Toggle& toggle :
+         {Toggle{"a tap", [this] { click(kPlayer); }}, Toggle{"Space", space}}) {
+        SCOPED_TRACE(std::string("created video, ") + toggle.what);
+        ASSERT_TRUE(media().isPlaying());
+        toggle.act();
+        EXPECT_FALSE(media().isPlaying());
+        EXPECT_TRUE(shown(std::string(kPlayer) + "/playBtn"));
+        const double pausedAt = media().currentTimeMs();
+        driver_->frames(3);
+        toggle.act();
+        driver_->frame();
+        EXPECT_TRUE(media().isPlaying());
+        EXPECT_GE(media().currentTimeMs(), pausedAt) << "plays on, not from the start";
+        EXPECT_FALSE(shown(std::string(kPlayer) + "/playBtn"));
+        driver_->frames(3);
+    }
+}
+
+// The created video's bars fade 2.5 s after the last tap while it plays, let taps through to the
+// picture once gone, and come back for good when it pauses; the picture sits between them, so
+// they never cover its lyrics.
+TEST_F(VideoPlayback, TheCreatedVideosBarsFadeWhilePlayingAndSitClearOfThePicture) {
+    playCreated(madeVideo("five.mp4", 5));
+    const auto bars = [this] {
+        return component<eng::ui::CanvasGroup>(std::string(kPlayer) + "/BottomBar").alpha;
+    };
+    driver_->frames(72);  // 2.4 s
+    EXPECT_FLOAT_EQ(bars(), 1.0f);
+    driver_->frames(24);  // 3.2 s
+    EXPECT_LE(bars(), 0.1f);
+    EXPECT_FALSE(component<eng::ui::CanvasGroup>(std::string(kPlayer) + "/TopBar").blocksRaycasts)
+        << "the unseen share button would take the tap";
+    click(kPlayer);
+    EXPECT_FALSE(media().isPlaying());
+    EXPECT_FLOAT_EQ(bars(), 1.0f);
+    driver_->frames(120);
+    EXPECT_FLOAT_EQ(bars(), 1.0f) << "paused, the controls stay";
+
+    // 720 x 1280 of the design: the video's frame fits between the 140 px top bar and the
+    // 150 px bottom bar.
+    const auto& video = object(std::string(kPlayer) + "/Video");
+    const eng::Rect area = video.rectTransform().rect();
+    EXPECT_FLOAT_EQ(area.height(), 1280.0f - 140.0f - 150.0f);
+    const auto* picture = video.getComponent<eng::ui::RawImage>();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->texture);
+    const eng::Rect drawn = picture->drawRect();
+    EXPECT_NEAR(drawn.width() / drawn.height(),
+                static_cast<float>(picture->texture->width()) / picture->texture->height(), 0.01f)
+        << "the picture keeps its shape";
+    EXPECT_LE(drawn.height(), area.height() + 0.5f);
 }
 
 TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFile) {
+    preview().loop = false;
     startPreview(madeVideo("preview.mp4", 1));
     const std::string play = std::string(kPanel) + "/playBtn";
     const std::string pause = std::string(kPanel) + "/pauseBtn";
@@ -195,7 +295,13 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
     ASSERT_TRUE(runUntilReal([&] { return shown(play); }));
     EXPECT_FALSE(shown(pause));
 
-    // The Back key leaves a playing preview alone (no exit question over it).
+    click(std::string(kPanel) + "/TopBar/BackButton");
+    EXPECT_FALSE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
+    EXPECT_TRUE(preview().videoPath().empty());
+
+    // The Back key (Escape) leaves a preview as its back control does, with no exit question.
+    startPreview(madeVideo("again.mp4", 2));
+    ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
     eng::ui::Input::keyDown(eng::ui::Key::Escape);
     driver_->frame();
     eng::ui::Input::beginFrame();
@@ -203,11 +309,49 @@ TEST_F(VideoPlayback, ThePreviewsEndBringsBackThePlayButtonAndBackLetsGoOfTheFil
     driver_->frame();
     eng::ui::Input::beginFrame();
     EXPECT_FALSE(shown("/Canvas/exitPopup"));
-    EXPECT_TRUE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
-
-    click(std::string(kPanel) + "/TopBar/BackButton");
     EXPECT_FALSE(shown(std::string(kPreview) + "/mediaPlayerScreen"));
     EXPECT_TRUE(preview().videoPath().empty());
+}
+
+TEST_F(VideoPlayback, TheTemplatePreviewLoops) {
+    ASSERT_TRUE(preview().loop) << "the scene's preview loops";
+    startPreview(madeVideo("preview.mp4", 1));
+    ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
+    double latest = 0.0;
+    ASSERT_TRUE(runUntilReal([&] {
+        const double now = previewMedia().currentTimeMs();
+        const bool wrapped = now + 300.0 < latest;
+        latest = std::max(latest, now);
+        return wrapped;
+    }));
+    EXPECT_GT(latest, 800.0) << "it reached its end first";
+    driver_->frames(3);
+    EXPECT_TRUE(previewMedia().isPlaying());
+    EXPECT_FALSE(shown(std::string(kPanel) + "/playBtn"));
+}
+
+// "Use this template" leaves the preview and does what the tile's button does, once.
+TEST_F(VideoPlayback, UseThisTemplateLeavesThePreviewAndRunsTheTilesAction) {
+    int used = 0;
+    preview().showLoading();
+    preview().offerTemplate([&used] { ++used; });
+    const std::string button = std::string(kPreview) + "/useTemplateBtn";
+    EXPECT_TRUE(shown(button)) << "offered while the preview loads";
+    preview().setVideoPath(madeVideo("preview.mp4", 3));
+    preview().setupVideoPlayer();
+    ASSERT_TRUE(runUntilReal([&] { return !preview().isLoadingShown(); }));
+    EXPECT_TRUE(shown(button));
+    click(button);
+    EXPECT_EQ(used, 1);
+    EXPECT_FALSE(preview().isShown());
+    EXPECT_TRUE(preview().videoPath().empty());
+    EXPECT_FALSE(shown(button));
+
+    // A preview left with Back offers nothing any more.
+    preview().offerTemplate([&used] { ++used; });
+    click(std::string(kPanel) + "/TopBar/BackButton");
+    preview().useThisTemplate();
+    EXPECT_EQ(used, 1);
 }
 
 TEST_F(VideoPlayback, APreviewThatCannotBePlayedSaysSoOnTheLoadingScreen) {

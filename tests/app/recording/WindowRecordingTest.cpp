@@ -80,7 +80,7 @@ class RealtimeWindowRecordingTest : public WindowRecordingTest {
 
 TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     ASSERT_TRUE(controller().isStartRecord);
     EXPECT_FALSE(window_->fixedStepFrames());
@@ -109,11 +109,16 @@ TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     EXPECT_GE(audioSeconds, kSongSeconds - 0.15);
     EXPECT_LE(audioSeconds, kSongSeconds + 0.5);
     EXPECT_GE(videoSeconds, kSongSeconds - 0.15);
+    // The window draws far more often than 30 times a second: the frames that fall on a place
+    // of the frame grid already taken are left out, so the picture keeps the sound's length,
+    // within a frame and the device's block in flight at the stop (1024 samples).
+    EXPECT_NEAR(videoSeconds, audioSeconds, 1.0 / 30 + 1024.0 / 48000)
+        << "video " << videoSeconds << " s";
 }
 
 TEST_F(WindowRecordingTest, TheWindowRecordsTheSongsLengthAtTheFixedStep) {
     ASSERT_TRUE(openTemplate());
-    putPhotoInFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    pickPhotoIntoFirstSlot(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
     tap("Canvas/videoEditingScreen/videoEditing/Header/saveBtn");
     ASSERT_TRUE(controller().isStartRecord);
     EXPECT_TRUE(window_->fixedStepFrames());

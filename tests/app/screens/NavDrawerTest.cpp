@@ -250,8 +250,6 @@ TEST_F(NavDrawerInMainScene, WithTapToCloseOffATapOnTheBackdropDoesNothing) {
 TEST_F(NavDrawerInMainScene, EachItemAsksThePlatformForItsService) {
     using namespace eng::platform;
     const auto& shared = dynamic_cast<RecordingShareService&>(Services::shareSheet()).history();
-    const auto& reviews =
-        dynamic_cast<RecordingStoreReviewService&>(Services::storeReview()).history();
     const auto& opened = dynamic_cast<RecordingUrlOpener&>(Services::urlOpener()).history();
     openWithMenu();
 
@@ -259,9 +257,6 @@ TEST_F(NavDrawerInMainScene, EachItemAsksThePlatformForItsService) {
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0].subject, "Share");
     EXPECT_EQ(shared[0].text, "Get free Zorvik App: " + zorvik::Const::storeLink);
-
-    tapItem("Rate us");
-    EXPECT_EQ(reviews, std::vector<std::string>{zorvik::Const::storeLink});
 
     tapItem("Privacy policy");
     tapItem("Request by mail");
@@ -279,6 +274,7 @@ TEST_F(NavDrawerInMainScene, EachItemAsksThePlatformForItsService) {
     eng::BundleCache::setFolder(leftOver.parent_path());
     eng::BundleCache::setCompressionEnabled(false);
     tapItem("Clear downloaded themes");
+    EXPECT_TRUE(Services::dialog().press("Clear")) << "it asks first";
     EXPECT_FALSE(fs::exists(leftOver));
     EXPECT_TRUE(eng::BundleCache::compressionEnabled());
     eng::BundleCache::setFolder(std::nullopt);

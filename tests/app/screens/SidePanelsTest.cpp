@@ -102,7 +102,7 @@ TEST_F(SidePanelsInMainScene,
     };
     // The profile, rating, help, about and terms panels, each from its own drawer item.
     const Case cases[] = {{"Your name", "profilePanel", "cancelBtn"},
-                          {"Rate Zorvik", "ratingPanel", "laterBtn"},
+                          {"Rate us", "ratingPanel", "laterBtn"},
                           {"How to make a video", "helpPanel", "closeBtn"},
                           {"About Zorvik", "aboutPanel", "closeBtn"},
                           {"Terms of use", "termsPanel", "closeBtn"}};

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -61,6 +63,55 @@ TEST_F(PlayerPrefsTest, CorruptFileIsReportedKeptAsideAndReplaced) {
     eng::PlayerPrefs::SetString("EnterName", "Name");
     std::ifstream in(file_);
     EXPECT_EQ(nlohmann::json::parse(in)["EnterName"], "Name");
+}
+
+// Files that are not settings, whatever their syntax: each is set aside at the first start, and
+// the next set writes a fresh file (a deeply nested one used to overflow the stack on that write,
+// at every start).
+TEST_F(PlayerPrefsTest, FilesThatAreNotSettingsAreSetAsideAndTheNextSetWorks) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    constexpr int kDeep = 200'000;
+    const std::vector<Case> cases = {
+        {"a list", "[1, 2]"},
+        {"nested arrays under a key",
+         "{\"EnterName\": " + std::string(kDeep, '[') + std::string(kDeep, ']') + "}"},
+        {"nested arrays alone", std::string(kDeep, '[') + std::string(kDeep, ']')},
+        {"nested objects",
+         [] {
+             std::string text;
+             for (int i = 0; i < kDeep; ++i) {
+                 text += "{\"a\":";
+             }
+             return text + "1" + std::string(kDeep, '}');
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::PlayerPrefs::close();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(file_) << c.text;
+        eng::Log::Capture log;
+        eng::PlayerPrefs::open(file_);
+        EXPECT_TRUE(log.contains(eng::Log::Level::Error, file_));
+        EXPECT_TRUE(fs::exists(file_ + ".corrupt"));
+        EXPECT_FALSE(eng::PlayerPrefs::HasKey("EnterName"));
+        eng::PlayerPrefs::SetString("EnterName", "Name");
+        std::ifstream in(file_);
+        EXPECT_EQ(nlohmann::json::parse(in)["EnterName"], "Name");
+    }
+}
+
+// A settings file an older run wrote with a nested value of ordinary depth still reads.
+TEST_F(PlayerPrefsTest, OrdinaryNestingStillReads) {
+    fs::create_directories(dir_);
+    std::ofstream(file_) << R"({"EnterName": "Asha", "extra": {"list": [[1, 2], [3]]}})";
+    eng::PlayerPrefs::open(file_);
+    EXPECT_EQ(eng::PlayerPrefs::GetString("EnterName"), "Asha");
+    EXPECT_FALSE(fs::exists(file_ + ".corrupt"));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ quit
     EXPECT_DOUBLE_EQ(c[4].factor, 1.5);
     EXPECT_EQ(c[5].kind, Kind::Type);
     EXPECT_EQ(c[5].text, "hello world");
-    EXPECT_EQ(c[6].kind, Kind::KeyBack);
+    EXPECT_EQ(c[6].kind, Kind::Key);
+    EXPECT_EQ(c[6].text, "back");
     EXPECT_EQ(c[7].kind, Kind::Pick);
     EXPECT_EQ(c[7].text, "/tmp/photo.jpg");
     EXPECT_EQ(c[8].kind, Kind::Dialog);

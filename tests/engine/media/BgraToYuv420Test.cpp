@@ -1,6 +1,7 @@
-// The recorder's own BGRA to YUV 4:2:0 conversion gives what libswscale gives for the same
-// frame (BT.601 limited range), within rounding: luma on edges, flat colour and noise alike,
-// chroma on flat colour and gradients.
+// The recorder's own BGRA to YUV 4:2:0 conversion writes BT.709 limited range: the standard's
+// own values for black, white, grey and the primaries, and what libswscale gives for the same
+// frame set to BT.709, within rounding: luma on edges, flat colour and noise alike, chroma on
+// flat colour and gradients.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,6 +52,34 @@ Difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
     return d;
 }
 
+TEST(BgraToYuv420, FlatColoursGetTheLimitedRangeValuesOfTheStandard) {
+    struct Case {
+        const char* name;
+        std::uint8_t r, g, b;
+        int y, cb, cr;
+    };
+    // BT.709 in 8 bits: luma 16..235, chroma 16..240 around 128.
+    const Case cases[] = {
+        {"black", 0, 0, 0, 16, 128, 128},       {"white", 255, 255, 255, 235, 128, 128},
+        {"grey", 128, 128, 128, 126, 128, 128}, {"red", 255, 0, 0, 63, 102, 240},
+        {"green", 0, 255, 0, 173, 42, 26},      {"blue", 0, 0, 255, 32, 240, 118},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bgra;
+        for (int i = 0; i < 4; ++i) {
+            bgra.insert(bgra.end(), {c.b, c.g, c.r, 255});
+        }
+        Planes planes(2, 2);
+        eng::media::BgraToYuv420::convert(bgra.data(), 8, 2, 2, planes.data, planes.linesize);
+        for (const std::uint8_t y : planes.y) {
+            EXPECT_EQ(y, c.y);
+        }
+        EXPECT_EQ(planes.u[0], c.cb);
+        EXPECT_EQ(planes.v[0], c.cr);
+    }
+}
+
 TEST(BgraToYuv420, MatchesLibswscaleWithinRounding) {
     constexpr int kWidth = 96;
     constexpr int kHeight = 64;
@@ -80,6 +109,8 @@ TEST(BgraToYuv420, MatchesLibswscaleWithinRounding) {
     SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGRA, kWidth, kHeight,
                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     const std::uint8_t* source[1] = {bgra.data()};
     const int stride[1] = {kWidth * 4};
     sws_scale(sws, source, stride, 0, kHeight, reference.data, reference.linesize);

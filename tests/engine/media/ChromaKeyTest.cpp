@@ -6,6 +6,7 @@
 
 #include "engine/media/registerMediaComponents.h"
 #include "engine/render/CairoHandles.h"
+#include "engine/render/ChromaKey.h"
 #include "engine/render/ChromaKeyShader.h"
 #include "engine/render/Material.h"
 #include "engine/render/Painter.h"
@@ -73,6 +74,53 @@ TEST(ChromaKey, CoverageRisesSmoothlyFromTheThresholdOverTheSmoothness) {
                                                   c.threshold, c.smoothness);
         EXPECT_GE(k, c.low - 1e-4f) << c.pixel.r << "," << c.pixel.g << " t=" << c.threshold;
         EXPECT_LE(k, c.high + 1e-4f) << c.pixel.r << "," << c.pixel.g << " t=" << c.threshold;
+    }
+}
+
+// Keying a decoded picture in place: what the player does once per picture. Colours away from
+// the key come out as they went in (premultiplied, whatever their alpha), the key and its shades
+// become clear, and an antialiased edge that mixed the key into a colour keeps that colour, part
+// transparent, without the key's green in it.
+TEST(ChromaKey, KeysThePictureInPlaceAndTakesTheKeysFringeOutOfItsEdges) {
+    const ChromaKey key({0, 1, 0, 1}, 0.25f, 0.1f);
+    struct Case {
+        const char* what;
+        Color in;  // straight
+        float lowAlpha, highAlpha;
+        bool unchanged;  // the pixel must come out as it went in
+    };
+    const Case cases[] = {
+        {"the key", {0, 1, 0, 1}, 0, 0, false},
+        {"a darker key", {0, 0.6f, 0, 1}, 0, 0, false},
+        {"magenta", {1, 0, 1, 1}, 1, 1, true},
+        {"white", {1, 1, 1, 1}, 1, 1, true},
+        {"a half-clear orange", {1, 0.5f, 0.1f, 0.5f}, 0.5f, 0.5f, true},
+        {"a clear pixel", {0, 0, 0, 0}, 0, 0, true},
+        {"an edge of magenta and the key", {0.5f, 0.5f, 0.5f, 1}, 0.05f, 1, false},
+        {"an edge of white and the key", {0.6f, 1, 0.6f, 1}, 0.05f, 0.95f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t pixels[2] = {Texture::packPremultiplied(c.in), 0};
+        const std::uint32_t before = pixels[0];
+        key.apply(pixels, 1, 1, 2);
+        EXPECT_EQ(pixels[1], 0u) << "nothing outside the row is written";
+        const std::uint32_t a = pixels[0] >> 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            EXPECT_LE((pixels[0] >> shift) & 0xFF, a) << "premultiplied";
+        }
+        const Color out = Texture::unpackPremultiplied(pixels[0]);
+        EXPECT_GE(out.a, c.lowAlpha - 0.01f);
+        EXPECT_LE(out.a, c.highAlpha + 0.01f);
+        if (c.unchanged) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                EXPECT_NEAR(static_cast<int>((pixels[0] >> shift) & 0xFF),
+                            static_cast<int>((before >> shift) & 0xFF), 1);
+            }
+        } else if (out.a > 0.05f) {
+            // The edges above stand 0.4 to 0.5 greener than their other colour.
+            EXPECT_LE(out.g, std::max(out.r, out.b) + 0.05f) << "no green fringe";
+        }
     }
 }
 

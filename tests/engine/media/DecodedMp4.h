@@ -91,7 +91,7 @@ inline DecodedVideo decodeVideo(const std::filesystem::path& file) {
             ++packets;
         },
         [&](const AVFrame& frame) {
-            // BT.601 limited range, as libswscale wrote it.
+            // BT.709 limited range, as the recorder writes and tags it.
             const int x = frame.width / 2;
             const int y = frame.height / 2;
             const double c = (frame.data[0][y * frame.linesize[0] + x] - 16) * 1.164;
@@ -101,7 +101,7 @@ inline DecodedVideo decodeVideo(const std::filesystem::path& file) {
                 return static_cast<int>(std::clamp(value, 0.0, 255.0));
             };
             out.centres.push_back(
-                {clamp(c + 1.596 * v), clamp(c - 0.813 * v - 0.391 * u), clamp(c + 2.018 * u)});
+                {clamp(c + 1.793 * v), clamp(c - 0.533 * v - 0.213 * u), clamp(c + 2.112 * u)});
         });
     return out;
 }

@@ -342,6 +342,16 @@ class MediaPlayerTest : public ::testing::Test {
         }
         return heardAt(event) != nullptr;
     }
+    // While paused the game clock stands still and only the decoding threads move, so a busy
+    // machine needs real time rather than a number of frames.
+    bool runUntilHeardWithin(MediaPlayerEvent event, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (heardAt(event) == nullptr && std::chrono::steady_clock::now() < deadline) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return heardAt(event) != nullptr;
+    }
     const Heard* heardAt(MediaPlayerEvent event) const {
         for (const Heard& h : heard_) {
             if (h.event == event) {
@@ -491,6 +501,40 @@ TEST_F(MediaPlayerTest, EveryRowOfThePictureIsConvertedWhateverItsPixelFormat) {
                 EXPECT_FLOAT_EQ(c2.a, 1.0f) << x << "," << y;
             }
         }
+    }
+}
+
+// A picture reads back as the colour it was made from whatever matrix and range its file names:
+// BT.709 (what our recorder writes), BT.601, full range, and an untagged file, which is read as
+// BT.601 like the files recorded before the recorder tagged them.
+TEST_F(MediaPlayerTest, PicturesAreReadWithTheMatrixAndRangeTheirFileNames) {
+    struct Case {
+        const char* name;
+        const char* conversion;  // FFmpeg's output options
+    };
+    const Case cases[] = {
+        {"bt709",
+         "-vf scale=out_color_matrix=bt709:out_range=tv -colorspace bt709 "
+         "-color_primaries bt709 -color_trc bt709 -color_range tv"},
+        {"bt601",
+         "-vf scale=out_color_matrix=bt601:out_range=tv -colorspace smpte170m "
+         "-color_range tv"},
+        {"full", "-vf scale=out_color_matrix=bt709:out_range=pc -colorspace bt709 -color_range pc"},
+        {"untagged", "-vf scale=out_color_matrix=bt601:out_range=tv"},
+    };
+    const eng::Color drawn = eng::Color::fromBytes(200, 30, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Lossless H.264 in MP4: the tags travel in the stream, as in the files we play.
+        const fs::path file = files_->folder / (std::string("colour-") + c.name + ".mp4");
+        ffmpeg(std::string("-f lavfi -i \"color=c=0xC81E1E:s=64x32:r=30:d=0.2\" ") + c.conversion +
+               " -pix_fmt yuv420p -c:v libx264 -qp 0 \"" + file.string() + "\"");
+        heard_.clear();
+        openPaused(file);
+        const eng::Color seen = player_->currentTexture()->getPixel(32, 16);
+        EXPECT_NEAR(seen.r * 255, drawn.r * 255, 3);
+        EXPECT_NEAR(seen.g * 255, drawn.g * 255, 3);
+        EXPECT_NEAR(seen.b * 255, drawn.b * 255, 3);
     }
 }
 
@@ -976,10 +1020,12 @@ TEST_F(MediaPlayerTest, SoundCutShortAheadOfThePictureEndsInTheErrorEvent) {
         openPaused(files_->folder / c.file);
         if (c.seekMs >= 0) {
             player_->seek(c.seekMs);
+            ASSERT_TRUE(
+                runUntilHeardWithin(MediaPlayerEvent::Error, std::chrono::milliseconds(10000)));
         } else {
             player_->play();
+            ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
         }
-        ASSERT_TRUE(runUntilHeard(MediaPlayerEvent::Error, 3 * kFps));
         const std::string& error = heardAt(MediaPlayerEvent::Error)->error;
         EXPECT_NE(error.find(c.file), std::string::npos) << error;
         EXPECT_NE(error.find("cut short"), std::string::npos) << error;

@@ -188,6 +188,11 @@ TEST_F(Mp4RecorderTest, RecordsAFaststartH264AndAacFileAndMovesItIntoPlaceWhenCo
     EXPECT_EQ(probe.format->nb_streams, 2u);
     EXPECT_EQ(video->codecpar->codec_id, AV_CODEC_ID_H264);
     EXPECT_EQ(video->codecpar->format, AV_PIX_FMT_YUV420P);
+    // Tagged with what the numbers mean, so that players need not guess.
+    EXPECT_EQ(video->codecpar->color_space, AVCOL_SPC_BT709);
+    EXPECT_EQ(video->codecpar->color_primaries, AVCOL_PRI_BT709);
+    EXPECT_EQ(video->codecpar->color_trc, AVCOL_TRC_BT709);
+    EXPECT_EQ(video->codecpar->color_range, AVCOL_RANGE_MPEG);
     EXPECT_EQ(video->codecpar->width, kWidth);
     EXPECT_EQ(video->codecpar->height, kHeight);
     EXPECT_EQ(av_q2d(video->avg_frame_rate), 30.0);
@@ -291,6 +296,38 @@ TEST_F(Mp4RecorderTest, AFullQueueWaitsForTheEncoderInsteadOfDroppingFrames) {
     EXPECT_GT(recorder.backPressureWaits(), 0);
     EXPECT_EQ(recorder.framesCommitted(), 60);
     EXPECT_EQ(media_test::decodeVideo(outcome.path).centres.size(), 60u);
+}
+
+// Frames stamped by a clock that runs on its own: two drawn within one frame's time fill one
+// place (the recorder says it wants only the first), and places the clock went past without a
+// frame show the picture before, so the video keeps 30 frames a second and its length.
+TEST_F(Mp4RecorderTest, FramesAreKeptOnTheFrameGridAtTheClocksTimes) {
+    Outcome outcome;
+    Mp4Recorder recorder(settings(outcome));
+    std::vector<Bgra> frame(static_cast<std::size_t>(kWidth) * kHeight);
+    const auto commit = [&](int colour, double seconds) {
+        std::fill(frame.begin(), frame.end(), kColours[colour]);
+        recorder.commitFrame(reinterpret_cast<const std::uint8_t*>(frame.data()), kWidth * 4,
+                             seconds);
+    };
+    // Blue from 0, green from 1/30 s: a second green drawn 5 ms later is not wanted; then a stall
+    // until 10/30 s, where the picture turns red.
+    commit(0, 0.0);
+    commit(1, 1.0 / kFps);
+    EXPECT_FALSE(recorder.wantsFrameAt(1.0 / kFps + 0.005));
+    EXPECT_TRUE(recorder.wantsFrameAt(2.0 / kFps));
+    commit(2, 10.0 / kFps);
+    recorder.dispose();
+    waitFor(outcome);
+    ASSERT_EQ(outcome.completions, 1) << outcome.reason;
+    const auto decoded = media_test::decodeVideo(outcome.path);
+    ASSERT_EQ(decoded.centres.size(), 11u);
+    for (std::size_t i = 0; i < decoded.centres.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bgra want = kColours[i == 0 ? 0 : i < 10 ? 1 : 2];
+        EXPECT_NEAR(decoded.centres[i].g, want.g, 12);
+        EXPECT_NEAR(decoded.centres[i].r, want.r, 12);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadSignalStack.h"
 #include "engine/platform/CrashReporter.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +29,34 @@ using ::testing::Not;
     eng::Log::log("not reached");  // keeps raise() from being a tail call that hides this frame
 }
 
+// A stack overflow: each call takes a frame's worth of stack, and the recursion ends only
+// where no stack is (the limit is never reached).
+volatile int recursionLimit = 1 << 30;
+[[gnu::noinline]] int zorvikCrashReporterTestRecurses(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= recursionLimit) {
+        return frame[0];
+    }
+    return zorvikCrashReporterTestRecurses(depth + 1) + frame[0];
+}
+
+[[gnu::noinline]] void zorvikCrashReporterTestWorker(int signal) {
+    eng::ThreadSignalStack::ensureForThisThread();  // as the engine's worker threads do
+    if (signal == 0) {
+        zorvikCrashReporterTestRecurses(0);
+    }
+    zorvikCrashReporterTestDiesOf(signal);
+}
+
 namespace {
+
+// No dynamic symbol: only the program's own symbols name it.
+[[gnu::noinline]] void crashInAnAnonymousNamespace(int signal) {
+    eng::Log::log("about to fail where only the program's symbols say");
+    ::raise(signal);
+    eng::Log::log("not reached");
+}
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file);
@@ -111,6 +143,96 @@ TEST_F(CrashReporterTest, TheNextStartGetsEachReportOnceSymbolised) {
 
     dieOf(SIGABRT);
     EXPECT_EQ(CrashReporter::takeNewReports(folder.string()).size(), 1u) << "only the new one";
+}
+
+// On a worker thread, by a signal or by overflowing its stack: the report is written all the
+// same, naming the function that failed. (0 stands for the overflow, which dies of SIGSEGV.)
+TEST_F(CrashReporterTest, AWorkerThreadsCrashLeavesAReportToo) {
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+    constexpr bool kOverflowReported = false;  // the sanitizer takes a stack overflow itself
+#else
+    constexpr bool kOverflowReported = true;
+#endif
+    for (const int signal : {SIGABRT, SIGSEGV, 0}) {
+        if (signal == 0 && !kOverflowReported) {
+            continue;
+        }
+        SCOPED_TRACE(signal == 0 ? "stack overflow" : strsignal(signal));
+        fs::remove_all(folder);
+        EXPECT_EXIT(
+            {
+                CrashReporter::install(folder.string(), "9.8.7");
+                eng::Log::log("a worker is about to fail");
+                std::thread([signal] { zorvikCrashReporterTestWorker(signal); }).join();
+            },
+            ::testing::KilledBySignal(signal == 0 ? SIGSEGV : signal), "");
+        const std::string text = readFile(onlyReport());
+        EXPECT_THAT(text, HasSubstr(signal == 0 ? "zorvikCrashReporterTestRecurses"
+                                                : "zorvikCrashReporterTestDiesOf"));
+        EXPECT_THAT(text, HasSubstr("a worker is about to fail"));
+    }
+}
+
+// Two threads crashing at the same moment: two whole reports, none written over the other, and
+// no ".part" left behind.
+TEST_F(CrashReporterTest, ThreadsCrashingAtOnceEachLeaveTheirOwnWholeReport) {
+    EXPECT_EXIT(
+        {
+            CrashReporter::install(folder.string(), "9.8.7");
+            std::atomic<int> ready{0};
+            const auto crash = [&ready] {
+                eng::ThreadSignalStack::ensureForThisThread();
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                zorvikCrashReporterTestDiesOf(SIGSEGV);
+            };
+            std::thread first(crash);
+            std::thread second(crash);
+            first.join();
+            second.join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+        reports.push_back(entry.path());
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    for (const fs::path& report : reports) {
+        const std::string text = readFile(report);
+        EXPECT_EQ(text.rfind("Zorvik crash report\n", 0), 0u) << report;
+        // Once each: one thread's report does not hold the other's.
+        EXPECT_EQ(text.find("backtrace:"), text.rfind("backtrace:")) << report;
+        EXPECT_THAT(text, HasSubstr("last log lines:"));
+    }
+}
+
+// A run that died while writing its report left a ".part-" file: the next start removes it and
+// announces only the whole reports.
+TEST_F(CrashReporterTest, ATornReportIsRemovedAtTheNextStart) {
+    fs::create_directories(folder);
+    const fs::path torn = folder / "zorvik-2026_01_02_03_04_05_006.txt.part-4242";
+    std::ofstream(torn) << "Zorvik crash report\nversion: 1";
+    EXPECT_TRUE(CrashReporter::takeNewReports(folder.string()).empty());
+    EXPECT_FALSE(fs::exists(torn));
+}
+
+// A function of an anonymous namespace has no dynamic symbol, so the backtrace holds only its
+// offset; the next start names it from the program's own symbols.
+TEST_F(CrashReporterTest, TheNextStartNamesFunctionsWithoutADynamicSymbolToo) {
+    EXPECT_EXIT(
+        {
+            CrashReporter::install(folder.string(), "9.8.7");
+            crashInAnAnonymousNamespace(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const fs::path report = onlyReport();
+    EXPECT_THAT(readFile(report), Not(HasSubstr("crashInAnAnonymousNamespace")));
+    EXPECT_THAT(readFile(report), HasSubstr("build: "));
+    ASSERT_EQ(CrashReporter::takeNewReports(folder.string()).size(), 1u);
+    EXPECT_THAT(readFile(report),
+                HasSubstr("(anonymous namespace)::crashInAnAnonymousNamespace(int)"));
 }
 
 TEST(CrashReporterDemangle, RewritesOnlyTheSymbolOfABacktraceLine) {

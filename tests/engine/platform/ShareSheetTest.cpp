@@ -30,7 +30,9 @@ class ShareSheet : public ::testing::Test {
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // A clipboard share sheet whose clipboard is `clipboard`, or fails with `clipboardFailure`.
+    // A clipboard share sheet whose clipboard is `clipboard` (text) and `clipboardFiles` (files),
+    // each failing with its failure when one is set; the file manager fails with
+    // `revealFailure` or records what it was asked to show.
     ClipboardShareService& installClipboardSheet() {
         auto sheet = std::make_unique<ClipboardShareService>(
             [this](const std::string& text) -> std::optional<std::string> {
@@ -38,6 +40,20 @@ class ShareSheet : public ::testing::Test {
                     return clipboardFailure;
                 }
                 clipboard = text;
+                return std::nullopt;
+            },
+            [this](const std::vector<std::filesystem::path>& files) -> std::optional<std::string> {
+                if (filesFailure) {
+                    return filesFailure;
+                }
+                clipboardFiles = files;
+                return std::nullopt;
+            },
+            [this](const std::filesystem::path& file) -> std::optional<std::string> {
+                if (revealFailure) {
+                    return revealFailure;
+                }
+                revealed.push_back(file);
                 return std::nullopt;
             });
         ClipboardShareService& installed = *sheet;
@@ -54,6 +70,10 @@ class ShareSheet : public ::testing::Test {
 
     std::string clipboard;
     std::optional<std::string> clipboardFailure;
+    std::vector<std::filesystem::path> clipboardFiles;
+    std::optional<std::string> filesFailure;
+    std::vector<std::filesystem::path> revealed;
+    std::optional<std::string> revealFailure;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("zorvik-share-" + std::to_string(::getpid()) + "-" +
                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -86,17 +106,80 @@ TEST_F(ShareSheet, ClipboardSheetCopiesTheTextAndSaysSo) {
     EXPECT_TRUE(opened().empty()) << "no file, no folder";
 }
 
-TEST_F(ShareSheet, ASharedFileIsNamedOnTheClipboardAndItsFolderOpens) {
+TEST_F(ShareSheet, ASharedFileGoesOnTheClipboardAsItselfAndIsShownSelected) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path video = folder / "clip 1.mp4";
     std::ofstream(video) << "x";
     installClipboardSheet();
 
     Services::shareSheet().share({.text = "Look", .file = video});
-    EXPECT_EQ(clipboard, "Look\n" + video.string());
-    EXPECT_EQ(opened(),
-              std::vector<std::string>{UrlOpener::folderUrl(std::filesystem::canonical(folder))});
-    EXPECT_EQ(toasts(), std::vector<std::string>{ClipboardShareService::kCopiedText});
+    EXPECT_EQ(clipboardFiles, std::vector<std::filesystem::path>{video});
+    EXPECT_EQ(clipboard, "") << "the file, not a text";
+    EXPECT_EQ(revealed, std::vector<std::filesystem::path>{video});
+    EXPECT_TRUE(opened().empty()) << "the file manager showed it: no folder besides";
+    EXPECT_EQ(toasts(), std::vector<std::string>{
+                            "Video copied: paste it into a chat, a mail or a folder. It is "
+                            "selected in the file manager."});
+}
+
+// An opener whose launcher never starts.
+class FailingOpener : public UrlOpener {
+  protected:
+    bool launch(const std::string&) override { return false; }
+};
+
+// Each part that fails falls back to the next best thing, and the toast says what happened.
+TEST_F(ShareSheet, WhatCouldNotBeDoneIsSaidAndTheNextBestIsDone) {
+    struct Case {
+        const char* name;
+        bool filesFail, textFails, revealFails, folderFails;
+        bool pathOnClipboard;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"no file manager", false, false, true, false, false,
+         "Video copied: paste it into a chat, a mail or a folder. Its folder is open."},
+        {"no clipboard tool", true, false, false, false, true,
+         "The video's location is copied. It is selected in the file manager."},
+        {"no clipboard at all", true, true, false, false, false,
+         "The video could not be copied. It is selected in the file manager."},
+        {"nothing works", true, true, true, true, false,
+         "The video could not be shared: no clipboard or file manager could take it."},
+    };
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path video = folder / "Zorvik_1.mp4";
+    std::ofstream(video) << "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services::reset();
+        if (c.folderFails) {
+            Services::setUrlOpener(std::make_unique<FailingOpener>());
+        }
+        clipboard.clear();
+        filesFailure = c.filesFail ? std::optional<std::string>("xclip did not run") : std::nullopt;
+        clipboardFailure = c.textFails ? std::optional<std::string>("no owner") : std::nullopt;
+        revealFailure =
+            c.revealFails ? std::optional<std::string>("no FileManager1") : std::nullopt;
+        installClipboardSheet();
+        Log::Capture log;
+        Services::shareSheet().share({.text = "", .file = video});
+        EXPECT_EQ(clipboard, c.pathOnClipboard ? video.string() : std::string());
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+        for (const auto& reason : {filesFailure, clipboardFailure, revealFailure}) {
+            if (reason) {
+                EXPECT_TRUE(log.contains(*reason)) << "the log has the reason: " << *reason;
+            }
+        }
+    }
+}
+
+TEST_F(ShareSheet, AFileThatIsGoneIsSaidSoAndNothingIsShared) {
+    installClipboardSheet();
+    Services::shareSheet().share({.text = "", .file = folder / "Zorvik_gone.mp4"});
+    EXPECT_TRUE(clipboardFiles.empty());
+    EXPECT_TRUE(revealed.empty());
+    EXPECT_TRUE(opened().empty());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"The video is not there any more."});
 }
 
 TEST_F(ShareSheet, AClipboardFailureIsToldNotHidden) {

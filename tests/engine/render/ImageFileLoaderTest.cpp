@@ -13,6 +13,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/ImageFileLoader.h"
 #include "engine/render/MipPyramid.h"
+#include "tests/support/LateFifo.h"
 
 namespace eng::render {
 namespace {
@@ -156,6 +157,27 @@ TEST(ImageFileLoaderTest, UndecodableFilesGiveNoTextureAndNameTheFile) {
 
 // The frame that takes a photo only takes a pointer: the halvings it is drawn small from are
 // already there, made from the decoded pixels.
+// A picked "photo" that is a FIFO, a device or a folder ends its decode at once with the reason:
+// a FIFO with no writer would hold a decode worker (and the app's exit) for ever, /dev/zero
+// would fill memory.
+TEST(ImageFileLoaderTest, OnlyRegularFilesAreReadSoAFifoOrADeviceCannotHoldAWorker) {
+    ScratchFolder folder;
+    const fs::path base = folder.write("x", {}).parent_path();
+    const eng::testing::LateFifo fifo(base / "fifo.jpg");
+    ASSERT_TRUE(fifo.made());
+    fs::create_symlink("/dev/zero", base / "zero.jpg");
+    fs::create_directories(base / "folder.jpg");
+    for (const char* name : {"fifo.jpg", "zero.jpg", "folder.jpg"}) {
+        SCOPED_TRACE(name);
+        const auto started = std::chrono::steady_clock::now();
+        auto loader = waitFor(ImageFileLoader::load(base / name));
+        ASSERT_TRUE(loader->isDone());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_FALSE(loader->succeeded());
+        EXPECT_NE(loader->error().find("not a regular file"), std::string::npos) << loader->error();
+    }
+}
+
 TEST(ImageFileLoaderTest, PhotosArriveWithTheirHalvingsMade) {
     ScratchFolder folder;
     auto loader = waitFor(

@@ -126,6 +126,8 @@ struct TurnedCase {
     float alpha;
     Color tint;
     Rect uv;
+    int pictureWidth = 640;  // of a 4:3 picture
+    bool framed = false;     // a photo frame: the picture's middle is clear
 };
 
 TEST(TurnedDrawTest, ATurnedPictureLooksLikeCairosDrawingOfTheSameHalving) {
@@ -137,10 +139,26 @@ TEST(TurnedDrawTest, ATurnedPictureLooksLikeCairosDrawingOfTheSameHalving) {
         {"translucent", 30, 140, 0.5f, Color::white(), whole},
         {"tinted", 12, 150, 1, Color{1, 0.5f, 0.25f}, whole},
         {"a crop of the picture", -8, 150, 1, Color::white(), {{0.2f, 0.1f}, {0.8f, 0.7f}}},
+        // A photo decoded smaller than it is drawn: its texels are larger than a pixel.
+        {"turned and magnified", 3, 200, 1, Color::white(), whole, 112},
+        {"turned, magnified and translucent", -35, 180, 0.6f, Color::white(), whole, 60},
+        // Its clear middle is skipped, not composed; what shows through must be the backdrop.
+        {"a turned frame", 4, 200, 1, Color::white(), whole, 112, true},
+        {"a turned, reduced frame", -25, 150, 0.8f, Color::white(), whole, 640, true},
     };
-    const auto picture = detailedPicture(640, 480);
     for (const TurnedCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto picture = detailedPicture(c.pictureWidth, c.pictureWidth * 3 / 4);
+        if (c.framed) {
+            const int w = picture->width();
+            const int h = picture->height();
+            for (int y = h / 6; y < h - h / 6; ++y) {
+                for (int x = w / 6; x < w - w / 6; ++x) {
+                    picture->setPixel(x, y, {0, 0, 0, 0});
+                }
+            }
+            picture->apply();
+        }
         const Rect local{{-c.size / 2, -c.size * 0.375f}, {c.size / 2, c.size * 0.375f}};
         const Affine2D localToWorld =
             Affine2D::translation({3.3f, -2.6f}) * Affine2D::rotationDegrees(c.degrees);

@@ -121,6 +121,54 @@ TEST_F(InputFieldTest, EscapeClosesEditingAndKeepsTheText) {
     EXPECT_EQ(ends, (std::vector<std::string>{"Mia"}));
 }
 
+// Escape and Return that end editing are the field's: whatever reads the keys later in the frame
+// (a screen's Back, a popup's confirm) does not see them.
+TEST_F(InputFieldTest, TheKeyThatEndsEditingGoesNoFurther) {
+    for (const Key key : {Key::Escape, Key::Return}) {
+        ui.tap(300, 140);
+        ASSERT_TRUE(field->isFocused());
+        EXPECT_TRUE(InputField::anyFocused());
+        Input::keyDown(key);
+        ui.frame();  // the field's Update sees the key, ends editing and takes it
+        EXPECT_FALSE(field->isFocused());
+        EXPECT_FALSE(InputField::anyFocused());
+        EXPECT_FALSE(Input::GetKeyDown(key)) << "the key went on past the field";
+        Input::keyUp(key);
+        ui.frame();
+    }
+}
+
+// A search field empties on Escape; other fields keep their text.
+TEST_F(InputFieldTest, EscapeEmptiesAFieldThatClearsOnEscape) {
+    for (const bool clears : {true, false}) {
+        field->clearOnEscape = clears;
+        field->setText("");
+        changes.clear();
+        ui.tap(300, 140);
+        type("golden");
+        press(Key::Escape);
+        EXPECT_EQ(field->text(), clears ? "" : "golden");
+        EXPECT_EQ(changes.back(), clears ? "" : "golden") << "the search hears it";
+        ui.frame();
+    }
+}
+
+TEST_F(InputFieldTest, ControlVPastesTheClipboardAtTheCaretOnce) {
+    std::string clipboard = "Golden Hour\n";
+    Input::setClipboardReader([&clipboard] { return clipboard; });
+    ui.tap(300, 140);
+    type("My ");
+    Input::keyDown(Key::LeftControl);
+    press(Key::V);
+    EXPECT_EQ(field->text(), "My Golden Hour") << "one line, pasted once";
+    EXPECT_FALSE(Input::GetKeyDown(Key::V));
+    field->readOnly = true;
+    press(Key::V);
+    EXPECT_EQ(field->text(), "My Golden Hour") << "a read-only field takes no paste";
+    Input::keyUp(Key::LeftControl);
+    Input::setClipboardReader(nullptr);
+}
+
 TEST_F(InputFieldTest, ASingleLineScrollsSidewaysToKeepTheCaretInViewAndStaysInsideItsRect) {
     text->color = Color::black();
     const auto before = ui.render();

@@ -363,12 +363,19 @@ def photo_object(index, frame_style):
     }
 
 
+# Lyrics outline width in canvas units: wide enough that the letters read over any photo or
+# decoration, whatever lies under the line.
+LYRIC_OUTLINE = 3
+
+
 def lyric_group(index, row, root):
     base = f"@/{root}/Lyrics/Group{index + 1}"
-    def text(color):
-        components = [{"type": "Text", "fields": {
-            "text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
-            "color": color, "raycastTarget": False}}]
+    def text(color, outline=None):
+        fields = {"text": "", "fontSize": 40, "fontStyle": "Bold", "alignment": "MiddleCenter",
+                  "color": color, "raycastTarget": False}
+        if outline:
+            fields.update({"outlineColor": outline, "outlineWidth": LYRIC_OUTLINE})
+        components = [{"type": "Text", "fields": fields}]
         # The shadow appears with its line, letter by letter alike.
         if row["text_effect"]:
             components.append({"type": "TextAnimation", "fields": {
@@ -385,7 +392,9 @@ def lyric_group(index, row, root):
              "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [3, -4],
                       "offsetMax": [3, -4]},
              "components": text(row["shade"])},
-            {"name": "Line", "rect": stretch(), "components": text(row["ink"])},
+            # The line is outlined in its shadow's colour, opaque.
+            {"name": "Line", "rect": stretch(),
+             "components": text(row["ink"], outline=row["shade"][:7])},
         ],
     }, [f"{base}/Shadow#Text", f"{base}/Line#Text"]
 
@@ -429,7 +438,8 @@ def prefab(theme_id, row, bundle, has_front, video=None):
         lyric_lists.append({"texts": texts})
     children.append({
         "name": "Lyrics",
-        "rect": {"anchorMin": [0.05, 0.045], "anchorMax": [0.95, 0.165], "sizeDelta": [0, 0]},
+        # Tall enough for two lines of lyrics, descenders included.
+        "rect": {"anchorMin": [0.05, 0.025], "anchorMax": [0.95, 0.195], "sizeDelta": [0, 0]},
         "components": [{"type": "Animator", "fields": {"controller": "lyrics.controller.json"}}],
         "children": lyric_children,
     })
@@ -473,25 +483,28 @@ def prefab(theme_id, row, bundle, has_front, video=None):
 # animates; the photo groups' own motions run underneath). Themes with confetti get an emitter
 # whose particles hurry on each beat (PartileSync). The overlay colours are the rows' "overlay".
 #
-# bias and timeStep are tuned per song against the published level (docs/content-authoring.md:
-# 1 = a low band with an RMS of 0.28) and the songs' true kick times, with
-# `bench_beat_onsets --sweep`. The synthesised kicks peak at 1.2-1.6 and ring for 0.45 s, the
-# bass between them stays under 0.4: every bias from 0.5 to 1.1 catches the kicks at 30 and
-# 60 fps once timeStep (0.25 s) outlasts a kick's fall back through the threshold, so each theme
-# takes the middle of its song's passing range (wider for the sparse kicks of half-time songs).
+# bias and timeStep are on the song analysis's scale (docs/content-authoring.md: a beat's strength
+# is its onset over the song's own adaptive threshold, 1 = the beats a listener taps, whatever
+# the song's level). `bench_beat_onsets --sweep` shows every bias from 0.5 to 4 catching the
+# beats of every sample song at 30 and 60 fps, since the beats of a song with a steady grid are
+# far stronger than its threshold. Lively themes take 1 (every beat); calm ones 1.5 (the same on
+# these songs, but on a user's song with soft beats only the clearer ones). timeStep 0.25 s lets
+# songs up to 240 BPM pulse on every beat. The two ballads (76 and 72 BPM) have a bass and hats on
+# every eighth that the analysis may take for beats; 0.5 s, above their eighth and below their
+# beat, keeps their pulse on the beat.
 BEAT_TUNING = {
-    "city_lights": dict(bias=0.75, time_step=0.25),
-    "disco_fever": dict(bias=0.75, time_step=0.25, confetti=True),
-    "first_dance": dict(bias=0.8, time_step=0.25),
-    "golden_hour": dict(bias=0.8, time_step=0.25),
-    "neon_nights": dict(bias=0.75, time_step=0.25),
-    "ocean_drift": dict(bias=0.85, time_step=0.25),
-    "paper_hearts": dict(bias=0.8, time_step=0.25, confetti=True),
-    "rainy_window": dict(bias=0.8, time_step=0.25),
-    "slow_morning": dict(bias=0.85, time_step=0.25),
-    "starlit_road": dict(bias=0.85, time_step=0.25),
-    "summer_confetti": dict(bias=0.8, time_step=0.25, confetti=True),
-    "velvet_sky": dict(bias=0.85, time_step=0.25),
+    "city_lights": dict(bias=1.0, time_step=0.25),
+    "disco_fever": dict(bias=1.0, time_step=0.25, confetti=True),
+    "first_dance": dict(bias=1.0, time_step=0.5),
+    "golden_hour": dict(bias=1.0, time_step=0.25),
+    "neon_nights": dict(bias=1.0, time_step=0.25),
+    "ocean_drift": dict(bias=1.5, time_step=0.25),
+    "paper_hearts": dict(bias=1.0, time_step=0.25, confetti=True),
+    "rainy_window": dict(bias=1.0, time_step=0.5),
+    "slow_morning": dict(bias=1.5, time_step=0.25),
+    "starlit_road": dict(bias=1.5, time_step=0.25),
+    "summer_confetti": dict(bias=1.0, time_step=0.25, confetti=True),
+    "velvet_sky": dict(bias=1.5, time_step=0.25),
 }
 
 # A gentle pulse: the photos are large, so 4 % reads as a beat without hiding the frame's edge.
@@ -543,6 +556,66 @@ def add_beat_members(theme_id, value, template, tuning=None):
         # Above the photos, below the lyrics and the caption.
         at = value["children"].index(children["Photos"]) + 1
         value["children"].insert(at, confetti_emitter(tuning, template["colors"]))
+    return value
+
+
+# ---- Spectrum visualisers ----------------------------------------------------------------------
+# Bars each stretched by its band of the music (bar i shows band i of the output's 1024: 23.4 Hz
+# each, so 64 bars cover 0 to 1.5 kHz), coloured along the template's two colours: a ring around
+# the middle of the picture, or a line standing on the lyrics band. A loud band of a mix reads
+# only 0.005-0.02 (docs/content-authoring.md, "Visualiser bars"), so with sclaingY 2.5 a silent
+# band rests at twice the bar's height and a loud one reaches 2.6 to 4.4 times it.
+VISUALISERS = {
+    "city_lights": dict(layout="ring", radius=120, bars=64, height=12),
+    # 5 units apart, centred over the lyrics band.
+    "disco_fever": dict(layout="line", at=[0.5, 0.17], bars=64, spacing_scale=0.05, height=8),
+}
+
+
+def bar_template(width, height):
+    """One bar: it grows from its foot (outwards from a ring, upwards in a line); a bright cap on
+    its tip."""
+    return {"name": "Bar", "active": False,
+            "rect": {"pivot": [0.5, 0], "sizeDelta": [width, height]},
+            "components": [{"type": "Image", "fields": {"raycastTarget": False}}],
+            "children": [{"name": "Cap",
+                          "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                   "sizeDelta": [0, 2]},
+                          "components": [{"type": "Image", "fields": {"raycastTarget": False}}]}]}
+
+
+def visualiser(settings, colors):
+    bars = settings["bars"]
+    fields = {"amnVisual": bars, "bar": "@/{bundle}/Visualiser/Bar",
+              "barParent": "@/{bundle}/Visualiser/Bars", "sclaingY": 2.5, "isGradient": True,
+              "gradient": [{"time": 0, "color": colors[0]}, {"time": 1, "color": colors[1]}],
+              "soundBarsQuantity": bars}
+    if settings["layout"] == "ring":
+        rect = {"sizeDelta": [0, 0]}
+        fields.update(isLine=False, defaultScale=0.2, radius=settings["radius"])
+        bar = bar_template(24, settings["height"])
+    else:
+        rect = {"anchorMin": settings["at"], "anchorMax": settings["at"], "sizeDelta": [0, 0]}
+        fields.update(isLine=True, defaultScale=settings["spacing_scale"], transPosY=0)
+        # Four fifths of the spacing wide, so neighbours stay apart.
+        bar = bar_template(80, settings["height"])
+    # A line starts at its parent's origin: move the parent back by half the line's length.
+    start = 0 if settings["layout"] == "ring" else -(bars - 1) * settings["spacing_scale"] * 50
+    return {"name": "Visualiser", "rect": rect,
+            "components": [{"type": "logoVisual", "fields": fields}],
+            "children": [bar, {"name": "Bars",
+                               "rect": {"anchoredPosition": [start, 0], "sizeDelta": [0, 0]}}]}
+
+
+def add_visualiser(theme_id, value, template):
+    """Puts the theme's spectrum visualiser (if VISUALISERS has one) just above its photos."""
+    settings = VISUALISERS.get(theme_id)
+    if settings is None:
+        return value
+    names = [child["name"] for child in value["children"]]
+    made = json.loads(json.dumps(visualiser(settings, template["colors"]))
+                      .replace("{bundle}", value["name"]))
+    value["children"].insert(names.index("Photos") + 1, made)
     return value
 
 
@@ -633,9 +706,9 @@ def main():
         theme = folder / "theme"
         for old in theme.glob("*.json"):
             old.unlink()
-        write_json(theme / "prefab.json",
-                   add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
-                                                     template["theme"].get("video")), template))
+        value = add_beat_members(theme_id, prefab(theme_id, row, bundle, has_front,
+                                                  template["theme"].get("video")), template)
+        write_json(theme / "prefab.json", add_visualiser(theme_id, value, template))
         write_json(theme / "theme.controller.json", theme_controller())
         write_json(theme / "ThemeTimeline.anim.json",
                    timeline_clip(theme_id, row, length, has_front))
