@@ -95,14 +95,14 @@ MAGIC = {
                      text_effect="Typewriter", ink="#E9FBFF", shade="#20003AC0", caption=False),
     "cloud_nine": dict(frame="rounded", motion="float", lyrics=["Rise", "Bloom", "Glide"],
                        length=MAGIC_LENGTH, overlay=None, text_effect="Fade", ink="#FFFFFF",
-                       shade="#1F4E9CB0", caption=True),
+                       shade="#1F4E9CB0", caption=True, calm=True),
     "pastel_hearts": dict(frame="polaroid", motion="toss", lyrics=["Bloom", "Pop", "Rise"],
                           length=MAGIC_LENGTH, overlay=["#FBC2EB40", "#FFFFFF30"],
                           text_effect="ScaleIn", ink="#FFFFFF", shade="#8A3A6AB0",
-                          caption=False, confetti=True),
+                          caption=False, confetti=True, calm=True),
     "moon_drift": dict(frame="gilded", motion="slide", lyrics=["Glide", "Rise", "Bloom"],
                        length=MAGIC_LENGTH, overlay=None, text_effect="SlideUp", ink="#EAF4FF",
-                       shade="#05091AC0", caption=False),
+                       shade="#05091AC0", caption=False, calm=True),
     "confetti_pop": dict(frame="polaroid", motion="toss", lyrics=["Pop", "Swing", "Rise"],
                          length=MAGIC_LENGTH, overlay=["#FDC83050", "#F857A650"],
                          text_effect="ScaleIn", ink="#FFFFFF", shade="#9A3A0AB0", caption=True,
@@ -543,8 +543,10 @@ def confetti_emitter(tuning, colors):
     }
 
 
-# Magic effects play with any song: the middle of the range that catches every sample song's kicks.
-MAGIC_TUNING = dict(bias=0.8, time_step=0.25)
+# Magic effects play with any song, on the scale of the templates above: the lively ones on every
+# beat a listener taps (bias 1), the calm ones (rows with "calm") on the clearer beats only (1.5).
+MAGIC_TUNING = dict(bias=1.0, time_step=0.25)
+MAGIC_CALM_TUNING = dict(bias=1.5, time_step=0.25)
 
 
 def add_beat_members(theme_id, value, template, tuning=None):
@@ -666,7 +668,8 @@ def write_magic(content):
         for old in folder.glob("*.json"):
             old.unlink()
         has_front = any(a["file"] == "decoration_front.png" for a in effect["theme"]["art"])
-        tuning = dict(MAGIC_TUNING, confetti=row.get("confetti", False))
+        tuning = dict(MAGIC_CALM_TUNING if row.get("calm") else MAGIC_TUNING,
+                      confetti=row.get("confetti", False))
         write_json(folder / "prefab.json",
                    add_beat_members(effect_id, prefab(effect_id, row, bundle, has_front), effect,
                                     tuning))
