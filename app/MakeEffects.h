@@ -26,8 +26,8 @@ class MakeEffects {
 
     // The effects the editor's lists hold, in list order.
     static std::vector<Effect> listed(bool isLyrics);
-    // The one effect a name chooses: the one so named, else the only one a search for the name
-    // finds. Null with the reason in why.
+    // The one effect a name chooses: the one so named (letter case aside, as --template reads
+    // names), else the only one whose name contains it. Null with the reason in why.
     static const Effect* choose(const std::vector<Effect>& effects, const std::string& name,
                                 bool isLyrics, std::string& why);
 

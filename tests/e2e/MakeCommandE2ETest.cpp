@@ -304,8 +304,9 @@ TEST_F(MakeCommandE2E, TheNameTypedIntoTheCaptionIsInTheVideoAndThePlaceholderIs
     expectOnlyTheCaptionDiffers(dir / "named.mp4", dir / "unnamed.mp4");
 }
 
-// --magic and --lyrics-theme pick from the catalogue's effects as the search finds them and go
-// through the panels' buttons: downloaded by a first tap, applied by a second.
+// --magic and --lyrics-theme pick from the catalogue's effects by the whole name or a part of it,
+// in any letter case, and go through the panels' buttons: downloaded by a first tap, applied by a
+// second.
 TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTheKnownOnes) {
     const std::string a = photo("a.png", {0.9f, 0.5f, 0.2f, 1}).string();
     struct Case {
@@ -321,14 +322,19 @@ TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTh
         EXPECT_EQ(runMake(args), 1) << log;
         EXPECT_NE(log.find(c.listed), std::string::npos) << log;
     }
-    // Stardust carries a name caption of its own, which takes the name given before it came.
+    // Stardust carries a name caption of its own, which takes the name given before it came. The
+    // two makes spell the effects differently: the same effects come, so only the caption differs.
     for (const std::string name : {"named", "unnamed"}) {
+        const bool named = name == "named";
         std::vector<std::string> args = {
-            "--template", "Golden Hour", "--photo",        a,
-            "--magic",    "stardust",    "--lyrics-theme", "typewriter",
-            "--seconds",  "3.5",         "--out",          (dir / (name + ".mp4")).string(),
+            "--template",     "Golden Hour",
+            "--photo",        a,
+            "--magic",        named ? "Stardust" : "stardust",
+            "--lyrics-theme", named ? "TYPEWRITER_Lyrics" : "typewriter",
+            "--seconds",      "3.5",
+            "--out",          (dir / (name + ".mp4")).string(),
             "--quiet"};
-        if (name == "named") {
+        if (named) {
             args.insert(args.end(), {"--name", "Sunrise"});
         }
         ASSERT_EQ(runMake(args, name + ".log"), 0) << log;
@@ -336,6 +342,7 @@ TEST_F(MakeCommandE2E, MagicAndLyricsThemesAreAppliedByNameAndUnknownNamesListTh
     expectOnlyTheCaptionDiffers(dir / "named.mp4", dir / "unnamed.mp4");
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "magic" / "stardust_magic"));
     EXPECT_TRUE(fs::exists(dir / "data" / "app_cacheFile" / "beats" / "typewriter_lyrics"));
+}
 
 // Makes started at once into one videos folder, each with its own data folder, in the same
 // millisecond or not: each prints the path of its own video, no video replaces another, and a
