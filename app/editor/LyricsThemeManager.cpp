@@ -488,6 +488,14 @@ eng::Routine LyricsThemeManager::showProgress(std::shared_ptr<eng::net::WebReque
         }
         co_await eng::nextFrame();
     }
+    // A short download can end before its size query is answered (the server's workers may all
+    // be busy with other requests): its own answer tells whether a length came.
+    if (!sizeAnswered && !TransferWatch::failedFileDownload(*download)) {
+        if (const auto length = download->GetResponseHeader("Content-Length");
+            !length || length->empty()) {
+            eng::platform::Services::toast().show(kNoLength);
+        }
+    }
     if (totalData != 0 && !TransferWatch::failedFileDownload(*download)) {
         show(1.0);
     }

@@ -78,6 +78,11 @@ TEST_F(NameEditorInMainScene, EnterAndTheConfirmControlKeepTheNameBackKeepsWhatW
     openEditorFromCaption();
     EXPECT_EQ(field().text(), "Sunrise") << "the editor opens on the caption's name";
     type("Moon");  // replaces the selected name
+    // As on a phone, the first Back puts the keyboard away and the second closes the popup.
+    key(eng::ui::Key::Escape);
+    EXPECT_TRUE(popup().activeSelf()) << "Escape in the field ends the typing only";
+    EXPECT_FALSE(field().isFocused());
+    EXPECT_EQ(caption().text, "Sunrise");
     key(eng::ui::Key::Escape);
     EXPECT_FALSE(popup().activeSelf()) << "Back cancels";
     EXPECT_TRUE(controller().videoEditingScreen->activeSelf()) << "and stays in the editor";
@@ -89,6 +94,15 @@ TEST_F(NameEditorInMainScene, EnterAndTheConfirmControlKeepTheNameBackKeepsWhatW
     tap(*popup().find("Card/nameConfirmBtn"));
     EXPECT_FALSE(popup().activeSelf());
     EXPECT_EQ(caption().text, "Łucja") << "spaces around the name are dropped";
+
+    // Out of the field, Enter is the popup's Done, as in the app's other popups.
+    openEditorFromCaption();
+    type("Mira");
+    key(eng::ui::Key::Escape);
+    ASSERT_TRUE(popup().activeSelf());
+    key(eng::ui::Key::Return);
+    EXPECT_FALSE(popup().activeSelf());
+    EXPECT_EQ(caption().text, "Mira");
 }
 
 TEST_F(NameEditorInMainScene, ANameStopsAtFortyCharactersOfAnyScriptAndSaysSo) {
