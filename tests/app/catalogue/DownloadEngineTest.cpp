@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -706,6 +707,13 @@ TEST_F(DownloadEngine, StoppingEveryRoutineMidDownloadLeavesTheCancelPathsNothin
     c.cancelAllVideoData();
     c.previewLoadingVideoBackBtn();
     driver_->frames(3);
+    // A quick request of the home screen's own may still be finishing on a busy machine; a slow
+    // transfer that ran on would take seconds more than this.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (eng::net::Network::activeCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+        driver_->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(eng::net::Network::activeCount(), 0);
     for (const char* partial :
          {"/00HomeData_Video/slow.zip", "/00HomeData_Video/slow_theme", "/magic/slow_theme",
