@@ -10,7 +10,7 @@
 #include "app/audio/SongStartStrip.h"
 #include "app/catalogue/CacheNaming.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
-#include "app/catalogue/SeachContentElemetn.h"
+#include "app/catalogue/SearchListBuilder.h"
 #include "app/catalogue/TemplateDescription.h"
 #include "app/catalogue/TitleSearch.h"
 #include "app/catalogue/TransferWatch.h"
@@ -164,22 +164,9 @@ void AudioManager::showLibraryOrMessage() {
 }
 
 void AudioManager::createSearchList() {
-    if (!searchCateHomeContent || !searchCatScrollParent) {
-        eng::Log::error("music library on " + gameObject().path() + " has no search list template");
-        return;
-    }
-    eng::Object& list = eng::instantiate(*searchCateHomeContent, searchCatScrollParent.get());
-    list.setName(kSearchListName);
-    list.setActive(true);
-    searchCateHomeContent = &list;
-    auto* element = list.getComponentInChildren<SeachContentElemetn>(true);
-    GridWithNameElements2 =
-        element != nullptr ? element->GridWithNameElements2 : eng::Ref<eng::Object>{};
-    searchMulDemo = GridWithNameElements2
-                        ? GridWithNameElements2->getComponent<MultipleCellTypesDemo>()
-                        : nullptr;
-    if (!searchMulDemo) {
-        eng::Log::error("music search list " + list.path() + " has no list controller");
+    if (!SearchListBuilder::build(searchCateHomeContent, searchCatScrollParent, kSearchListName,
+                                  GridWithNameElements2, searchMulDemo,
+                                  "music library on " + gameObject().path())) {
         return;
     }
     filter_ = searchMulDemo->scrollData();

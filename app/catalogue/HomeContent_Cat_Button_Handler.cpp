@@ -7,7 +7,7 @@
 #include "app/catalogue/FeaturedTemplates.h"
 #include "app/catalogue/Home_cat_button.h"
 #include "app/catalogue/MultipleCellTypesDemo.h"
-#include "app/catalogue/SeachContentElemetn.h"
+#include "app/catalogue/SearchListBuilder.h"
 #include "app/catalogue/TitleSearch.h"
 #include "app/editor/FetchServerData.h"
 #include "app/foundation/Const.h"
@@ -187,22 +187,9 @@ void HomeContent_Cat_Button_Handler::retryCatalogue() {
 }
 
 void HomeContent_Cat_Button_Handler::createSearchList() {
-    if (!searchCateHomeContent || !searchCatScrollParent) {
-        eng::Log::error("home screen on " + gameObject().path() + " has no search list template");
-        return;
-    }
-    eng::Object& list = eng::instantiate(*searchCateHomeContent, searchCatScrollParent.get());
-    list.setName(kSearchListName);
-    list.setActive(true);
-    searchCateHomeContent = &list;
-    auto* element = list.getComponentInChildren<SeachContentElemetn>(true);
-    GridWithNameElements2 =
-        element != nullptr ? element->GridWithNameElements2 : eng::Ref<eng::Object>{};
-    searchMulDemo = GridWithNameElements2
-                        ? GridWithNameElements2->getComponent<MultipleCellTypesDemo>()
-                        : nullptr;
-    if (!searchMulDemo) {
-        eng::Log::error("search list " + list.path() + " has no grid with a list controller");
+    if (!SearchListBuilder::build(searchCateHomeContent, searchCatScrollParent, kSearchListName,
+                                  GridWithNameElements2, searchMulDemo,
+                                  "home screen on " + gameObject().path())) {
         return;
     }
     // From here on the search result is the search list's own data: filling one fills the other.
