@@ -117,6 +117,10 @@ eng::Routine SizeVerifiedFetch::display(std::string cached, eng::Ref<eng::ui::Im
     if (image) {
         image->setTexture(nullptr);
         image->setTexture(std::move(texture));
+        // A place kept clear until its icon arrives (so no empty box shows) shows it now.
+        if (image->color.a == 0.0f) {
+            image->color = eng::Color::white();
+        }
     }
 }
 

@@ -529,6 +529,10 @@ TEST_F(DownloadEngine, ACategoryTabShowsItsCachedIconOnlyWhileItsSizeMatchesTheS
         eng::Ref<zorvik::Home_cat_button> tab = home->homeContentScrollingObject.front();
         driver_->frames(2);  // the tab starts its fetch on its first frame
         EXPECT_TRUE(driver_->runUntil([&] { return tab && !tab->isRoutineRunning("iconFetch"); }));
+        if (tab->image->texture()) {
+            // The scene keeps the icon's place clear until the icon is there.
+            EXPECT_EQ(tab->image->color.a, 1.0f) << "the icon arrived but is drawn clear";
+        }
         return tab->image->texture();
     };
     const std::string cached = [&] {
