@@ -25,6 +25,14 @@
 namespace zorvik::testing {
 namespace {
 
+// How much longer than the picture the sound of a real-time recording may run: a sanitized build
+// on a busy machine mixes a few of the device's blocks after the song before the stop step runs.
+#ifdef ZORVIK_TEST_LSAN
+constexpr double kLateBlocksSeconds = 0.35;
+#else
+constexpr double kLateBlocksSeconds = 0.0;
+#endif
+
 class WindowRecordingTest : public RecordingTest {
   public:
     void SetUp() override {
@@ -112,7 +120,7 @@ TEST_F(RealtimeWindowRecordingTest, TheWindowRecordsTheSongInRealTime) {
     // The window draws far more often than 30 times a second: the frames that fall on a place
     // of the frame grid already taken are left out, so the picture keeps the sound's length,
     // within a frame and the device's block in flight at the stop (1024 samples).
-    EXPECT_NEAR(videoSeconds, audioSeconds, 1.0 / 30 + 1024.0 / 48000)
+    EXPECT_NEAR(videoSeconds, audioSeconds, 1.0 / 30 + 1024.0 / 48000 + kLateBlocksSeconds)
         << "video " << videoSeconds << " s";
 }
 

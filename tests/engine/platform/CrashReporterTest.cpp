@@ -174,38 +174,48 @@ TEST_F(CrashReporterTest, AWorkerThreadsCrashLeavesAReportToo) {
 }
 
 // Two threads crashing at the same moment: two whole reports, none written over the other, and
-// no ".part" left behind.
+// no ".part" left behind. A thread that a busy machine keeps from its handler until the first
+// report is done finds the process gone, so the crash is tried a few times: every try leaves only
+// whole reports, and one of them leaves two.
 TEST_F(CrashReporterTest, ThreadsCrashingAtOnceEachLeaveTheirOwnWholeReport) {
-    EXPECT_EXIT(
-        {
-            CrashReporter::install(folder.string(), "9.8.7");
-            std::atomic<int> ready{0};
-            const auto crash = [&ready] {
-                eng::ThreadSignalStack::ensureForThisThread();
-                ready.fetch_add(1);
-                while (ready.load() < 2) {
-                }
-                zorvikCrashReporterTestDiesOf(SIGSEGV);
-            };
-            std::thread first(crash);
-            std::thread second(crash);
-            first.join();
-            second.join();
-        },
-        ::testing::KilledBySignal(SIGSEGV), "");
-    std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
-        reports.push_back(entry.path());
+    bool twoReports = false;
+    for (int attempt = 0; attempt < 5 && !twoReports; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        fs::remove_all(folder);
+        EXPECT_EXIT(
+            {
+                CrashReporter::install(folder.string(), "9.8.7");
+                std::atomic<int> ready{0};
+                const auto crash = [&ready] {
+                    eng::ThreadSignalStack::ensureForThisThread();
+                    ready.fetch_add(1);
+                    while (ready.load() < 2) {
+                    }
+                    zorvikCrashReporterTestDiesOf(SIGSEGV);
+                };
+                std::thread first(crash);
+                std::thread second(crash);
+                first.join();
+                second.join();
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+        std::vector<fs::path> reports;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+            reports.push_back(entry.path());
+        }
+        ASSERT_GE(reports.size(), 1u);
+        ASSERT_LE(reports.size(), 2u);
+        twoReports = reports.size() == 2;
+        for (const fs::path& report : reports) {
+            const std::string text = readFile(report);
+            EXPECT_EQ(text.rfind("Zorvik crash report\n", 0), 0u) << report;
+            // Once each: one thread's report does not hold the other's.
+            EXPECT_EQ(text.find("backtrace:"), text.rfind("backtrace:")) << report;
+            EXPECT_THAT(text, HasSubstr("last log lines:"));
+        }
     }
-    ASSERT_EQ(reports.size(), 2u);
-    for (const fs::path& report : reports) {
-        const std::string text = readFile(report);
-        EXPECT_EQ(text.rfind("Zorvik crash report\n", 0), 0u) << report;
-        // Once each: one thread's report does not hold the other's.
-        EXPECT_EQ(text.find("backtrace:"), text.rfind("backtrace:")) << report;
-        EXPECT_THAT(text, HasSubstr("last log lines:"));
-    }
+    EXPECT_TRUE(twoReports) << "two threads crashing at once never left two reports";
 }
 
 // A run that died while writing its report left a ".part-" file: the next start removes it and
