@@ -10,6 +10,15 @@
 
 namespace zorvik {
 
+std::string AddingText::trimmedName(const std::string& typed) {
+    const auto first = typed.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = typed.find_last_not_of(" \t\r\n");
+    return typed.substr(first, last - first + 1);
+}
+
 void AddingText::Awake() {
     if (!button) {
         // The caption's own object takes the taps when the theme gave it no button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -34,6 +36,8 @@ class AddingText : public eng::Component {
 
     // True while the caption shows the placeholder, not a name the user gave.
     bool showsPlaceholder() const;
+    // A typed name without the spaces around it (a slip of the keyboard); spaces only are no name.
+    static std::string trimmedName(const std::string& typed);
 
     static void registerType();
 

@@ -11,20 +11,6 @@
 
 namespace zorvik {
 
-namespace {
-
-// Spaces around a name are a slip of the keyboard; a name of spaces only is no name.
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 void NameEditor::Awake() {
     if (!inputName) {
         return;
@@ -76,7 +62,7 @@ void NameEditor::Confirm() {
         return;
     }
     if (inputName) {
-        inputName->setTextWithoutNotify(trimmed(inputName->text()));
+        inputName->setTextWithoutNotify(AddingText::trimmedName(inputName->text()));
     }
     controller->addName();
     close();

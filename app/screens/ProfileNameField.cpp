@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/editor/AddingText.h"
 #include "app/screens/Popup.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Registry.h"
@@ -11,22 +12,9 @@
 
 namespace zorvik::NavigationDrawer::UI {
 
-namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 void ProfileNameField::OnEnable() {
     if (nameInput) {
-        nameInput->setTextWithoutNotify(eng::PlayerPrefs::GetString(kProfileNameKey));
+        nameInput->setTextWithoutNotify(eng::PlayerPrefs::GetString(AddingText::kProfileNameKey));
     }
     if (hint) {
         hint->setText("");
@@ -34,14 +22,14 @@ void ProfileNameField::OnEnable() {
 }
 
 void ProfileNameField::Save() {
-    const std::string name = nameInput ? trimmed(nameInput->text()) : std::string();
+    const std::string name = nameInput ? AddingText::trimmedName(nameInput->text()) : std::string();
     if (name.empty()) {
         if (hint) {
             hint->setText(kNameBlank);
         }
         return;
     }
-    eng::PlayerPrefs::SetString(kProfileNameKey, name);
+    eng::PlayerPrefs::SetString(AddingText::kProfileNameKey, name);
     eng::PlayerPrefs::SetString(kNameKey, name);
     if (popup) {
         popup->CloseWindow();

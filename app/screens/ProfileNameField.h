@@ -20,7 +20,6 @@ class Popup;
 class ProfileNameField : public eng::Component {
   public:
     static constexpr const char* kNameKey = "EnterName";
-    static constexpr const char* kProfileNameKey = "ProfileName";
     static constexpr const char* kNameBlank = "Please enter the name for your captions.";
 
     eng::Ref<eng::ui::InputField> nameInput;
