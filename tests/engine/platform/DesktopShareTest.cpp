@@ -171,11 +171,20 @@ TEST(RealClipboard, XclipOffersTheFilesAsAUriList) {
         ASSERT_EQ(UriListClipboard().copy(files), std::nullopt);
 
         const fs::path pasted = scratch / "pasted";
-        const ProgramRun::Outcome paste = ProgramRun::run(
-            {"sh", "-c", "xclip -out -selection clipboard -target text/uri-list > \"$0\"",
-             pasted.string()},
-            "", 5s);
-        EXPECT_TRUE(paste.succeeded()) << paste.describe("xclip -out");
+        // xclip takes the selection in a child it leaves running; on a busy machine that child
+        // may own it a moment after the copy returned, so the paste is tried for a few seconds.
+        const auto paste = [&] {
+            return ProgramRun::run(
+                {"sh", "-c", "xclip -out -selection clipboard -target text/uri-list > \"$0\"",
+                 pasted.string()},
+                "", 5s);
+        };
+        ProgramRun::Outcome pasting = paste();
+        for (int attempt = 0; attempt < 30 && !pasting.succeeded(); ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            pasting = paste();
+        }
+        EXPECT_TRUE(pasting.succeeded()) << pasting.describe("xclip -out");
         EXPECT_EQ(readFile(pasted), UriListClipboard::uriList(files));
     }
     fs::remove_all(scratch);
